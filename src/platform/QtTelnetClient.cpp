@@ -171,12 +171,11 @@ bool QtTelnetClient::isClosed() {
 }
 
 bool QtTelnetClient::waitForData(std::chrono::milliseconds timeout) {
-    const Clock::time_point deadline =
-        Clock::now() + std::max(timeout, std::chrono::milliseconds{0});
-    while (data_.empty()) {
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline)
-            break;
+    if (!data_.empty())
+        return true;
+    Clock::time_point now = Clock::now();
+    const Clock::time_point deadline = now + std::max(timeout, std::chrono::milliseconds{0});
+    while (now < deadline) {
         if (!connected()) {
             // A closed session would return at once from every wait and turn the caller's
             // loop into a spin; sleep out the time instead.
@@ -186,8 +185,12 @@ bool QtTelnetClient::waitForData(std::chrono::milliseconds timeout) {
         // Only here, with nothing to hand out, does the caller sleep on the socket. A read
         // that brings only negotiation leaves data_ empty, and the wait goes on.
         pollfd ready{descriptor(), POLLIN, 0};
-        if (::poll(&ready, 1, pollMs(deadline - now)) > 0)
+        if (::poll(&ready, 1, pollMs(deadline - now)) > 0) {
             pull();
+            if (!data_.empty())
+                return true;
+        }
+        now = Clock::now();
     }
     return !data_.empty();
 }

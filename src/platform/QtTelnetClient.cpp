@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -51,6 +52,7 @@ void QtTelnetClient::resetProtocol() {
     telnet_ = telnet_init(kNoOptions, &QtTelnetClient::onTelnetEvent, 0, this);
     data_.clear();
     unsent_.clear();
+    framing_ = Framing::Data;
 }
 
 void QtTelnetClient::onTelnetEvent(telnet_t*, telnet_event_t* event, void* self) {
@@ -141,13 +143,47 @@ void QtTelnetClient::send(const std::string& bytes) {
     flush();
 }
 
+void QtTelnetClient::decode(const char* bytes, std::size_t size) {
+    // libtelnet walks every byte; a reply holds no IAC as a rule and, read while the decoder
+    // stands between sequences, is all data as it is.
+    if (framing_ == Framing::Data && std::memchr(bytes, TELNET_IAC, size) == nullptr) {
+        data_.append(bytes, size);
+        return;
+    }
+    telnet_recv(telnet_, bytes, size);
+    // Follow where the decoder stands after these bytes. Subnegotiation has forms enough that
+    // the session then stays with libtelnet alone.
+    for (std::size_t i = 0; i < size && framing_ != Framing::Unknown; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        switch (framing_) {
+        case Framing::Data:
+            if (byte == TELNET_IAC)
+                framing_ = Framing::Iac;
+            break;
+        case Framing::Iac:
+            if (byte == TELNET_SB)
+                framing_ = Framing::Unknown;
+            else if (byte >= TELNET_WILL && byte <= TELNET_DONT)
+                framing_ = Framing::Option;
+            else // an escaped IAC or a command of one byte
+                framing_ = Framing::Data;
+            break;
+        case Framing::Option:
+            framing_ = Framing::Data;
+            break;
+        case Framing::Unknown:
+            break;
+        }
+    }
+}
+
 void QtTelnetClient::pull() {
     if (!connected())
         return;
     char block[kReadBlock];
     const ssize_t got = ::recv(descriptor(), block, sizeof block, MSG_DONTWAIT);
     if (got > 0)
-        telnet_recv(telnet_, block, static_cast<std::size_t>(got));
+        decode(block, static_cast<std::size_t>(got));
     else if (got == 0 || (!wouldBlock(errno) && errno != EINTR))
         endSession(); // the peer closed, or the link failed
     // Negotiation answers produced while decoding go out now.

@@ -39,6 +39,7 @@ private:
     int descriptor() const;
     // One read of what the descriptor holds, without waiting, decoded into data_.
     void pull();
+    void decode(const char* bytes, std::size_t size);
     // Writes unsent_, waiting a bounded time for room when the kernel's buffer is full.
     void flush();
     void endSession();
@@ -47,6 +48,10 @@ private:
     telnet_t* telnet_ = nullptr;
     std::string data_;   // decoded data bytes not yet read
     std::string unsent_; // encoded bytes the kernel has not taken yet
+    // Where libtelnet's decoder stands: between sequences (Data), after an IAC, before an
+    // option byte, or somewhere this client does not follow.
+    enum class Framing { Data, Iac, Option, Unknown };
+    Framing framing_ = Framing::Data;
 };
 
 } // namespace tessivar

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace tessivar {
@@ -140,6 +141,28 @@ TEST_F(QtTelnetClientTest, PeerCloseIsReportedAndLastDataStillRead) {
         client.waitForData(100ms);
     EXPECT_TRUE(client.isClosed());
     EXPECT_EQ(client.read(2048), "bye\r\n");
+}
+
+TEST_F(QtTelnetClientTest, ASequenceSplitAcrossReadsIsNotTakenForData) {
+    std::promise<void> firstPartRead;
+    std::string peerReceived;
+    ScriptedPeer peer([&](int fd) {
+        // The option byte of an offer comes in a later read, right before plain data; then
+        // a subnegotiation, after which data goes on.
+        testing::writeAllTo(fd, "ab" + bytes({IAC, WILL}));
+        firstPartRead.get_future().wait();
+        testing::writeAllTo(fd, bytes({ECHO_}) + "cd");
+        peerReceived = testing::readUntil(fd, bytes({IAC, DONT, ECHO_}));
+        testing::writeAllTo(fd, bytes({IAC, '\xfa', TTYPE, '\x01', IAC, '\xf0'}) + "ef");
+        testing::readToEnd(fd);
+    });
+    ASSERT_EQ(client.connect("127.0.0.1", peer.port()), 0);
+    EXPECT_EQ(receive(2), "ab");
+    firstPartRead.set_value();
+    EXPECT_EQ(receive(4), "cdef");
+    client.disconnect();
+    peer.join();
+    EXPECT_EQ(peerReceived, bytes({IAC, DONT, ECHO_}));
 }
 
 TEST_F(QtTelnetClientTest, ClosedBeforeConnectingAndNothingToRead) {

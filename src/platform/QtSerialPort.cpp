@@ -102,8 +102,9 @@ bool QtSerialPort::isOpen() {
 
 void QtSerialPort::pull() {
     // Moves what the device holds into the port's buffer without waiting: the port reads
-    // the descriptor only from the event loop or inside a wait.
-    if (port_.isOpen())
+    // the descriptor only from the event loop or inside a wait. A paced line delivers a
+    // reply a few characters at a time, so the device is asked only when the buffer is empty.
+    if (port_.isOpen() && port_.bytesAvailable() == 0)
         port_.waitForReadyRead(0);
 }
 
@@ -141,7 +142,8 @@ bool QtSerialPort::deviceFailed() const {
 }
 
 bool QtSerialPort::waitForData(std::chrono::milliseconds timeout) {
-    if (bytesWaiting() > 0)
+    // Data already in the device ends the first wait at once.
+    if (port_.bytesAvailable() > 0)
         return true;
     QDeadlineTimer deadline(timeout.count() > 0 ? timeout.count() : 0);
     while (!deadline.hasExpired()) {

@@ -40,9 +40,13 @@ public:
     // 0 on success, otherwise a non-zero code naming the failure.
     virtual int connect(const std::string& host, std::int16_t port) = 0;
     virtual void send(const std::string& bytes) = 0;
-    // What has arrived, at most maxBytes; empty when nothing has. Never waits.
+    // What has arrived, at most maxBytes; empty when nothing has. Never waits. Right after
+    // send(), or after isClosed() found nothing pending, it may answer empty without asking
+    // the link again: a caller that expects more waits with waitForData, which does ask.
     virtual std::string read(std::size_t maxBytes) = 0;
+    // Reads what is pending (kept for read()) and reports whether the session has ended.
     virtual bool isClosed() = 0;
+    // Sleeps on the link until data is there to read or the time is up; true when it is.
     virtual bool waitForData(std::chrono::milliseconds timeout) = 0;
     virtual void disconnect() = 0;
 };

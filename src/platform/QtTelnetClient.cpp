@@ -141,6 +141,8 @@ void QtTelnetClient::send(const std::string& bytes) {
         return;
     telnet_send(telnet_, bytes.data(), bytes.size());
     flush();
+    // The peer has not even been woken yet: the read that follows goes straight to the wait.
+    askedJustNow_ = true;
 }
 
 void QtTelnetClient::decode(const char* bytes, std::size_t size) {
@@ -182,6 +184,7 @@ void QtTelnetClient::pull() {
         return;
     char block[kReadBlock];
     const ssize_t got = ::recv(descriptor(), block, sizeof block, MSG_DONTWAIT);
+    askedJustNow_ = got < 0 && wouldBlock(errno);
     if (got > 0)
         decode(block, static_cast<std::size_t>(got));
     else if (got == 0 || (!wouldBlock(errno) && errno != EINTR))
@@ -192,8 +195,15 @@ void QtTelnetClient::pull() {
 }
 
 std::string QtTelnetClient::read(std::size_t maxBytes) {
-    if (data_.size() < maxBytes)
-        pull();
+    // The socket is asked only when nothing decoded is left. A read right after the socket
+    // was found empty (the closed-check before a command) or after a send does not ask again:
+    // it answers empty once, and the caller's wait, which polls, finds whatever comes.
+    if (data_.empty()) {
+        if (askedJustNow_)
+            askedJustNow_ = false;
+        else
+            pull();
+    }
     const std::size_t n = std::min(maxBytes, data_.size());
     std::string out = data_.substr(0, n);
     data_.erase(0, n);

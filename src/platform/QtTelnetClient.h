@@ -52,6 +52,7 @@ private:
     // option byte, or somewhere this client does not follow.
     enum class Framing { Data, Iac, Option, Unknown };
     Framing framing_ = Framing::Data;
+    bool askedJustNow_ = false;
 };
 
 } // namespace tessivar

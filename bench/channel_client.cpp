@@ -19,18 +19,17 @@
 #include "platform/QtSerialPort.h"
 #include "platform/QtTelnetClient.h"
 
+#include "BenchClient.h"
+
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,9 +37,10 @@ namespace {
 
 using namespace tessivar;
 
+constexpr const char* kProgram = "tessivar_channel_client";
+
 [[noreturn]] void die(const std::string& why) {
-    std::fprintf(stderr, "tessivar_channel_client: %s\n", why.c_str());
-    std::exit(1);
+    bench::die(kProgram, why);
 }
 
 // A box the bench would have to close: printed instead, so a failure is seen.
@@ -83,57 +83,24 @@ void drill(int controlPort, const std::string& line) {
         die("drill \"" + line + "\" answered " + answer);
 }
 
-double cpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv); // the console's sockets live beside an event dispatcher
-    int port = 0;
-    int baud = 38400;
-    int repeat = 1;
-    int silentControl = 0;
-    std::string device;
-    std::string commandFile;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        const std::string value = argv[i + 1];
-        if (flag == "--port")
-            port = std::atoi(value.c_str());
-        else if (flag == "--serial")
-            device = value;
-        else if (flag == "--baud")
-            baud = std::atoi(value.c_str());
-        else if (flag == "--commands")
-            commandFile = value;
-        else if (flag == "--repeat")
-            repeat = std::atoi(value.c_str());
-        else if (flag == "--silent-wait")
-            silentControl = std::atoi(value.c_str());
-        else
-            die("unknown option " + flag);
-    }
-
+    const bench::ClientOptions options = bench::parseClientOptions(kProgram, argc, argv);
     MemorySettingsStore store;
     StderrPrompt prompt;
     SystemClock clock;
     StdFileSystem files("/tmp");
-    if (device.empty()) {
+    if (options.device.empty()) {
         store.write("Parms", "ConnectType", "Telnet");
         store.write("Parms", "TelnetAddress", "127.0.0.1");
-        store.write("Parms", "TelnetPort", std::to_string(port));
+        store.write("Parms", "TelnetPort", std::to_string(options.port));
     } else {
-        store.write("Ports", "COM9", device);
+        store.write("Ports", "COM9", options.device);
         store.write("Parms", "ConnectType", "Serial");
         store.write("Parms", "COMPort", "9");
-        store.write("Parms", "DEBUGBaudRate", std::to_string(baud));
+        store.write("Parms", "DEBUGBaudRate", std::to_string(options.baud));
     }
     frmDebug channel(std::make_unique<QtSerialPort>(store), std::make_unique<QtTelnetClient>(),
                      prompt, clock, files);
@@ -141,34 +108,28 @@ int main(int argc, char** argv) {
         die("the link did not open");
     channel.turnOffVerbose();
 
-    if (silentControl != 0) {
-        drill(silentControl, "silent on");
-        const double cpuBefore = cpuSeconds();
+    if (options.silentWait != 0) {
+        drill(options.silentWait, "silent on");
+        const double cpuBefore = bench::cpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
         const std::string reply = channel.SendDEBUGCmd("RC I,A");
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-        const double cpu = cpuSeconds() - cpuBefore;
-        drill(silentControl, "silent off");
+        const double cpu = bench::cpuSeconds() - cpuBefore;
+        drill(options.silentWait, "silent off");
         if (!reply.empty())
             die("the silent controller answered");
         std::printf("%.6f %.6f\n", cpu, wall);
         return 0;
     }
 
-    std::vector<std::string> commands;
-    std::ifstream in(commandFile);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            commands.push_back(line);
-    if (commands.empty())
-        die("no commands in " + commandFile);
+    const std::vector<std::string> commands = bench::readCommands(kProgram, options.commands);
     std::size_t answered = 0;
-    for (int r = 0; r < repeat; ++r)
+    for (int r = 0; r < options.repeat; ++r)
         for (const std::string& command : commands)
             if (channel.SendDEBUGCmd(command).find("\n>") != std::string::npos)
                 ++answered;
-    if (answered != commands.size() * static_cast<std::size_t>(repeat))
+    if (answered != commands.size() * static_cast<std::size_t>(options.repeat))
         die("some commands were not answered");
     return 0;
 }

@@ -9,6 +9,8 @@
 // FILE K times, each waiting for its reply's prompt (line feed then ">"). Prints one line per
 // command sent, "OUT IN": the bytes of the command line and of its reply.
 
+#include "BenchClient.h"
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,17 +19,17 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+namespace bench = tessivar::bench;
+
+constexpr const char* kProgram = "tessivar_raw_client";
+
 [[noreturn]] void die(const std::string& why) {
-    std::fprintf(stderr, "tessivar_raw_client: %s\n", why.c_str());
-    std::exit(1);
+    bench::die(kProgram, why);
 }
 
 void sendAll(int fd, const std::string& bytes) {
@@ -100,36 +102,14 @@ int openSerial(const std::string& device, int baud) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int port = 0;
-    int baud = 38400;
-    int repeat = 1;
-    std::string device;
-    std::string commandFile;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        const std::string value = argv[i + 1];
-        if (flag == "--port")
-            port = std::atoi(value.c_str());
-        else if (flag == "--serial")
-            device = value;
-        else if (flag == "--baud")
-            baud = std::atoi(value.c_str());
-        else if (flag == "--commands")
-            commandFile = value;
-        else if (flag == "--repeat")
-            repeat = std::atoi(value.c_str());
-        else
-            die("unknown option " + flag);
-    }
-    std::vector<std::string> commands;
-    std::ifstream in(commandFile);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            commands.push_back(line + "\r");
-    if (commands.empty() || (port == 0 && device.empty()))
-        die("usage: (--port N | --serial DEVICE [--baud B]) --commands FILE [--repeat K]");
+    const bench::ClientOptions options = bench::parseClientOptions(kProgram, argc, argv);
+    std::vector<std::string> commands = bench::readCommands(kProgram, options.commands);
+    for (std::string& command : commands)
+        command += "\r";
+    const int repeat = options.repeat;
 
-    const int fd = device.empty() ? connectTcp(port) : openSerial(device, baud);
+    const int fd = options.device.empty() ? connectTcp(options.port)
+                                          : openSerial(options.device, options.baud);
     sendAll(fd, "\x14"); // verbose off; the controller does not answer it
 
     std::vector<std::size_t> replyBytes;

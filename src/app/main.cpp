@@ -188,6 +188,9 @@ int main(int argc, char** argv) {
     ui::Console console(services);
     if (!console.Main(options))
         return 0;
+    // The main window lays out its docked tree and its area only once events run; a window
+    // opened before that would take the size the area had without the tree.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (const QString& text : parser.values(open)) {
         if (console.openNodeByText(text.toStdString()))
             continue;

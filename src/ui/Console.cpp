@@ -3,7 +3,9 @@
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
 #include "ui/frmCOMSelect.h"
+#include "ui/frmFCStatus.h"
 #include "ui/frmLogging.h"
+#include "ui/frmOutMonitor.h"
 #include "ui/frmSplash.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
@@ -124,6 +126,8 @@ void Console::registerWindows() {
     w.add("frmLogging", [this]() -> QWidget* {
         return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
     });
+    w.add("frmFCStatus", [this]() -> QWidget* { return new frmFCStatus(context()); });
+    w.add("frmOutMonitor", [this]() -> QWidget* { return new frmOutMonitor(context()); });
 }
 
 bool Console::Main(const StartOptions& options) {

@@ -98,6 +98,18 @@ TEST(ControllerWindows, OneInstanceEachAndOnlyTheActiveOneRefreshes) {
     EXPECT_FALSE(monitor->tmrUpdate.isActive());
     EXPECT_EQ(status->tmrUpdate.interval(), run.console->inventory().pollInterval());
     EXPECT_EQ(run.console->main().area()->subWindowList().size(), 2);
+
+    // Another panel moves monitor 2 meanwhile: coming back to the front, the output monitor
+    // window selects that output and takes it again.
+    ASSERT_EQ(run.drill("monitor 2 5"), "OK");
+    const std::size_t before = run.commandLog().size();
+    EXPECT_EQ(openWindow<ui::frmOutMonitor>(run, "Output Monitor"), monitor);
+    EXPECT_EQ(commandsSince(run, before), (std::vector<std::string>{"SS 1,M", "SW 1,1,M", "SS 1",
+                                                                    "SS 2,M", "SW 2,5,M", "SS 5"}));
+    ASSERT_NE(monitor->lstOutputs2->currentItem(), nullptr);
+    EXPECT_EQ(monitor->lstOutputs2->currentItem()->text(), "5");
+    EXPECT_TRUE(monitor->tmrUpdate.isActive());
+    EXPECT_FALSE(status->tmrUpdate.isActive());
 }
 
 TEST(OutputMonitorWindow, TakesTheFramesMonitorsAndRoutesAChosenOutput) {

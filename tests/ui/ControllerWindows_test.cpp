@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,25 @@ TEST(OutputMonitorWindow, TakesTheFramesMonitorsAndRoutesAChosenOutput) {
     w->tick();
     EXPECT_EQ(text(w->lblInput[0]), "7");
     EXPECT_EQ(text(w->lblInpCard[0]), "1");
+}
+
+TEST(OutputMonitorWindow, ClearErrorsAndPowerReachTheMonitorCard) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.start());
+    auto* w = openWindow<ui::frmOutMonitor>(run, "Output Monitor");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(run.drill("errors power 17 5"), "OK");
+    std::size_t before = run.commandLog().size();
+    w->btnClearErrors->click();
+    EXPECT_EQ(commandsSince(run, before), std::vector<std::string>{"CL P,17"});
+    EXPECT_NE(run.ask("SB 17").find("Total Errors = 0\r\n"), std::string::npos);
+
+    before = run.commandLog().size();
+    run.prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes};
+    w->btnPower->click();
+    EXPECT_EQ(commandsSince(run, before), (std::vector<std::string>{"PM S,17", "PM S,17,OFF"}));
+    EXPECT_EQ(run.prompt.messages().back(), "YOU ARE ABOUT TO TURN THIS CARD OFF!  ARE YOU SURE?");
+    EXPECT_NE(run.ask("PM S,17").find("Power OFF"), std::string::npos);
 }
 
 } // namespace

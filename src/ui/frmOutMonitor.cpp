@@ -91,13 +91,10 @@ frmOutMonitor::frmOutMonitor(WindowContext& context, QWidget* parent)
         l->setWrapping(true);
         l->setResizeMode(QListView::Adjust);
         l->setUniformItemSizes(true);
-        // One column per output card: sixteen rows.
-        const QSize cell(l->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 18,
-                         l->fontMetrics().height() + 8);
-        l->setGridSize(cell);
-        // The list keeps room for its horizontal scroll bar when it lays out its columns.
+        // One column per output card: sixteen rows. The list keeps room for its horizontal
+        // scroll bar when it lays out its columns.
         const int scrollBar = l->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, l);
-        l->setFixedHeight(16 * cell.height() + 2 * l->frameWidth() + scrollBar + 4);
+        l->setFixedHeight(16 * cellHeight() + 2 * l->frameWidth() + scrollBar + 4);
         grid->addWidget(l, 1, m);
     }
     grid->setRowStretch(1, 1);
@@ -167,9 +164,20 @@ void frmOutMonitor::choose(int monitor, int row) {
         render();
 }
 
+int frmOutMonitor::cellHeight() const {
+    return fontMetrics().height() + 8;
+}
+
 void frmOutMonitor::fillLists() {
+    // Columns as narrow as the widest output number allows.
+    QString widest = QStringLiteral("00");
+    for (const std::string& item : core_.items(1))
+        widest = std::max(widest, QString(static_cast<qsizetype>(item.size()), QLatin1Char('0')),
+                          [](const QString& a, const QString& b) { return a.size() < b.size(); });
     for (int m = 1; m <= 2; ++m) {
         const QSignalBlocker quiet(list(m));
+        list(m)->setGridSize(
+            QSize(list(m)->fontMetrics().horizontalAdvance(widest) + 16, cellHeight()));
         list(m)->clear();
         for (const std::string& item : core_.items(m)) {
             auto* entry = new QListWidgetItem(QString::fromStdString(item));

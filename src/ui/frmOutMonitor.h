@@ -52,6 +52,7 @@ protected:
 private:
     QListWidget* list(int monitor) const { return monitor == 1 ? lstOutputs1 : lstOutputs2; }
     void choose(int monitor, int row);
+    int cellHeight() const;
     void fillLists();
     void render();
 

@@ -20,18 +20,18 @@ void ValueBox::setValue(const std::string& text) {
 }
 
 void ValueBox::setTextColour(Colour colour) {
-    QPalette p = palette();
-    if (p.color(QPalette::WindowText) == toQColor(colour))
-        return;
-    p.setColor(QPalette::WindowText, toQColor(colour));
-    setPalette(p);
+    setRoleColour(QPalette::WindowText, colour);
 }
 
 void ValueBox::setBackground(Colour colour) {
+    setRoleColour(QPalette::Window, colour);
+}
+
+void ValueBox::setRoleColour(QPalette::ColorRole role, Colour colour) {
     QPalette p = palette();
-    if (p.color(QPalette::Window) == toQColor(colour))
+    if (p.color(role) == toQColor(colour))
         return;
-    p.setColor(QPalette::Window, toQColor(colour));
+    p.setColor(role, toQColor(colour));
     setPalette(p);
 }
 

@@ -18,6 +18,9 @@ public:
     void setTextColour(Colour colour);
     void setBackground(Colour colour);
     QSize sizeHint() const override;
+
+private:
+    void setRoleColour(QPalette::ColorRole role, Colour colour);
 };
 
 } // namespace tessivar::ui

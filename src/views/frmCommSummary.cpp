@@ -65,7 +65,8 @@ void frmCommSummary::refreshCategory(int band) {
     g.setShape(kColumns, rows);
     for (int row = 1; row <= rows; ++row) {
         const clsQuorvelBoard* record = inventory_.card(category, static_cast<std::int16_t>(row));
-        g.setCentred(kClearColumn, row, true);
+        for (int col = 1; col <= kColumns; ++col)
+            g.setCentred(col, row, true);
         if (!record || !record->isBoardValid()) {
             g.setText(1, row, "no");
             g.setText(2, row, "--");

@@ -66,11 +66,7 @@ void frmPowerSummary::refresh() {
     grid_.beginUpdate();
     for (int row = 1; row <= rows; ++row)
         displaySummaryListEntry(inventory_.powerCard(static_cast<std::int16_t>(row)), row, records);
-    for (int row = rows + 1; row <= filledRows_; ++row) {
-        grid_.clearRange(1, row, 9, row);
-        if (grid_.rowColour(row))
-            grid_.setRowColour(row, kWhite);
-    }
+    emptyRows(grid_, rows + 1, filledRows_);
     filledRows_ = rows;
     grid_.endUpdate();
     overallPower_ = overallPowerText(inventory_);

@@ -94,6 +94,14 @@ int rowsToFill(int cards, int rows) {
     return std::clamp(cards, 0, std::max(rows, 0));
 }
 
+void emptyRows(SpreadGrid& grid, int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        grid.clearRange(1, row, grid.maxCols(), row);
+        if (grid.rowColour(row))
+            grid.setRowColour(row, kWhite);
+    }
+}
+
 WindowRect summaryGridRect(int clientWidth, int clientHeight, int gridWidth) {
     const int width = std::clamp(gridWidth, 0, std::max(clientWidth, 0));
     const int height = static_cast<int>(std::lround(0.6 * std::max(clientHeight, 0)));
@@ -118,12 +126,7 @@ void frmSummary::refresh() {
     grid_.beginUpdate();
     for (int row = 1; row <= rows; ++row)
         fillRow(row, inventory_.card(kind_.category, static_cast<std::int16_t>(row)));
-    // After a rebuild with fewer cards the rows below the last card are empty again.
-    for (int row = rows + 1; row <= filledRows_; ++row) {
-        grid_.clearRange(1, row, 6, row);
-        if (grid_.rowColour(row))
-            grid_.setRowColour(row, kWhite);
-    }
+    emptyRows(grid_, rows + 1, filledRows_);
     filledRows_ = rows;
     grid_.endUpdate();
 }

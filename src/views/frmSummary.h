@@ -66,6 +66,10 @@ int cardCount(const clsCardInventory& inventory, const std::string& category);
 // grid has, never fewer than none.
 int rowsToFill(int cards, int rows);
 
+// Empties rows first..last that no longer show a card (after a rebuild with fewer cards): their
+// texts, and a coloured row turns white again.
+void emptyRows(SpreadGrid& grid, int first, int last);
+
 // A widget's place in its window's client area, in pixels.
 struct WindowRect {
     int x = 0;

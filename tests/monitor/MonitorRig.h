@@ -77,20 +77,14 @@ inline std::string hex4(int value) {
     return text;
 }
 
-// A status reply the card record reads as complete: word count, OD1..OD10 (words[k - 1], 0
-// beyond the list) and the total.
-inline std::string statusReplyWords(const std::string& command, int words,
-                                    const std::vector<int>& od, int total = 0) {
-    std::string reply = command + "\r\nWC = " + hex4(words);
-    for (std::size_t k = 1; k <= 10; ++k)
-        reply += " OD" + std::to_string(k) + " = " + hex4(k <= od.size() ? od[k - 1] : 0);
-    reply += " Total Errors = " + hex4(total) + " \r\n>";
-    return reply;
-}
-
+// A status reply the card record reads as complete: word count, OD1..ODn and the total.
 inline std::string statusReply(const std::string& command, int words, int total = 0,
                                int od1 = 0x0070) {
-    return statusReplyWords(command, words, {od1}, total);
+    std::string reply = command + "\r\nWC = " + hex4(words);
+    for (int k = 1; k <= 10; ++k)
+        reply += " OD" + std::to_string(k) + " = " + hex4(k == 1 ? od1 : 0);
+    reply += " Total Errors = " + hex4(total) + " \r\n>";
+    return reply;
 }
 
 inline std::string rollCallReply(int slots) {

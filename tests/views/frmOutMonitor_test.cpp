@@ -3,6 +3,7 @@
 #include "model/clsQuorvelBoard.h"
 #include "model/clsVoltages.h"
 #include "monitor/MonitorRig.h"
+#include "support/CardReplies.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,16 @@ struct MonitorFrame {
         // Output 16 of card 2 carries HD, output 1 of card 3 the 270 rate; input 16 of card 1
         // has a signal.
         rig.channel.replies["OB 2"] =
-            testing::statusReplyWords("OB 2", 12, {0x0070, 0, 0, 0, 0, 0, 0, 0, 0x5000});
-        rig.channel.replies["OB 3"] = testing::statusReplyWords("OB 3", 12, {0x0070, 0x004A});
-        rig.channel.replies["IB 1"] = testing::statusReplyWords("IB 1", 5, {0x0070, 0x8000});
+            testing::cardStatusReply("OB 2", 12, {{1, 0x0070}, {9, 0x5000}});
+        rig.channel.replies["OB 3"] =
+            testing::cardStatusReply("OB 3", 12, {{1, 0x0070}, {2, 0x004A}});
+        rig.channel.replies["IB 1"] =
+            testing::cardStatusReply("IB 1", 5, {{1, 0x0070}, {2, 0x8000}});
         if (!card2Valid)
             rig.silence("OUTPUT", 2);
         // Card 17: V1 good, V3 bad, firmware 3, 37 degrees, 4 errors.
         rig.channel.replies["SB 17"] =
-            testing::statusReplyWords("SB 17", 5, {0x0010, 0, 0x0325}, 4);
+            testing::cardStatusReply("SB 17", 5, {{1, 0x0010}, {3, 0x0325}}, 4);
         rig.boot();
         rig.channel.defaultReply = "Input: 0\r\n>";
     }

@@ -5,7 +5,9 @@
 #include "ui/frmCOMSelect.h"
 #include "ui/frmCmdScreen.h"
 #include "ui/frmCommSummary.h"
+#include "ui/frmFCStatus.h"
 #include "ui/frmLogging.h"
+#include "ui/frmOutMonitor.h"
 #include "ui/frmSplash.h"
 #include "ui/frmSummary.h"
 #include "ui/frmTree.h"
@@ -131,6 +133,8 @@ void Console::registerWindows() {
     w.add("frmPowerSummary", [this]() -> QWidget* { return new frmPowerSummary(context()); });
     w.add("frmCommSummary", [this]() -> QWidget* { return new frmCommSummary(context()); });
     w.add("frmCmdScreen", [this]() -> QWidget* { return new frmCmdScreen(context()); });
+    w.add("frmFCStatus", [this]() -> QWidget* { return new frmFCStatus(context()); });
+    w.add("frmOutMonitor", [this]() -> QWidget* { return new frmOutMonitor(context()); });
 }
 
 bool Console::Main(const StartOptions& options) {

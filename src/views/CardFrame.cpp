@@ -4,15 +4,10 @@
 #include "model/clsQuorvelBoard.h"
 #include "model/clsVoltages.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace tessivar {
-
-int temperatureOnScale(int temperature) {
-    return std::clamp(temperature, 0, kTemperatureScaleTop);
-}
 
 CardWindowCore::CardWindowCore(const CardKind& kind, clsCardInventory& inventory,
                                clsControllerCommands& commands, IOperatorPrompt& prompt,

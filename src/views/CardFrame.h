@@ -44,11 +44,6 @@ struct CardFrameState {
     Lamp railLamp(int rail) const { return railLamps.at(rail - 1); }
 };
 
-// The temperature bar's scale.
-inline constexpr int kTemperatureScaleTop = 100;
-// Where the bar draws a temperature: clamped to its scale, the value itself is kept.
-int temperatureOnScale(int temperature);
-
 // What tells one card window kind from another.
 struct CardKind {
     std::string windowKind;    // class name, "frmInputCard"

@@ -2,8 +2,6 @@
 
 #include "model/clsQuorvelBoard.h"
 
-#include <algorithm>
-
 namespace tessivar {
 
 const CardKind& frmPowerCard::cardKind() {
@@ -19,10 +17,6 @@ const CardKind& frmPowerCard::cardKind() {
 frmPowerCard::frmPowerCard(clsCardInventory& inventory, clsControllerCommands& commands,
                            IOperatorPrompt& prompt, std::int16_t cardNumber)
     : CardWindowCore(cardKind(), inventory, commands, prompt, cardNumber) {}
-
-double frmPowerCard::meterOnScale() const {
-    return std::clamp(meterValue_, kMeterMinimum, kMeterMaximum);
-}
 
 void frmPowerCard::refresh() {
     const clsQuorvelBoard* r = record();

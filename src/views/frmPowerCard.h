@@ -22,10 +22,8 @@ public:
 
     void refresh() override;
 
-    // The voltage as rounded for the meter (kept while the supply is not valid); the needle
-    // stops at the ends of the scale, the value does not.
+    // The voltage as rounded for the meter, kept while the supply is not valid.
     double meterValue() const { return meterValue_; }
-    double meterOnScale() const;
     const std::string& meterCaption() const { return meterCaption_; }
     const std::string& current() const { return current_; }
 

@@ -95,20 +95,15 @@ TEST(InputCardWindow, ValidValuesThenNotValidKeepsTemperatureErrorColourAndSigna
     EXPECT_TRUE(rig.channel.commands.empty()) << "an input card window asks nothing itself";
 }
 
-TEST(InputCardWindow, ATemperatureAboveTheScaleIsKeptAndDrawnAtTheTop) {
-    const struct {
-        int degrees;
-        int onScale;
-    } cases[] = {{255, 100}, {101, 100}, {100, 100}, {35, 35}, {0, 0}};
+TEST(InputCardWindow, TemperaturesAreKeptAsReportedAboveTheBarsScale) {
     CardRig rig;
     rig.start({1, 0, 0, 0, 0});
     frmInputCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 1);
     w.load();
-    for (const auto& c : cases) {
-        rig.poll("INPUT", 1, {{3, temperatureWord(1, c.degrees)}});
+    for (int degrees : {255, 101, 40, 0}) {
+        rig.poll("INPUT", 1, {{3, temperatureWord(1, degrees)}});
         w.refresh();
-        EXPECT_EQ(w.frame().temperature, c.degrees);
-        EXPECT_EQ(temperatureOnScale(w.frame().temperature), c.onScale) << c.degrees;
+        EXPECT_EQ(w.frame().temperature, degrees);
     }
 }
 

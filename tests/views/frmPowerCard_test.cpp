@@ -29,14 +29,12 @@ TEST(PowerSupplyWindow, MeterCaptionAndCurrentFromTheRecordKeptWhileNotValid) {
         int voltageRaw;
         int currentRaw;
         double meter;
-        double onScale;
         const char* caption;
         const char* current;
     } cases[] = {
-        {968, 500, 28.01, 28.01, "28.01V", "59.6A"},
-        {1023, 2, 29.6, 29.6, "29.6V", "0A"},
-        // A supply that delivers nothing: the needle rests at the low end of the scale.
-        {0, 1023, 0, 20, "0V", "175.62A"},
+        {968, 500, 28.01, "28.01V", "59.6A"},
+        {1023, 2, 29.6, "29.6V", "0A"},
+        {0, 1023, 0, "0V", "175.62A"},
     };
     for (const auto& c : cases) {
         CardRig rig;
@@ -47,7 +45,6 @@ TEST(PowerSupplyWindow, MeterCaptionAndCurrentFromTheRecordKeptWhileNotValid) {
         w.load();
         EXPECT_EQ(w.title(), "Power Supply 2");
         EXPECT_DOUBLE_EQ(w.meterValue(), c.meter);
-        EXPECT_DOUBLE_EQ(w.meterOnScale(), c.onScale);
         EXPECT_EQ(w.meterCaption(), c.caption);
         EXPECT_EQ(w.current(), c.current);
         EXPECT_EQ(w.frame().controlPort, "B");

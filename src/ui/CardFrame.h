@@ -1,0 +1,106 @@
+#pragma once
+// The widgets every card window shares: the rail panel, the value boxes, the temperature bar
+// and the "Clear Errors" and "Power" buttons. They show what the window's core decided
+// (views/CardFrame.h) after its load and each refresh, and forward the buttons to it.
+
+#include "ui/ChildWindow.h"
+#include "views/CardFrame.h"
+
+#include <QLabel>
+
+#include <memory>
+#include <vector>
+
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tessivar {
+class clsVoltages;
+}
+
+namespace tessivar::ui {
+
+class LedIndicator;
+class VIndicator;
+
+// A bordered, centred, white value box.
+class ValueBox : public QLabel {
+    Q_OBJECT
+public:
+    explicit ValueBox(QWidget* parent = nullptr);
+    void setBackground(Colour colour);
+    Colour background() const { return background_; }
+
+private:
+    Colour background_ = kWhite;
+};
+
+class CardFrame : public ChildWindow {
+    Q_OBJECT
+public:
+    CardFrame(WindowContext& context, std::unique_ptr<CardWindowCore> core);
+
+    CardWindowCore& core() { return *core_; }
+    // The console's voltage label table.
+    static const clsVoltages& voltages(const WindowContext& context);
+
+    // Present when the window has them; nullptr otherwise.
+    ValueBox* lblType = nullptr;
+    ValueBox* lblCtrlPort = nullptr;
+    ValueBox* lblFPGA = nullptr;
+    ValueBox* lblErrors = nullptr;
+    VIndicator* VIndicatorTemp = nullptr;
+    QPushButton* btnClearErrors = nullptr;
+    QPushButton* btnPower = nullptr;
+
+    // The rail lamp and label of rail 1..4 in the shown panel; nullptr when none.
+    LedIndicator* railLamp(int rail) const;
+    QLabel* railLabel(int rail) const;
+
+protected:
+    void load() override;
+    void refresh() override;
+    // Shows what the core holds now; windows add their own parts.
+    virtual void render();
+
+    // Building blocks, laid out by each window.
+    // A "Power Status" panel with the rails in this order from left to right. Lamps and
+    // labels are named LEDVn/lblVn, with suffix appended ("_128").
+    QGroupBox* makeRailPanel(const std::vector<int>& order, const QString& suffix = {});
+    // The value boxes with their captions, in the order given; each box is stored in the
+    // member the caller passes.
+    struct Box {
+        const char* caption;
+        const char* name;
+        ValueBox** box;
+    };
+    QGroupBox* makeValueBoxes(const std::vector<Box>& boxes);
+    QGroupBox* makeTemperature();
+    // "Clear Errors" and, when the card has one, "Power".
+    QHBoxLayout* makeButtons();
+    // The window's content in columns from the top left; the rest of the window stays empty
+    // so that the controls keep their size when the window fills the main window.
+    QHBoxLayout* columns();
+    QVBoxLayout* newColumn();
+
+private:
+    struct RailSlot {
+        int rail;
+        QLabel* label;
+        LedIndicator* lamp;
+        QGroupBox* panel;
+    };
+    void showRails();
+
+    std::unique_ptr<CardWindowCore> core_;
+    std::vector<RailSlot> rails_;
+    QHBoxLayout* columns_ = nullptr;
+};
+
+// A lamp's colour, or off.
+void showLamp(LedIndicator* lamp, Lamp colour);
+
+} // namespace tessivar::ui

@@ -1,0 +1,73 @@
+#include "ui/frmFanController.h"
+
+#include "ui/Indicators.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tessivar::ui {
+
+frmFanController::frmFanController(WindowContext& context)
+    : CardFrame(context, std::make_unique<tessivar::frmFanController>(
+                             context.inventory, context.commands, context.prompt,
+                             context.selectedCardNumber)),
+      card_(static_cast<tessivar::frmFanController*>(&core())) {
+    QVBoxLayout* left = newColumn();
+    auto* state = new QGroupBox(QStringLiteral("Controller"), this);
+    auto* stateGrid = new QGridLayout(state);
+    Active = new LedIndicator(state);
+    Active->setObjectName(QStringLiteral("Active"));
+    Error = new LedIndicator(state);
+    Error->setObjectName(QStringLiteral("Error"));
+    stateGrid->addWidget(Active, 0, 0);
+    stateGrid->addWidget(new QLabel(QStringLiteral("Card Active"), state), 0, 1);
+    stateGrid->addWidget(Error, 1, 0);
+    stateGrid->addWidget(new QLabel(QStringLiteral("Fan Voltage Error"), state), 1, 1);
+    stateGrid->setColumnStretch(1, 1);
+    left->addWidget(state);
+    left->addWidget(makeValueBoxes({{"Control Port", "lblCtrlPort", &lblCtrlPort},
+                                    {"FPGA SW Rev", "lblFPGA", &lblFPGA},
+                                    {"Errors", "lblErrors", &lblErrors}}));
+    left->addLayout(makeButtons());
+    left->addStretch(1);
+
+    QVBoxLayout* middle = newColumn();
+    middle->addWidget(makeTemperature());
+    middle->addStretch(1);
+
+    auto* fans = new QGroupBox(QStringLiteral("Fan Status"), this);
+    fans->setObjectName(QStringLiteral("fraFanStatus"));
+    auto* grid = new QGridLayout(fans);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(4);
+    for (const auto& [text, column] : {std::pair{"Fan", 0}, std::pair{"Status", 1}}) {
+        auto* heading = new QLabel(QString::fromUtf8(text), fans);
+        QFont f = heading->font();
+        f.setBold(true);
+        heading->setFont(f);
+        grid->addWidget(heading, 0, column, Qt::AlignHCenter);
+    }
+    for (int fan = 1; fan <= tessivar::frmFanController::kFans; ++fan) {
+        auto& lamp = Status[static_cast<std::size_t>(fan - 1)];
+        lamp = new LedIndicator(fans);
+        lamp->setObjectName(QStringLiteral("Status%1").arg(fan));
+        grid->addWidget(new QLabel(QString::number(fan), fans), fan, 0, Qt::AlignHCenter);
+        grid->addWidget(lamp, fan, 1, Qt::AlignHCenter);
+    }
+    QVBoxLayout* right = newColumn();
+    right->addWidget(fans);
+    right->addStretch(1);
+    columns()->addStretch(1);
+}
+
+void frmFanController::render() {
+    CardFrame::render();
+    for (int fan = 1; fan <= tessivar::frmFanController::kFans; ++fan)
+        showLamp(Status[static_cast<std::size_t>(fan - 1)], card_->fanLamp(fan));
+    showLamp(Active, card_->activeLamp());
+    showLamp(Error, card_->errorLamp());
+}
+
+} // namespace tessivar::ui

@@ -62,6 +62,8 @@ CardFrame::CardFrame(WindowContext& context, std::unique_ptr<CardWindowCore> cor
     outer->setContentsMargins(16, 16, 16, 16);
     columns_ = new QHBoxLayout;
     columns_->setSpacing(16);
+    // The controls keep their size at the top left when the window fills the main window.
+    columns_->addStretch(1);
     outer->addLayout(columns_);
     outer->addStretch(1);
 }
@@ -72,16 +74,37 @@ const clsVoltages& CardFrame::voltages(const WindowContext& context) {
     return shared ? *shared : table;
 }
 
-QHBoxLayout* CardFrame::columns() {
-    return columns_;
-}
-
 QVBoxLayout* CardFrame::newColumn() {
     auto* column = new QVBoxLayout;
     column->setSpacing(12);
-    // Keep the right-hand filler last.
-    columns_->addLayout(column);
+    columns_->insertLayout(columns_->count() - 1, column);
     return column;
+}
+
+std::vector<CardFrame::Box> CardFrame::cardBoxes() {
+    return {{"Card Type", "lblType", &lblType},
+            {"Control Port", "lblCtrlPort", &lblCtrlPort},
+            {"FPGA SW Rev", "lblFPGA", &lblFPGA},
+            {"Errors", "lblErrors", &lblErrors}};
+}
+
+QHBoxLayout* CardFrame::layOutFrame(const std::vector<QWidget*>& tops,
+                                    const std::vector<Box>& boxes) {
+    QVBoxLayout* left = newColumn();
+    for (QWidget* top : tops)
+        left->addWidget(top);
+    left->addWidget(makeValueBoxes(boxes));
+    QHBoxLayout* buttons = makeButtons();
+    left->addLayout(buttons);
+    left->addStretch(1);
+    addColumn(makeTemperature());
+    return buttons;
+}
+
+void CardFrame::addColumn(QWidget* content) {
+    QVBoxLayout* column = newColumn();
+    column->addWidget(content);
+    column->addStretch(1);
 }
 
 QGroupBox* CardFrame::makeRailPanel(const std::vector<int>& order, const QString& suffix) {

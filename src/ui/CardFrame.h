@@ -70,23 +70,27 @@ protected:
     // A "Power Status" panel with the rails in this order from left to right. Lamps and
     // labels are named LEDVn/lblVn, with suffix appended ("_128").
     QGroupBox* makeRailPanel(const std::vector<int>& order, const QString& suffix = {});
-    // The value boxes with their captions, in the order given; each box is stored in the
-    // member the caller passes.
+    // A value box with its caption; the box is stored in the member the caller passes.
     struct Box {
         const char* caption;
         const char* name;
         ValueBox** box;
     };
-    QGroupBox* makeValueBoxes(const std::vector<Box>& boxes);
-    QGroupBox* makeTemperature();
-    // "Clear Errors" and, when the card has one, "Power".
-    QHBoxLayout* makeButtons();
-    // The window's content in columns from the top left; the rest of the window stays empty
-    // so that the controls keep their size when the window fills the main window.
-    QHBoxLayout* columns();
-    QVBoxLayout* newColumn();
+    // "Card Type", "Control Port", "FPGA SW Rev" and "Errors".
+    std::vector<Box> cardBoxes();
+    // The common part in two columns from the top left: the tops (rail panel, meter, ...)
+    // above the value boxes and the buttons, then the temperature bar. Returns the row of
+    // buttons, for windows with more of them.
+    QHBoxLayout* layOutFrame(const std::vector<QWidget*>& tops, const std::vector<Box>& boxes);
+    // One more column right of those already laid out.
+    void addColumn(QWidget* content);
 
 private:
+    QGroupBox* makeValueBoxes(const std::vector<Box>& boxes);
+    QGroupBox* makeTemperature();
+    QHBoxLayout* makeButtons();
+    QVBoxLayout* newColumn();
+
     struct RailSlot {
         int rail;
         QLabel* label;
@@ -102,5 +106,15 @@ private:
 
 // A lamp's colour, or off.
 void showLamp(LedIndicator* lamp, Lamp colour);
+
+// The core of a card window whose rails have labels, for the card in selectedCardNumber.
+template <typename Core> std::unique_ptr<CardWindowCore> labelledCard(WindowContext& c) {
+    return std::make_unique<Core>(c.inventory, c.commands, c.prompt, CardFrame::voltages(c),
+                                  c.selectedCardNumber);
+}
+// The same for a card without rail labels.
+template <typename Core> std::unique_ptr<CardWindowCore> unlabelledCard(WindowContext& c) {
+    return std::make_unique<Core>(c.inventory, c.commands, c.prompt, c.selectedCardNumber);
+}
 
 } // namespace tessivar::ui

@@ -10,11 +10,8 @@
 namespace tessivar::ui {
 
 frmFanController::frmFanController(WindowContext& context)
-    : CardFrame(context, std::make_unique<tessivar::frmFanController>(
-                             context.inventory, context.commands, context.prompt,
-                             context.selectedCardNumber)),
+    : CardFrame(context, unlabelledCard<tessivar::frmFanController>(context)),
       card_(static_cast<tessivar::frmFanController*>(&core())) {
-    QVBoxLayout* left = newColumn();
     auto* state = new QGroupBox(QStringLiteral("Controller"), this);
     auto* stateGrid = new QGridLayout(state);
     Active = new LedIndicator(state);
@@ -26,16 +23,9 @@ frmFanController::frmFanController(WindowContext& context)
     stateGrid->addWidget(Error, 1, 0);
     stateGrid->addWidget(new QLabel(QStringLiteral("Fan Voltage Error"), state), 1, 1);
     stateGrid->setColumnStretch(1, 1);
-    left->addWidget(state);
-    left->addWidget(makeValueBoxes({{"Control Port", "lblCtrlPort", &lblCtrlPort},
-                                    {"FPGA SW Rev", "lblFPGA", &lblFPGA},
-                                    {"Errors", "lblErrors", &lblErrors}}));
-    left->addLayout(makeButtons());
-    left->addStretch(1);
-
-    QVBoxLayout* middle = newColumn();
-    middle->addWidget(makeTemperature());
-    middle->addStretch(1);
+    std::vector<Box> boxes = cardBoxes();
+    boxes.erase(boxes.begin()); // no card type
+    layOutFrame({state}, boxes);
 
     auto* fans = new QGroupBox(QStringLiteral("Fan Status"), this);
     fans->setObjectName(QStringLiteral("fraFanStatus"));
@@ -56,10 +46,7 @@ frmFanController::frmFanController(WindowContext& context)
         grid->addWidget(new QLabel(QString::number(fan), fans), fan, 0, Qt::AlignHCenter);
         grid->addWidget(lamp, fan, 1, Qt::AlignHCenter);
     }
-    QVBoxLayout* right = newColumn();
-    right->addWidget(fans);
-    right->addStretch(1);
-    columns()->addStretch(1);
+    addColumn(fans);
 }
 
 void frmFanController::render() {

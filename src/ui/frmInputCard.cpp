@@ -9,30 +9,11 @@
 
 namespace tessivar::ui {
 
-namespace {
-
-std::unique_ptr<CardWindowCore> makeCore(WindowContext& c) {
-    return std::make_unique<tessivar::frmInputCard>(c.inventory, c.commands, c.prompt,
-                                                    CardFrame::voltages(c), c.selectedCardNumber);
-}
-
-} // namespace
-
 frmInputCard::frmInputCard(WindowContext& context)
-    : CardFrame(context, makeCore(context)), card_(static_cast<tessivar::frmInputCard*>(&core())) {
+    : CardFrame(context, labelledCard<tessivar::frmInputCard>(context)),
+      card_(static_cast<tessivar::frmInputCard*>(&core())) {
     const auto& order = tessivar::frmInputCard::kRailOrder;
-    QVBoxLayout* left = newColumn();
-    left->addWidget(makeRailPanel({order.begin(), order.end()}));
-    left->addWidget(makeValueBoxes({{"Card Type", "lblType", &lblType},
-                                    {"Control Port", "lblCtrlPort", &lblCtrlPort},
-                                    {"FPGA SW Rev", "lblFPGA", &lblFPGA},
-                                    {"Errors", "lblErrors", &lblErrors}}));
-    left->addLayout(makeButtons());
-    left->addStretch(1);
-
-    QVBoxLayout* middle = newColumn();
-    middle->addWidget(makeTemperature());
-    middle->addStretch(1);
+    layOutFrame({makeRailPanel({order.begin(), order.end()})}, cardBoxes());
 
     auto* presence = new QGroupBox(QStringLiteral("Signal Presence"), this);
     presence->setObjectName(QStringLiteral("fraSignalPresence"));
@@ -61,10 +42,7 @@ frmInputCard::frmInputCard(WindowContext& context)
         grid->addWidget(lblPhysicalInput[static_cast<std::size_t>(i)], i + 1, 1, Qt::AlignHCenter);
         grid->addWidget(LED[static_cast<std::size_t>(i)], i + 1, 2, Qt::AlignHCenter);
     }
-    QVBoxLayout* right = newColumn();
-    right->addWidget(presence);
-    right->addStretch(1);
-    columns()->addStretch(1);
+    addColumn(presence);
 }
 
 void frmInputCard::render() {

@@ -13,26 +13,13 @@
 
 namespace tessivar::ui {
 
-namespace {
-
-std::unique_ptr<CardWindowCore> makeCore(WindowContext& c) {
-    return std::make_unique<tessivar::frmOutputCard>(c.inventory, c.commands, c.prompt,
-                                                     CardFrame::voltages(c), c.selectedCardNumber);
-}
-
-} // namespace
-
 frmOutputCard::frmOutputCard(WindowContext& context)
-    : CardFrame(context, makeCore(context)), card_(static_cast<tessivar::frmOutputCard*>(&core())) {
+    : CardFrame(context, labelledCard<tessivar::frmOutputCard>(context)),
+      card_(static_cast<tessivar::frmOutputCard*>(&core())) {
     const auto& order = tessivar::frmOutputCard::kRailOrder;
-    QVBoxLayout* left = newColumn();
-    left->addWidget(makeRailPanel({order.begin(), order.end()}));
-    left->addWidget(makeValueBoxes({{"Card Type", "lblType", &lblType},
-                                    {"Control Port", "lblCtrlPort", &lblCtrlPort},
-                                    {"FPGA SW Rev", "lblFPGA", &lblFPGA},
-                                    {"Errors", "lblErrors", &lblErrors},
-                                    {"Option Card", "lblOptionCard", &lblOptionCard}}));
-    QHBoxLayout* buttons = makeButtons();
+    std::vector<Box> boxes = cardBoxes();
+    boxes.push_back({"Option Card", "lblOptionCard", &lblOptionCard});
+    QHBoxLayout* buttons = layOutFrame({makeRailPanel({order.begin(), order.end()})}, boxes);
     // Both option buttons sit at one place; at most one of them is shown.
     btnOutputOption = new QPushButton(QStringLiteral("Output Option"), this);
     btnOutputOption->setObjectName(QStringLiteral("btnOutputOption"));
@@ -42,16 +29,10 @@ frmOutputCard::frmOutputCard(WindowContext& context)
     btnConverterOptions->hide();
     buttons->insertWidget(buttons->count() - 1, btnOutputOption);
     buttons->insertWidget(buttons->count() - 1, btnConverterOptions);
-    left->addLayout(buttons);
-    left->addStretch(1);
     connect(btnOutputOption, &QPushButton::clicked, this,
             [this] { guarded([this] { openOutputOption(); }); });
     connect(btnConverterOptions, &QPushButton::clicked, this,
             [this] { guarded([this] { openConverterOptions(); }); });
-
-    QVBoxLayout* middle = newColumn();
-    middle->addWidget(makeTemperature());
-    middle->addStretch(1);
 
     auto* outputData = new QGroupBox(QStringLiteral("Output Data"), this);
     outputData->setObjectName(QStringLiteral("fraOutputData"));
@@ -73,10 +54,7 @@ frmOutputCard::frmOutputCard(WindowContext& context)
         (fpListOutCardSigLock->fontMetrics().horizontalAdvance(QStringLiteral("PhyOutput")) + 28) *
         tessivar::frmOutputCard::kColumns);
     dataLayout->addWidget(fpListOutCardSigLock);
-    QVBoxLayout* right = newColumn();
-    right->addWidget(outputData);
-    right->addStretch(1);
-    columns()->addStretch(1);
+    addColumn(outputData);
 }
 
 void frmOutputCard::load() {

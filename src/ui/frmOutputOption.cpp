@@ -11,18 +11,7 @@ frmOutputOption::frmOutputOption(WindowContext& context)
                              context.inventory, context.commands, context.prompt, voltages(context),
                              context.selectedCardNumber)) {
     const auto& order = tessivar::frmOutputOption::kRailOrder;
-    QVBoxLayout* left = newColumn();
-    left->addWidget(makeRailPanel({order.begin(), order.end()}));
-    left->addWidget(makeValueBoxes({{"Card Type", "lblType", &lblType},
-                                    {"Control Port", "lblCtrlPort", &lblCtrlPort},
-                                    {"FPGA SW Rev", "lblFPGA", &lblFPGA},
-                                    {"Errors", "lblErrors", &lblErrors}}));
-    left->addLayout(makeButtons());
-    left->addStretch(1);
-    QVBoxLayout* right = newColumn();
-    right->addWidget(makeTemperature());
-    right->addStretch(1);
-    columns()->addStretch(1);
+    layOutFrame({makeRailPanel({order.begin(), order.end()})}, cardBoxes());
 }
 
 } // namespace tessivar::ui

@@ -14,7 +14,6 @@ frmPowerCard::frmPowerCard(WindowContext& context)
                                                                   context.selectedCardNumber)),
       card_(static_cast<tessivar::frmPowerCard*>(&core())) {
     using Core = tessivar::frmPowerCard;
-    QVBoxLayout* left = newColumn();
     auto* meterFrame = new QGroupBox(QStringLiteral("Power Supply Output Voltage"), this);
     auto* meterLayout = new QVBoxLayout(meterFrame);
     AnalogMeterHQPower = new AnalogMeter(meterFrame);
@@ -22,17 +21,9 @@ frmPowerCard::frmPowerCard(WindowContext& context)
     AnalogMeterHQPower->setRange(Core::kMeterMinimum, Core::kMeterMaximum, Core::kMeterStep);
     AnalogMeterHQPower->setMinimumSize(300, 200);
     meterLayout->addWidget(AnalogMeterHQPower);
-    left->addWidget(meterFrame);
-    left->addWidget(makeValueBoxes({{"Current", "lblPowerCurr", &lblPowerCurr},
-                                    {"Control Port", "lblCtrlPort", &lblCtrlPort},
-                                    {"FPGA SW Rev", "lblFPGA", &lblFPGA},
-                                    {"Errors", "lblErrors", &lblErrors}}));
-    left->addLayout(makeButtons());
-    left->addStretch(1);
-    QVBoxLayout* right = newColumn();
-    right->addWidget(makeTemperature());
-    right->addStretch(1);
-    columns()->addStretch(1);
+    std::vector<Box> boxes = cardBoxes();
+    boxes.front() = {"Current", "lblPowerCurr", &lblPowerCurr};
+    layOutFrame({meterFrame}, boxes);
 }
 
 void frmPowerCard::render() {

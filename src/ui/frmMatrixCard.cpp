@@ -1,17 +1,15 @@
 #include "ui/frmMatrixCard.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace tessivar::ui {
 
 frmMatrixCard::frmMatrixCard(WindowContext& context)
     : CardFrame(context, labelledCard<tessivar::frmMatrixCard>(context)),
       card_(static_cast<tessivar::frmMatrixCard*>(&core())) {
-    frm64x64 = makeRailPanel({2, 1, 3});
+    frm64x64 = makeRailPanel(tessivar::frmMatrixCard::railOrderOf(false));
     frm64x64->setObjectName(QStringLiteral("frm64x64"));
-    frm128x128 = makeRailPanel({2, 1, 3, 4}, QStringLiteral("_128"));
+    frm128x128 = makeRailPanel(tessivar::frmMatrixCard::railOrderOf(true), QStringLiteral("_128"));
     frm128x128->hide();
     layOutFrame({frm64x64, frm128x128}, cardBoxes());
 }

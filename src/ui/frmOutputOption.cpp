@@ -1,8 +1,6 @@
 #include "ui/frmOutputOption.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace tessivar::ui {
 

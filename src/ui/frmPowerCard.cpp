@@ -3,7 +3,6 @@
 #include "ui/Indicators.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace tessivar::ui {

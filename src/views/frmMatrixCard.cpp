@@ -21,8 +21,8 @@ frmMatrixCard::frmMatrixCard(clsCardInventory& inventory, clsControllerCommands&
                              std::int16_t cardNumber)
     : CardWindowCore(cardKind(), inventory, commands, prompt, cardNumber), voltages_(voltages) {}
 
-std::vector<int> frmMatrixCard::railOrder() const {
-    if (fourRails_)
+std::vector<int> frmMatrixCard::railOrderOf(bool fourRails) {
+    if (fourRails)
         return {2, 1, 3, 4};
     return {2, 1, 3};
 }

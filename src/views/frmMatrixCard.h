@@ -25,7 +25,8 @@ public:
     // Chosen at load and kept.
     bool fourRailPanel() const { return fourRails_; }
     // Rail lamps of the shown panel from left to right.
-    std::vector<int> railOrder() const;
+    std::vector<int> railOrder() const { return railOrderOf(fourRails_); }
+    static std::vector<int> railOrderOf(bool fourRails);
 
 private:
     const clsVoltages& voltages_;

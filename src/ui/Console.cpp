@@ -4,8 +4,11 @@
 #include "model/clsQuorvelBoard.h"
 #include "ui/CardWindows.h"
 #include "ui/frmCOMSelect.h"
+#include "ui/frmCmdScreen.h"
+#include "ui/frmCommSummary.h"
 #include "ui/frmLogging.h"
 #include "ui/frmSplash.h"
+#include "ui/frmSummary.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
@@ -125,6 +128,10 @@ void Console::registerWindows() {
     w.add("frmLogging", [this]() -> QWidget* {
         return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
     });
+    w.add("frmSummary", [this]() -> QWidget* { return new frmSummary(context()); });
+    w.add("frmPowerSummary", [this]() -> QWidget* { return new frmPowerSummary(context()); });
+    w.add("frmCommSummary", [this]() -> QWidget* { return new frmCommSummary(context()); });
+    w.add("frmCmdScreen", [this]() -> QWidget* { return new frmCmdScreen(context()); });
     addCardWindows(w, *context_);
 }
 

@@ -3,9 +3,15 @@
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
 #include "monitor/ProgressPacer.h"
+#include "ui/CardWindows.h"
 #include "ui/frmCOMSelect.h"
+#include "ui/frmCmdScreen.h"
+#include "ui/frmCommSummary.h"
+#include "ui/frmFCStatus.h"
 #include "ui/frmLogging.h"
+#include "ui/frmOutMonitor.h"
 #include "ui/frmSplash.h"
+#include "ui/frmSummary.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
@@ -125,6 +131,13 @@ void Console::registerWindows() {
     w.add("frmLogging", [this]() -> QWidget* {
         return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
     });
+    w.add("frmSummary", [this]() -> QWidget* { return new frmSummary(context()); });
+    w.add("frmPowerSummary", [this]() -> QWidget* { return new frmPowerSummary(context()); });
+    w.add("frmCommSummary", [this]() -> QWidget* { return new frmCommSummary(context()); });
+    w.add("frmCmdScreen", [this]() -> QWidget* { return new frmCmdScreen(context()); });
+    w.add("frmFCStatus", [this]() -> QWidget* { return new frmFCStatus(context()); });
+    w.add("frmOutMonitor", [this]() -> QWidget* { return new frmOutMonitor(context()); });
+    addCardWindows(w, *context_);
 }
 
 bool Console::Main(const StartOptions& options) {
@@ -206,6 +219,23 @@ void Console::loadTree() {
 
 bool Console::openNodeByText(const std::string& text) {
     return tree_ && tree_->openNode(text);
+}
+
+std::string Console::openNodes(const std::vector<std::string>& texts) {
+    // Right after start-up the main window has not laid out the docked tree yet; a window
+    // placed now would take the width the tree is about to claim.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::string report;
+    for (const std::string& text : texts) {
+        if (openNodeByText(text))
+            continue;
+        // A typing error of the operator's: say what exists and go on.
+        std::string known;
+        for (const std::string& t : nodeTexts())
+            known += (known.empty() ? "" : ", ") + t;
+        report += "no window is called \"" + text + "\"; the tree has: " + known + "\n";
+    }
+    return report;
 }
 
 std::vector<std::string> Console::nodeTexts() const {

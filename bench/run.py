@@ -35,6 +35,11 @@ PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.execu
 DECODE_RESULTS = BUILD / "bench" / "decode-instructions.txt"
 TABLE_FILE = BUILD / "bench" / "last-table.md"
 ROUNDS_FILE = BUILD / "bench" / "last-rounds.txt"
+# Windows open while the console polls; the last one opened is the active one, which
+# refreshes: a grid of 64 cards.
+POLLING_WINDOWS = [
+    "Frame Controller Status", "Output 1", "Communications Summary", "Output Monitor", "Inputs",
+]
 SERIAL_BAUD = 38400
 BITS_PER_CHARACTER = 10
 
@@ -446,11 +451,13 @@ def main():
     parser.add_argument("--rounds", type=int, default=9, help="side-by-side rounds per row")
     parser.add_argument("--poll-seconds", type=int, default=30)
     parser.add_argument(
-        "--window", action="append", default=[], metavar="TEXT",
-        help="open this tree node's window for the polling row (repeatable; only kinds "
-        "the console has, or it stops on a box)",
+        "--window", action="append", metavar="TEXT",
+        help="open this tree node's window for the polling row instead of the usual five "
+        "(repeatable; only kinds the console has, or it stops on a box)",
     )
+    parser.add_argument("--tree-alone", action="store_true", help="poll with no window open")
     args = parser.parse_args()
+    windows = [] if args.tree_alone else args.window or POLLING_WINDOWS
 
     table = Table()
     began = time.monotonic()
@@ -459,7 +466,7 @@ def main():
         try:
             inventory_and_round_trips(sim, table, args.rounds, workdir)
             silent_wait(sim, table)
-            polling(sim, table, args.poll_seconds, args.window, workdir)
+            polling(sim, table, args.poll_seconds, windows, workdir)
         finally:
             sim.stop()
         paced_inventory(table, workdir)

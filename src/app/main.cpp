@@ -188,6 +188,10 @@ int main(int argc, char** argv) {
     ui::Console console(services);
     if (!console.Main(options))
         return 0;
+    // The tree's dock is laid out by pending events: the windows opened here take the area
+    // that is left beside it.
+    if (parser.isSet(open))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (const QString& text : parser.values(open)) {
         if (console.openNodeByText(text.toStdString()))
             continue;

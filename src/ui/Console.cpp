@@ -3,11 +3,17 @@
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
 #include "ui/frmCOMSelect.h"
+#include "ui/frmConvRange.h"
+#include "ui/frmConvSummary.h"
 #include "ui/frmLogging.h"
+#include "ui/frmReclock.h"
+#include "ui/frmRedundant.h"
+#include "ui/frmRedundantMain.h"
 #include "ui/frmSplash.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QProgressDialog>
@@ -124,6 +130,11 @@ void Console::registerWindows() {
     w.add("frmLogging", [this]() -> QWidget* {
         return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
     });
+    w.add("frmReclock", [this] { return new frmReclock(context()); });
+    w.add("frmConvRange", [this] { return new frmConvRange(context()); });
+    w.add("frmConvSummary", [this] { return new frmConvSummary(context()); });
+    w.add("frmRedundantMain", [this] { return new frmRedundantMain(context()); });
+    w.add("frmRedundant", [this] { return new frmRedundant(context()); });
 }
 
 bool Console::Main(const StartOptions& options) {
@@ -204,7 +215,21 @@ void Console::loadTree() {
 }
 
 bool Console::openNodeByText(const std::string& text) {
-    return tree_ && tree_->openNode(text);
+    if (tree_ && tree_->openNode(text))
+        return true;
+    // The Settings menu's windows, by their captions, as the menu opens them.
+    const std::pair<const char*, QAction*> settings[] = {
+        {"Output Reclock Rate Selection", main_->mnuReclock},
+        {"HD To SD Converter Card Option Selection", main_->mnuConverter},
+        {"Matrix Watchdog", main_->mnuRedundantMatrix},
+    };
+    for (const auto& [caption, item] : settings) {
+        if (text == caption && item->isEnabled() && item->isVisible()) {
+            item->trigger();
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<std::string> Console::nodeTexts() const {

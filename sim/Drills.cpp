@@ -74,6 +74,7 @@ errors CAT N COUNT [crc|wc|len]   add communication errors (crc by default)
 temp CAT N DEGREES                set a card's temperature (temp controller DEGREES for the
                                   frame controller)
 signal OUTPUT CODE                signal code 0..8 of a frame output
+monitor 1|2 OUTPUT                route a frame output to a monitor, as another panel would
 inputs CARD MASK                  input presence of an input card (16-bit, e.g. 0xFF00)
 fan SLOT FAN good|bad             one fan of fan controller 18 or 19
 alarm raise overtemp|power|fan TEXT
@@ -179,6 +180,15 @@ std::string runDrill(Frame& f, const std::string& line, DrillActions& actions) {
         }
         Card* c = f.card(Category::Output, static_cast<int>((*out - 1) / kPerCard + 1));
         c->signals[static_cast<std::size_t>((*out - 1) % kPerCard)] = static_cast<int>(*code);
+        return "OK";
+    }
+    if (verb == "monitor") {
+        const auto m = w.size() == 3 ? whole(w[1], 1, 2) : std::nullopt;
+        const auto out = w.size() == 3 ? whole(w[2], 1, f.outputCount()) : std::nullopt;
+        if (!m || !out) {
+            return bad("monitor 1|2 OUTPUT (output 1.." + std::to_string(f.outputCount()) + ")");
+        }
+        f.monitorRoutes[static_cast<std::size_t>(*m - 1)] = static_cast<int>(*out);
         return "OK";
     }
     if (verb == "inputs") {

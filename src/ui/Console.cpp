@@ -3,13 +3,18 @@
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
 #include "ui/frmCOMSelect.h"
+#include "ui/frmCmdScreen.h"
+#include "ui/frmCommSummary.h"
 #include "ui/frmConvRange.h"
 #include "ui/frmConvSummary.h"
+#include "ui/frmFCStatus.h"
 #include "ui/frmLogging.h"
+#include "ui/frmOutMonitor.h"
 #include "ui/frmReclock.h"
 #include "ui/frmRedundant.h"
 #include "ui/frmRedundantMain.h"
 #include "ui/frmSplash.h"
+#include "ui/frmSummary.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
@@ -130,11 +135,17 @@ void Console::registerWindows() {
     w.add("frmLogging", [this]() -> QWidget* {
         return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
     });
-    w.add("frmReclock", [this] { return new frmReclock(context()); });
-    w.add("frmConvRange", [this] { return new frmConvRange(context()); });
-    w.add("frmConvSummary", [this] { return new frmConvSummary(context()); });
-    w.add("frmRedundantMain", [this] { return new frmRedundantMain(context()); });
-    w.add("frmRedundant", [this] { return new frmRedundant(context()); });
+    w.add("frmSummary", [this]() -> QWidget* { return new frmSummary(context()); });
+    w.add("frmPowerSummary", [this]() -> QWidget* { return new frmPowerSummary(context()); });
+    w.add("frmCommSummary", [this]() -> QWidget* { return new frmCommSummary(context()); });
+    w.add("frmCmdScreen", [this]() -> QWidget* { return new frmCmdScreen(context()); });
+    w.add("frmFCStatus", [this]() -> QWidget* { return new frmFCStatus(context()); });
+    w.add("frmOutMonitor", [this]() -> QWidget* { return new frmOutMonitor(context()); });
+    w.add("frmReclock", [this]() -> QWidget* { return new frmReclock(context()); });
+    w.add("frmConvRange", [this]() -> QWidget* { return new frmConvRange(context()); });
+    w.add("frmConvSummary", [this]() -> QWidget* { return new frmConvSummary(context()); });
+    w.add("frmRedundantMain", [this]() -> QWidget* { return new frmRedundantMain(context()); });
+    w.add("frmRedundant", [this]() -> QWidget* { return new frmRedundant(context()); });
 }
 
 bool Console::Main(const StartOptions& options) {

@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         DrillCase{"power matrix 1 off", "MB 1", "comm error", "WC = "},
         DrillCase{"present output 2 off", "PM O,2", "Error", "Power ON"},
         DrillCase{"signal 3 8", "OB 1", "OD3 = 0x6060\r\n", "OD3 = 0x6048"},
+        DrillCase{"monitor 2 30", "SS 2,M", "Monitor 2 Input: 30\r\n>", "Input: 17"},
         DrillCase{"inputs 1 0x00FF", "IB 1", "OD2 = 0x00FF\r\n", "OD2 = 0xFFFF"},
         DrillCase{"fan 18 1 bad", "SB 18", "OD4 = 0x0003\r\n", "OD4 = 0x0002"},
         DrillCase{"alarm raise overtemp OUT 7 temperature 74C", "AL",
@@ -87,7 +88,7 @@ TEST(DrillReplies, MistakesAreAnsweredWithAnErrorLine) {
          {"offline output 9", "offline widgets 1", "errors input 1 many", "temp matrix 1 300",
           "alarm raise", "alarm raise smoke IN 1", "alarm clear fan PWR 9 missing", "sync 3 OK",
           "state ASLEEP", "delay -1", "silent maybe", "drop later", "fan 17 1 bad", "signal 33 1",
-          "bogus", ""}) {
+          "monitor 3 1", "monitor 1 33", "monitor 1", "bogus", ""}) {
         EXPECT_EQ(sim.control(bad).rfind("ERROR", 0), 0u) << bad;
     }
     EXPECT_EQ(sim.handleCommand("OB 1").find("comm error"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
+#include "ui/CardWindows.h"
 #include "ui/frmCOMSelect.h"
 #include "ui/frmCmdScreen.h"
 #include "ui/frmCommSummary.h"
@@ -146,6 +147,7 @@ void Console::registerWindows() {
     w.add("frmConvSummary", [this]() -> QWidget* { return new frmConvSummary(context()); });
     w.add("frmRedundantMain", [this]() -> QWidget* { return new frmRedundantMain(context()); });
     w.add("frmRedundant", [this]() -> QWidget* { return new frmRedundant(context()); });
+    addCardWindows(w, *context_);
 }
 
 bool Console::Main(const StartOptions& options) {
@@ -241,6 +243,23 @@ bool Console::openNodeByText(const std::string& text) {
         }
     }
     return false;
+}
+
+std::string Console::openNodes(const std::vector<std::string>& texts) {
+    // Right after start-up the main window has not laid out the docked tree yet; a window
+    // placed now would take the width the tree is about to claim.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::string report;
+    for (const std::string& text : texts) {
+        if (openNodeByText(text))
+            continue;
+        // A typing error of the operator's: say what exists and go on.
+        std::string known;
+        for (const std::string& t : nodeTexts())
+            known += (known.empty() ? "" : ", ") + t;
+        report += "no window is called \"" + text + "\"; the tree has: " + known + "\n";
+    }
+    return report;
 }
 
 std::vector<std::string> Console::nodeTexts() const {

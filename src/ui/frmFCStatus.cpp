@@ -26,6 +26,7 @@ QFormLayout* valueForm(QWidget* parent) {
 }
 
 void showList(MultiColumnList* list, const AlarmList& rows) {
+    list->setRowCount(static_cast<int>(rows.rows.size()));
     for (std::size_t r = 0; r < rows.rows.size(); ++r)
         list->setCell(static_cast<int>(r), 0, QString::fromStdString(rows.rows[r]));
 }

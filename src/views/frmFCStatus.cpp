@@ -142,12 +142,14 @@ AlarmWrites parseAlarms(const std::string& alarmText) {
 
 namespace {
 
+// A refresh that writes a list replaces it whole: a row left over from a longer, earlier
+// list would show an alarm that has cleared beneath "No ... Alarms". A refresh that writes
+// no row (a fan heading without entries) leaves the list as it was.
 void apply(AlarmList& list, const AlarmGroupWrite& write) {
     if (write.led)
         list.led = write.led;
-    if (list.rows.size() < write.rows.size())
-        list.rows.resize(write.rows.size());
-    std::copy(write.rows.begin(), write.rows.end(), list.rows.begin());
+    if (!write.rows.empty())
+        list.rows = write.rows;
 }
 
 } // namespace

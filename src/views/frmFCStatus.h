@@ -26,7 +26,7 @@ Colour syncColour(const std::string& syncText);
 struct AlarmGroupWrite {
     // Nothing: the LED keeps its colour.
     std::optional<Colour> led;
-    // Written into rows 0, 1, ... of the list; rows below are left as they are.
+    // The list's rows from 0; empty: the list keeps what it showed.
     std::vector<std::string> rows;
     bool operator==(const AlarmGroupWrite&) const = default;
 };
@@ -44,7 +44,7 @@ struct AlarmWrites {
 // cut is clamped to the text, and each keyword occurrence yields at most one row.
 AlarmWrites parseAlarms(const std::string& alarmText);
 
-// An alarm list as shown: rows are written, never emptied.
+// An alarm list as shown: the rows of the last refresh that wrote any.
 struct AlarmList {
     std::optional<Colour> led; // nothing until the first alarm refresh
     std::vector<std::string> rows;

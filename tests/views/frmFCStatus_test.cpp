@@ -258,7 +258,7 @@ TEST(parseAlarms, EveryTruncationAndLineEndLossStaysWithinOneRowPerKeyword) {
               (Rows{"PWR 1 fan 2 stopped", "PWR 2 fan 1 stopped"}));
 }
 
-TEST(frmFCStatus, AlarmRowsAreWrittenNeverEmptied) {
+TEST(frmFCStatus, AShorterAlarmListLeavesNoClearedAlarmBehind) {
     Window w;
     w.channel.replies["AL"] =
         "Alarms: " + alarms({"FAN:", "PWR 1 fan 2 stopped", "PWR 2 fan 1 stopped"}) + ">";
@@ -266,11 +266,11 @@ TEST(frmFCStatus, AlarmRowsAreWrittenNeverEmptied) {
     EXPECT_EQ(w.window.display().fan.led, kRed);
     w.channel.replies["AL"] = "Alarms: " + alarms({"FAN:", "PWR 3 fan 8 stopped"}) + ">";
     w.window.runStep(3);
-    EXPECT_EQ(w.window.display().fan.rows, (Rows{"PWR 3 fan 8 stopped", "PWR 2 fan 1 stopped"}));
+    EXPECT_EQ(w.window.display().fan.rows, (Rows{"PWR 3 fan 8 stopped"}));
     w.channel.replies["AL"] = "Alarms: none\r\n>";
     w.window.runStep(3);
     EXPECT_EQ(w.window.display().fan.led, kGreen);
-    EXPECT_EQ(w.window.display().fan.rows, (Rows{"No Fan Alarms", "PWR 2 fan 1 stopped"}));
+    EXPECT_EQ(w.window.display().fan.rows, (Rows{"No Fan Alarms"}));
 }
 
 TEST(frmFCStatus, AControllerThatDoesNotAnswerShowsEmptyBoxesAndABarAtZero) {

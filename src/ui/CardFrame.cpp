@@ -21,30 +21,6 @@ constexpr int kValueBoxWidth = 150;
 
 } // namespace
 
-ValueBox::ValueBox(QWidget* parent) : QLabel(parent) {
-    setAlignment(Qt::AlignCenter);
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Sunken);
-    setAutoFillBackground(true);
-    setMinimumWidth(kValueBoxWidth);
-    setMinimumHeight(fontMetrics().height() + 10);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(kWhite));
-    p.setColor(QPalette::WindowText, Qt::black);
-    setPalette(p);
-}
-
-void ValueBox::setBackground(Colour colour) {
-    if (colour == background_)
-        return;
-    background_ = colour;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(colour));
-    p.setColor(QPalette::WindowText, colour == kRed ? Qt::white : Qt::black);
-    setPalette(p);
-}
-
 void showLamp(LedIndicator* lamp, Lamp colour) {
     if (!lamp)
         return;
@@ -138,6 +114,7 @@ QGroupBox* CardFrame::makeValueBoxes(const std::vector<Box>& boxes) {
     int row = 0;
     for (const Box& b : boxes) {
         auto* box = new ValueBox(group);
+        box->setMinimumWidth(kValueBoxWidth);
         box->setObjectName(QString::fromUtf8(b.name));
         auto* caption = new QLabel(QString::fromUtf8(b.caption), group);
         caption->setBuddy(box);

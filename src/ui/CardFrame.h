@@ -4,6 +4,7 @@
 // (views/CardFrame.h) after its load and each refresh, and forward the buttons to it.
 
 #include "ui/ChildWindow.h"
+#include "ui/ValueBox.h"
 #include "views/CardFrame.h"
 
 #include <QLabel>
@@ -25,18 +26,6 @@ namespace tessivar::ui {
 
 class LedIndicator;
 class VIndicator;
-
-// A bordered, centred, white value box.
-class ValueBox : public QLabel {
-    Q_OBJECT
-public:
-    explicit ValueBox(QWidget* parent = nullptr);
-    void setBackground(Colour colour);
-    Colour background() const { return background_; }
-
-private:
-    Colour background_ = kWhite;
-};
 
 class CardFrame : public ChildWindow {
     Q_OBJECT

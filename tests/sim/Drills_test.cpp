@@ -92,12 +92,29 @@ TEST(DrillReplies, CardsComeBackAsTheyWere) {
 
 TEST(DrillReplies, MistakesAreAnsweredWithAnErrorLine) {
     auto sim = FrameSimulator::fromFile(framePath("small.json"));
-    for (const char* bad :
-         {"offline output 9", "offline widgets 1", "errors input 1 many", "temp matrix 1 300",
-          "alarm raise", "alarm raise smoke IN 1", "alarm clear fan PWR 9 missing", "sync 3 OK",
-          "state ASLEEP", "delay -1", "slots output 65", "slots power 20", "slots widgets 1",
-          "slots output", "silent maybe", "drop later", "fan 17 1 bad", "signal 33 1",
-          "monitor 3 1", "monitor 1 33", "monitor 1", "bogus", ""}) {
+    for (const char* bad : {"offline output 9",
+                            "offline widgets 1",
+                            "errors input 1 many",
+                            "temp matrix 1 300",
+                            "alarm raise",
+                            "alarm raise smoke IN 1",
+                            "alarm clear fan PWR 9 missing",
+                            "sync 3 OK",
+                            "state ASLEEP",
+                            "delay -1",
+                            "slots output 65",
+                            "slots power 20",
+                            "slots widgets 1",
+                            "slots output",
+                            "silent maybe",
+                            "drop later",
+                            "fan 17 1 bad",
+                            "signal 33 1",
+                            "monitor 3 1",
+                            "monitor 1 33",
+                            "monitor 1",
+                            "bogus",
+                            ""}) {
         EXPECT_EQ(sim.control(bad).rfind("ERROR", 0), 0u) << bad;
     }
     EXPECT_EQ(sim.handleCommand("OB 1").find("comm error"), std::string::npos);

@@ -28,8 +28,8 @@ namespace {
 using testing::demoFrame;
 using testing::RunningConsole;
 
-// The demo frame: eight output cards (outputs 97 to 128 carry converters), four matrix cards,
-// a watchdog card for block 1 and frame type 7.
+// The demo frame: eight output cards (card 6 carries converters and no output option card),
+// four matrix cards, a watchdog card for block 1 and frame type 7.
 struct ConfigFixture {
     ConfigFixture() : run(demoFrame()) {
         EXPECT_TRUE(run.start());
@@ -165,6 +165,19 @@ TEST(ConverterWindows, ARangeReachesTheFrameAndReadsBackChanged) {
 }
 
 struct SummaryFixture : ConfigFixture {
+    // As the operator opens it: the output card window's "Converter Options".
+    ui::frmConvSummary* openSummaryFrom(const std::string& node) {
+        EXPECT_TRUE(run.console->openNodeByText(node));
+        QMdiSubWindow* card = main().IsLoaded("frmOutputCard", node);
+        auto* button =
+            card ? card->widget()->findChild<QPushButton*>("btnConverterOptions") : nullptr;
+        EXPECT_NE(button, nullptr) << node;
+        if (!button)
+            return nullptr;
+        EXPECT_TRUE(button->isVisible()) << node;
+        button->click();
+        return window<ui::frmConvSummary>("frmConvSummary");
+    }
     ui::frmConvSummary* openSummary(std::int16_t card) {
         run.console->selectedCardNumber() = card;
         main().openSingle("frmConvSummary", QStringLiteral("HD to SD Converter Summary"));
@@ -180,35 +193,40 @@ struct SummaryFixture : ConfigFixture {
 
 TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
     SummaryFixture f;
-    ui::frmConvSummary* w = f.openSummary(7);
+    ui::frmConvSummary* w = f.openSummaryFrom("Output 6");
     ASSERT_NE(w, nullptr);
     SpreadGrid& grid = w->form().grid();
-    EXPECT_EQ(grid.text(1, 1), "97");
-    EXPECT_EQ(grid.text(2, 1), "ON");
-    EXPECT_EQ(grid.text(3, 1), "OFF");
-    EXPECT_EQ(grid.text(4, 1), "ON");
-    EXPECT_EQ(grid.text(5, 1), "16:9");
-    EXPECT_EQ(grid.text(5, 2), "4:3");
-    EXPECT_EQ(grid.text(1, 16), "112");
+    const std::vector<std::vector<std::string>> rows = {
+        {"81", "ON", "OFF", "ON", "16:9"},
+        {"82", "OFF", "ON", "OFF", "4:3"},
+        {"83", "OFF", "OFF", "OFF", "4:3"},
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int col = 1; col <= 5; ++col)
+            EXPECT_EQ(grid.text(col, static_cast<int>(r) + 1), rows[r][col - 1]);
+    EXPECT_EQ(grid.text(1, 16), "96");
     EXPECT_TRUE(grid.shown());
     const auto queries = f.sentSinceMark("AS");
-    ASSERT_EQ(queries.size(), 32U) << "filled on load and on the first activation";
-    EXPECT_EQ(queries.front(), "AS 97");
-    EXPECT_EQ(queries[15], "AS 112");
+    ASSERT_GE(queries.size(), 32U) << "filled on load and on the first activation";
+    EXPECT_EQ(queries[queries.size() - 32], "AS 81");
+    EXPECT_EQ(queries.back(), "AS 96");
 
-    // Another window picks output card 3 meanwhile; the summary stays with card 7.
-    f.main().mnuReclock->trigger();
-    f.run.console->selectedCardNumber() = 3;
+    // Another window picks output card 3 meanwhile; back in front, the summary stays with
+    // card 6 and so do the ports its rows open.
+    ASSERT_TRUE(f.run.console->openNodeByText("Output 3"));
+    EXPECT_EQ(f.run.console->selectedCardNumber(), 3);
     f.mark();
-    f.openSummary(3);
-    EXPECT_EQ(f.sentSinceMark("AS").front(), "AS 97");
-    EXPECT_EQ(grid.text(1, 1), "97");
+    ui::mdiMain::bringToFront(w->subWindow());
+    const auto again = f.sentSinceMark("AS");
+    EXPECT_EQ(again.size(), 16U);
+    EXPECT_EQ(again.front(), "AS 81");
+    EXPECT_EQ(grid.text(1, 1), "81");
 
     grid.operatorActivateRow(2);
     auto* port = f.window<ui::frmConvPort>("frmConvPort");
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(port->windowTitle(), "Output Port 98");
-    EXPECT_EQ(w->form().getPortNumber(), 98);
+    EXPECT_EQ(port->windowTitle(), "Output Port 82");
+    EXPECT_EQ(w->form().getPortNumber(), 82);
     EXPECT_FALSE(port->frames.chkGrat->isChecked());
     EXPECT_TRUE(port->frames.chkCrop->isChecked());
     EXPECT_TRUE(port->frames.opt4to3->isChecked());
@@ -223,8 +241,8 @@ TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
     port->frames.opt16to9->click();
     f.mark();
     port->btnOK->click();
-    EXPECT_EQ(f.sentSinceMark(), std::vector<std::string>{"AS 98,S+,C+,4-,F-"});
-    EXPECT_NE(f.ask("AS 98").find("98,S+,C+,4-,F-"), std::string::npos);
+    EXPECT_EQ(f.sentSinceMark(), std::vector<std::string>{"AS 82,S+,C+,4-,F-"});
+    EXPECT_NE(f.ask("AS 82").find("82,S+,C+,4-,F-"), std::string::npos);
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     EXPECT_EQ(f.portWindows(), 0);

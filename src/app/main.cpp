@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
         QStringLiteral("open"),
         QStringLiteral("After the frame is read, open the window of the tree node with this "
                        "text (\"Output 3\", \"Frame Controller Status\"), as a click on it "
-                       "would. Repeat it to open several, in order."),
+                       "would, or a Settings window by its caption (\"Matrix Watchdog\"). "
+                       "Repeat it to open several, in order."),
         QStringLiteral("TEXT"));
     // For pictures of windows that open from another window's button: the buttons (by
     // object name) to press in the active window once the --open windows are up.

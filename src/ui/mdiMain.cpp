@@ -173,6 +173,9 @@ QMdiSubWindow* mdiMain::openByTitle(const std::string& kind, const std::string& 
 
 void mdiMain::openKept(QMdiSubWindow*& kept, const std::string& kind, const QString& name) {
     if (kept) {
+        // Closing the sub-window closed (hid) the window inside it as well.
+        if (QWidget* w = kept->widget())
+            w->show();
         kept->show();
         bringToFront(kept);
         return;

@@ -47,6 +47,7 @@ private:
 
     ISettingsStore& settings_;
     QSerialPort port_;
+    QByteArray lost_; // read before the device went away, not yet handed out
 };
 
 } // namespace tessivar

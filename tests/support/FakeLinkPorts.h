@@ -24,6 +24,12 @@ public:
                          [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
     }
     void arriveNow(std::string bytes) { arriveAfter(IClock::Millis{0}, std::move(bytes)); }
+    // The controller closes the Telnet session after the given delay from now.
+    void hangUpAfter(IClock::Millis delay) {
+        pending.push_back({clock_.now + delay, {}, true});
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+    }
 
     bool waitForData(IClock::Millis timeout) {
         waits.push_back(timeout);
@@ -43,6 +49,7 @@ public:
     void deliverDue() {
         while (!pending.empty() && pending.front().at <= clock_.now) {
             buffer += pending.front().bytes;
+            hungUp = hungUp || pending.front().hangUp;
             pending.pop_front();
         }
     }
@@ -63,6 +70,7 @@ public:
     struct Arrival {
         IClock::Millis at;
         std::string bytes;
+        bool hangUp = false;
     };
     std::deque<Arrival> pending;
     std::string buffer;
@@ -71,6 +79,8 @@ public:
     // Kept here as well as in the ports, since the ports die with the channel that owns them.
     int serialCloses = 0;
     int telnetDisconnects = 0;
+    // Set when a scheduled hang-up has come; a new Telnet connection clears it.
+    bool hungUp = false;
     // Lets a test answer what the console writes, like a controller would.
     std::function<void(const std::string&)> onWrite;
 
@@ -108,6 +118,8 @@ public:
         ++closes;
         ++link_.serialCloses;
     }
+    // The device goes away under the open port.
+    void lose() { open_ = false; }
 
     bool opens = true;
     SerialOpenResult openResult;
@@ -124,8 +136,9 @@ private:
 class ScriptedTelnetClient : public ITelnetClient {
 public:
     explicit ScriptedTelnetClient(ScriptedLink& link) : link_(link) {}
-    int connect(const std::string& host, std::int16_t port) override {
+    int connect(const std::string& host, std::uint16_t port) override {
         connects.push_back(host + ":" + std::to_string(port));
+        link_.hungUp = false;
         if (onConnect)
             onConnect();
         closed = connectCode != 0;
@@ -136,7 +149,10 @@ public:
         ++reads;
         return link_.take(maxBytes);
     }
-    bool isClosed() override { return closed; }
+    bool isClosed() override {
+        link_.deliverDue();
+        return closed || link_.hungUp;
+    }
     bool waitForData(std::chrono::milliseconds timeout) override {
         return link_.waitForData(timeout);
     }

@@ -99,7 +99,13 @@ int main(int argc, char** argv) {
                                   QStringLiteral("Save a picture of the main window and quit."),
                                   QStringLiteral("FILE"));
     screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({demo, frame, connectTo, screenshot});
+    QCommandLineOption open(
+        QStringLiteral("open"),
+        QStringLiteral("After the frame is read, open the window of the tree node with this "
+                       "text (\"Output 3\", \"Frame Controller Status\"), as a click on it "
+                       "would. Repeat it to open several, in order."),
+        QStringLiteral("TEXT"));
+    parser.addOptions({demo, frame, connectTo, screenshot, open});
     parser.process(app);
     QApplication::setWindowIcon(ui::programIcon());
 
@@ -182,6 +188,16 @@ int main(int argc, char** argv) {
     ui::Console console(services);
     if (!console.Main(options))
         return 0;
+    for (const QString& text : parser.values(open)) {
+        if (console.openNodeByText(text.toStdString()))
+            continue;
+        // An unknown text is the operator's typing error: say what exists and go on.
+        QStringList known;
+        for (const std::string& t : console.nodeTexts())
+            known << QString::fromStdString(t);
+        std::fprintf(stderr, "tessivar: --open: no window is called \"%s\"; the tree has: %s\n",
+                     qPrintable(text), qPrintable(known.join(QStringLiteral(", "))));
+    }
     if (parser.isSet(screenshot))
         ui::scheduleScreenshot(console, parser.value(screenshot));
     return QApplication::exec();

@@ -97,6 +97,20 @@ Console::Console(Services services)
     actions.endProgram = [this] { s_.endProgram(); };
     main_->setActions(std::move(actions));
     connect(main_.get(), &mdiMain::inventoryRebuilt, this, &Console::loadTree);
+    context_ = std::make_unique<WindowContext>(WindowContext{
+        *main_,
+        *inventory_,
+        commands_,
+        channel_,
+        s_.prompt,
+        s_.store,
+        s_.files,
+        s_.clock,
+        s_.formatter,
+        selectedCardNumber_,
+        [this] { return voltages_.get(); },
+        [this] { return tree_ ? tree_->selectedKey() : std::string(); },
+    });
     registerWindows();
 }
 
@@ -187,6 +201,18 @@ void Console::loadTree() {
     };
     tree_ = new frmTree(*main_, std::move(source), selectedCardNumber_);
     main_->setTree(tree_);
+}
+
+bool Console::openNodeByText(const std::string& text) {
+    return tree_ && tree_->openNode(text);
+}
+
+std::vector<std::string> Console::nodeTexts() const {
+    std::vector<std::string> texts;
+    if (tree_)
+        for (const TreeNode& n : tree_->table().nodes())
+            texts.push_back(n.text);
+    return texts;
 }
 
 void Console::replaceSettings() {

@@ -13,6 +13,7 @@
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
 #include "monitor/clsPollCycle.h"
+#include "ui/WindowContext.h"
 #include "ui/frmCOMSelect.h"
 #include "ui/frmTree.h"
 
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QProgressDialog;
 
@@ -91,6 +93,15 @@ public:
     // Builds the tree again from the inventory (after "&Reinitialize").
     void loadTree();
 
+    // What every child window reads of the console.
+    WindowContext& context() { return *context_; }
+
+    // Opens the window of the tree node whose text this is, as a click on it would. False,
+    // with nothing opened, when no node has that text.
+    bool openNodeByText(const std::string& text);
+    // Every node text of the tree, in its order.
+    std::vector<std::string> nodeTexts() const;
+
 private:
     // IConnectionHost
     void replaceSettings() override;
@@ -128,6 +139,7 @@ private:
     QPointer<frmTree> tree_;
     QPointer<QProgressDialog> progress_;
     std::int16_t selectedCardNumber_ = 0;
+    std::unique_ptr<WindowContext> context_;
 };
 
 } // namespace tessivar::ui

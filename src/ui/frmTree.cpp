@@ -149,6 +149,26 @@ void frmTree::nodeClick(QTreeWidgetItem* node) {
     }
 }
 
+bool frmTree::openNode(const std::string& text) {
+    const auto& nodes = table_.nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].text != text)
+            continue;
+        QTreeWidgetItem* node = items_[i];
+        for (QTreeWidgetItem* up = node->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        tvTree->setCurrentItem(node);
+        nodeClick(node);
+        return true;
+    }
+    return false;
+}
+
+std::string frmTree::selectedKey() const {
+    const QTreeWidgetItem* node = tvTree->currentItem();
+    return node ? node->data(0, kKeyRole).toString().toStdString() : std::string();
+}
+
 void frmTree::Timer1_Timer() {
     picBuffer_.fill(Qt::white);
     const LogoFrame frame = logoFrameAt(angle_, picForward_.width());

@@ -43,6 +43,11 @@ public:
     QTreeWidgetItem* item(const std::string& key) const;
     // The node-click routing; the node is already the selected one.
     void nodeClick(QTreeWidgetItem* node);
+    // Selects the first node with this text and routes it as a click would; false when no
+    // node has that text.
+    bool openNode(const std::string& text);
+    // The key of the selected node; empty when none is selected.
+    std::string selectedKey() const;
 
     QTreeWidget* tvTree = nullptr;
     QLabel* picZelq = nullptr;

@@ -116,7 +116,9 @@ void mdiMain::setWatchdogMenu(const std::string& answer) {
 QMdiSubWindow* mdiMain::IsLoaded(const std::string& F_Form, const std::string& strName) const {
     for (QMdiSubWindow* sub : area_->subWindowList()) {
         const QWidget* w = sub->widget();
-        if (!w)
+        // A window the operator closed while one of its handlers ran is only hidden until
+        // the handler returns: it is no longer there to be found.
+        if (!w || w->property("tessivarClosing").toBool())
             continue;
         if (windowMatches(w->objectName().toStdString(), sub->windowTitle().toStdString(), F_Form,
                           strName))

@@ -17,6 +17,7 @@
 #include "platform/QtTelnetClient.h"
 #include "platform/QtTestApp.h"
 #include "support/Fakes.h"
+#include "support/FramePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,7 @@ namespace {
 using sim::Category;
 
 std::string frameFile(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" /
-            "frames" / name)
-        .string();
+    return tessivar::testing::framePath(name);
 }
 
 std::string readAll(const std::string& path) {

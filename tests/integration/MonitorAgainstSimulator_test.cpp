@@ -20,6 +20,7 @@
 #include "platform/QtTestApp.h"
 #include "sim/FrameSimulator.h"
 #include "support/Fakes.h"
+#include "support/FramePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,7 @@ using Commands = std::vector<std::string>;
 constexpr const char* kAccessCode = "quorvel";
 const std::string kVerboseOff(1, '\x14');
 
-std::string framePath(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" /
-            "frames" / name)
-        .string();
-}
+using tessivar::testing::framePath;
 
 // "IB 1", "IB 2", ... "IB last".
 Commands numbered(const std::string& prefix, int last) {

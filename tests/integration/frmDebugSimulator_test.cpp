@@ -7,6 +7,7 @@
 #include "platform/QtTestApp.h"
 #include "sim/FrameSimulator.h"
 #include "support/Fakes.h"
+#include "support/FramePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@ namespace tessivar {
 namespace {
 
 std::string smallFrame() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" /
-            "frames" / "small.json")
-        .string();
+    return tessivar::testing::framePath("small.json");
 }
 
 class SimulatorLink : public ::testing::Test {

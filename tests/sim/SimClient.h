@@ -2,6 +2,8 @@
 // A small blocking client for the simulator's links (TCP or a pseudo-terminal). Every wait is
 // bounded by poll(2) with a limit; a test that waits in vain fails instead of hanging.
 
+#include "support/FramePaths.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <fcntl.h>
@@ -138,12 +140,7 @@ private:
     bool closed_ = false;
 };
 
-// A frame description shipped in sim/frames.
-inline std::string framePath(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "sim" /
-            "frames" / name)
-        .string();
-}
+using tessivar::testing::framePath;
 
 // Waits (bounded) until the simulator has logged `count` commands.
 template <typename Sim> bool waitForLogged(Sim& sim, std::size_t count) {

@@ -1,0 +1,57 @@
+#pragma once
+// What every child window reads of the console: the shared objects created at start-up, the
+// card inventory (looked up at every use, since "&Reinitialize" replaces its records) and
+// the way one window opens another.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tessivar {
+class clsCardInventory;
+class clsControllerCommands;
+class clsVoltages;
+class ICommandChannel;
+class IClock;
+class IFileSystem;
+class IOperatorPrompt;
+class ISettingsStore;
+class ITimeFormatter;
+} // namespace tessivar
+
+class QMdiSubWindow;
+
+namespace tessivar::ui {
+
+class mdiMain;
+
+struct WindowContext {
+    mdiMain& main;
+    clsCardInventory& inventory;
+    clsControllerCommands& commands;
+    ICommandChannel& channel;
+    IOperatorPrompt& prompt;
+    ISettingsStore& store;
+    IFileSystem& files;
+    IClock& clock;
+    ITimeFormatter& formatter;
+    // The card number last chosen in the tree or a summary; a card window reads it once, as
+    // it is built.
+    std::int16_t& selectedCardNumber;
+    // The voltage label table exists once the connection dialog has returned.
+    std::function<clsVoltages*()> voltages;
+    // The key of the tree's selected node ("Input", "OC3"); empty when none.
+    std::function<std::string()> selectedTreeKey;
+
+    // Milliseconds between refreshes: 75 on a serial link, 200 on Telnet.
+    int pollInterval() const;
+
+    // The card window protocol: selectedCardNumber becomes the card number; a card whose
+    // record is missing or not valid opens nothing; an open window of that kind and title
+    // comes to the front; otherwise a new one is shown. category is the record's category
+    // word ("INPUT", "OUTPUT", "MATRIX", "POWER", "OUTPUT_OPTION").
+    QMdiSubWindow* openCardWindow(const std::string& kind, const std::string& category,
+                                  std::int16_t cardNumber, const std::string& title) const;
+};
+
+} // namespace tessivar::ui

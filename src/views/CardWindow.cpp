@@ -1,0 +1,64 @@
+#include "views/CardWindow.h"
+
+#include "commands/clsControllerCommands.h"
+#include "common/OperatorPrompt.h"
+#include "model/clsQuorvelBoard.h"
+#include "monitor/clsCardInventory.h"
+
+namespace tessivar {
+
+CardValues cardValues(const clsQuorvelBoard* record) {
+    CardValues v;
+    v.valid = record && record->isBoardValid();
+    if (!v.valid) {
+        v.cardType = v.controlPort = v.fpgaRevision = v.errors = kInvalidText;
+        return v;
+    }
+    v.cardType = record->boardSubType();
+    v.controlPort = record->PortListen();
+    v.fpgaRevision = std::to_string(record->SWrevision());
+    v.errors = std::to_string(record->errorCount());
+    v.errorsBackground = record->errorCount() > 0 ? kRed : kWhite;
+    v.temperature = record->temperature();
+    return v;
+}
+
+Colour railColour(bool flag, const std::string& label, bool naRule) {
+    if (naRule && label == "NA")
+        return kBlack;
+    return flag ? kGreen : kRed;
+}
+
+clsQuorvelBoard* CardRef::record() const {
+    return inventory_.card(category_, number_);
+}
+
+bool CardRef::valid() const {
+    const clsQuorvelBoard* r = record();
+    return r && r->isBoardValid();
+}
+
+std::string firstPowerQuestion(const PowerQuestions& q, std::int16_t card, bool on) {
+    const std::string subject = q.subject.empty() ? q.noun + std::to_string(card) : q.subject;
+    return subject + (on ? " is currently ON.  Do you want to turn it OFF?"
+                         : " is currently OFF.  Do you want to turn it ON?");
+}
+
+std::string secondPowerQuestion(const PowerQuestions& q, bool on) {
+    return "YOU ARE ABOUT TO TURN THIS " + q.thing + (on ? " OFF!" : " ON!") + "  ARE YOU SURE?";
+}
+
+bool runPowerDialog(clsControllerCommands& commands, IOperatorPrompt& prompt,
+                    const std::string& powerLetter, std::int16_t card, const PowerQuestions& q) {
+    const bool on = commands.getPowerManagement(powerLetter, card).find("ON") != std::string::npos;
+    if (prompt.ask(firstPowerQuestion(q, card, on), PromptButtons::YesNo, PromptIcon::None,
+                   kProgramTitle) != PromptAnswer::Yes)
+        return false;
+    if (prompt.ask(secondPowerQuestion(q, on), PromptButtons::YesNo, PromptIcon::None,
+                   kProgramTitle) != PromptAnswer::Yes)
+        return false;
+    commands.doPowerManagement(powerLetter, card, on ? "OFF" : "ON");
+    return true;
+}
+
+} // namespace tessivar

@@ -1,0 +1,28 @@
+#pragma once
+// Colours as the windows name them: &H00BBGGRR numbers (blue, green, red bytes), so a value
+// written in core reads the same in every window and in tests.
+
+#include <cstdint>
+
+namespace tessivar {
+
+using Colour = std::uint32_t;
+
+inline constexpr Colour kGreen = 0x00FF00;
+inline constexpr Colour kRed = 0x0000FF;
+inline constexpr Colour kBlack = 0x000000;
+inline constexpr Colour kWhite = 0xFFFFFF;
+inline constexpr Colour kYellow = 0x00FFFF;
+inline constexpr Colour kSilver = 0xC0C0C0;
+
+inline constexpr int colourRed(Colour c) {
+    return static_cast<int>(c & 0xFF);
+}
+inline constexpr int colourGreen(Colour c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+inline constexpr int colourBlue(Colour c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+
+} // namespace tessivar

@@ -110,6 +110,9 @@ public:
     std::string drill(const std::string& line) { return sim_.control(line); }
     // The simulator's log of every command it received, oldest first.
     std::vector<sim::LoggedCommand> commandLog() const { return sim_.commandLog(); }
+    // The controller's own reply to a command, as a link without faults carries it.
+    std::string answer(const std::string& command) { return sim_.handleCommand(command); }
+    void stopSimulator() { sim_.stop(); }
 
     MemorySettingsStore store;
     FakePrompt prompt;

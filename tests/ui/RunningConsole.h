@@ -56,7 +56,7 @@ public:
     }
 
     bool start() {
-        const auto endpoints = ui::startOnLowPort(sim_);
+        const auto endpoints = ui::startDemoFrame(sim_);
         ConnectTarget target;
         target.kind = LinkKind::Remote;
         target.address = {"127", "0", "0", "1"};

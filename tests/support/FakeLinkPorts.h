@@ -19,17 +19,11 @@ public:
 
     // Bytes that arrive after the given delay from now.
     void arriveAfter(IClock::Millis delay, std::string bytes) {
-        pending.push_back({clock_.now + delay, std::move(bytes)});
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+        schedule({clock_.now + delay, std::move(bytes)});
     }
     void arriveNow(std::string bytes) { arriveAfter(IClock::Millis{0}, std::move(bytes)); }
     // The controller closes the Telnet session after the given delay from now.
-    void hangUpAfter(IClock::Millis delay) {
-        pending.push_back({clock_.now + delay, {}, true});
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
-    }
+    void hangUpAfter(IClock::Millis delay) { schedule({clock_.now + delay, {}, true}); }
 
     bool waitForData(IClock::Millis timeout) {
         waits.push_back(timeout);
@@ -72,6 +66,13 @@ public:
         std::string bytes;
         bool hangUp = false;
     };
+    // In time order; arrivals at the same time keep the order they were scheduled in.
+    void schedule(Arrival arrival) {
+        auto at =
+            std::upper_bound(pending.begin(), pending.end(), arrival.at,
+                             [](IClock::Millis t, const Arrival& other) { return t < other.at; });
+        pending.insert(at, std::move(arrival));
+    }
     std::deque<Arrival> pending;
     std::string buffer;
     std::vector<std::string> writes;

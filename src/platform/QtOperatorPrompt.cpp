@@ -29,6 +29,12 @@ QMessageBox::Icon toQtIcon(PromptIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+PromptAnswer answerThatDoesNothing(PromptButtons buttons) {
+    if (buttons == PromptButtons::YesNo)
+        return PromptAnswer::No;
+    return buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
+}
+
 QMessageBox::StandardButtons toQtButtons(PromptButtons buttons) {
     switch (buttons) {
     case PromptButtons::YesNo:
@@ -57,10 +63,7 @@ PromptAnswer QtOperatorPrompt::ask(const std::string& message, PromptButtons but
     case QMessageBox::Cancel:
         return PromptAnswer::Cancel;
     default:
-        // Left another way: the answer that does nothing.
-        if (buttons == PromptButtons::YesNo)
-            return PromptAnswer::No;
-        return buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
+        return answerThatDoesNothing(buttons); // left another way
     }
 }
 
@@ -106,15 +109,7 @@ void AnsweringPrompt::hold(const std::string& title, const std::string& message)
 PromptAnswer AnsweringPrompt::ask(const std::string& message, PromptButtons buttons, PromptIcon,
                                   const std::string& title) {
     hold(title, message);
-    switch (buttons) {
-    case PromptButtons::YesNo:
-        return PromptAnswer::No;
-    case PromptButtons::OkCancel:
-        return PromptAnswer::Cancel;
-    case PromptButtons::Ok:
-        break;
-    }
-    return PromptAnswer::Ok;
+    return answerThatDoesNothing(buttons);
 }
 
 int AnsweringPrompt::choose(const std::string& title, const std::string& message,

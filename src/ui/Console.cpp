@@ -3,8 +3,11 @@
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
 #include "ui/frmCOMSelect.h"
+#include "ui/frmCmdScreen.h"
+#include "ui/frmCommSummary.h"
 #include "ui/frmLogging.h"
 #include "ui/frmSplash.h"
+#include "ui/frmSummary.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
@@ -124,6 +127,10 @@ void Console::registerWindows() {
     w.add("frmLogging", [this]() -> QWidget* {
         return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
     });
+    w.add("frmSummary", [this]() -> QWidget* { return new frmSummary(context()); });
+    w.add("frmPowerSummary", [this]() -> QWidget* { return new frmPowerSummary(context()); });
+    w.add("frmCommSummary", [this]() -> QWidget* { return new frmCommSummary(context()); });
+    w.add("frmCmdScreen", [this]() -> QWidget* { return new frmCmdScreen(context()); });
 }
 
 bool Console::Main(const StartOptions& options) {

@@ -72,12 +72,15 @@ bool frmDebug::openConnection(std::shared_ptr<clsConnectionData> settings) {
     return openSerialPort();
 }
 
+std::string frmDebug::serialLineSettings() const {
+    return std::to_string(settings_->baudRate()) + ",N,8,1";
+}
+
 bool frmDebug::openSerialPort() {
     // A second attempt from the dialog must not fail because the first left the port open.
     if (serial_->isOpen())
         closeSerialPort();
-    std::string line = std::to_string(settings_->baudRate()) + ",N,8,1";
-    SerialOpenResult result = serial_->open(settings_->ComPort(), line);
+    SerialOpenResult result = serial_->open(settings_->ComPort(), serialLineSettings());
     if (result.platformError) {
         prompt_.tell("DEBUG Serial COM Port Error.\rError # " + std::to_string(result.errorNumber) +
                          "\r" + result.errorDescription,
@@ -243,8 +246,7 @@ bool frmDebug::linkReady() {
     }
     // The device went away under an open port (a USB adapter pulled, a pseudo-terminal
     // closed): try it again quietly, and tell the operator once while it stays away.
-    std::string lineSettings = std::to_string(settings_->baudRate()) + ",N,8,1";
-    serial_->open(settings_->ComPort(), lineSettings);
+    serial_->open(settings_->ComPort(), serialLineSettings());
     if (serial_->isOpen()) {
         serialLost_ = false;
         startInStep();

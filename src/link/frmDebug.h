@@ -89,6 +89,8 @@ private:
     bool usesSerial() const;
     // A control character sent alone, with no line end and no reply read.
     void sendAlone(char control);
+    // The speed followed by ",N,8,1".
+    std::string serialLineSettings() const;
     bool openSerialPort();
     void closeSerialPort();
     bool openTelnetSession();

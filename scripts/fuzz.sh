@@ -1,27 +1,32 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs the fuzz targets (libFuzzer with ASan and UBSan), one after
-# the other: reply_fuzzer (every reply decoder) and channel_fuzzer (the command channel
-# against a scripted controller). Fails on any crash, hang, sanitizer report or oversized
-# allocation.
-#   scripts/fuzz.sh [SECONDS] [TARGET...]         each target for SECONDS (default 60)
-#   scripts/fuzz.sh --runs N [TARGET...]          each target for N executions
+# Builds the fuzz preset and runs every fuzzer (libFuzzer with ASan and UBSan): the reply
+# decoders, the alarm-text reader and the command channel against a scripted controller.
+# Fails on any crash, hang, sanitizer report or oversized allocation.
+#   scripts/fuzz.sh [SECONDS] [FUZZER...]    SECONDS in all (default 60), shared evenly
+#   scripts/fuzz.sh --runs N [FUZZER...]     each fuzzer for N executions
 set -euo pipefail
 cd "$(dirname "$0")/.."
-limit="-max_total_time=60"
+seconds=60
+runs=""
 if [ "${1:-}" = "--runs" ]; then
-  limit="-runs=$2"
+  runs=$2
   shift 2
 elif [ $# -gt 0 ]; then
-  limit="-max_total_time=$1"
+  seconds=$1
   shift
 fi
-targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(reply_fuzzer channel_fuzzer)
-scripts/setup.sh fuzz "${targets[@]}" # installs clang and its fuzzer runtime when missing, then builds
-for target in "${targets[@]}"; do
-  corpus="build/fuzz/corpus/$target"
+fuzzers=("$@")
+[ ${#fuzzers[@]} -eq 0 ] && fuzzers=(reply_fuzzer alarm_fuzzer channel_fuzzer)
+scripts/setup.sh fuzz "${fuzzers[@]}" # installs clang and its fuzzer runtime when missing, then builds
+limit="-max_total_time=$(((seconds + ${#fuzzers[@]} - 1) / ${#fuzzers[@]}))"
+[ -n "$runs" ] && limit="-runs=$runs"
+for fuzzer in "${fuzzers[@]}"; do
+  corpus="build/fuzz/corpus/$fuzzer"
   mkdir -p "$corpus"
-  echo "fuzz: $target ($limit)"
-  "build/fuzz/fuzz/$target" "$corpus" "$limit" -max_len=8192 -timeout=10 -rss_limit_mb=1024 \
-    -malloc_limit_mb=256 -print_final_stats=1 -artifact_prefix="build/fuzz/$target-"
+  dict=()
+  [ -f "fuzz/${fuzzer%_fuzzer}.dict" ] && dict=(-dict="fuzz/${fuzzer%_fuzzer}.dict")
+  echo "fuzz: $fuzzer ($limit)"
+  build/fuzz/fuzz/"$fuzzer" "$corpus" "${dict[@]}" "$limit" -max_len=8192 -timeout=10 \
+    -rss_limit_mb=1024 -malloc_limit_mb=256 -print_final_stats=1 \
+    -artifact_prefix=build/fuzz/"$fuzzer"-
 done

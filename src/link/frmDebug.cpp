@@ -344,8 +344,11 @@ void frmDebug::catchUp(IClock::Millis began, IClock::Millis silence) {
         }
     };
     drain();
-    // The command gets at least one silence period of its own within the whole-command limit.
-    const IClock::Millis sendBy = began + std::max(ceiling_ - silence, IClock::Millis{0});
+    // The command gets at least one silence period of its own within the whole-command limit,
+    // and goes out within that limit of the one before it: the controller never waits longer
+    // for a command than a command waits for it. Sent still owing, it stays correct.
+    const IClock::Millis sendBy =
+        std::min(began + std::max(ceiling_ - silence, IClock::Millis{0}), lastSend_ + ceiling_);
     while (owed_ > 0) {
         IClock::Millis now = clock_.monotonicNow();
         IClock::Millis lostAt = quietSince() + lostAfter;

@@ -368,6 +368,29 @@ TEST_P(ChannelInStep, ATrickleBeyondTheCeilingIsNotHandedToTheNextCommand) {
     EXPECT_EQ(second, own(2));
 }
 
+TEST_P(ChannelInStep, WaitingForAnOwedPromptNeverHoldsTheNextCommandPastTheCeiling) {
+    // C1 hears nothing in time; R1 comes while C2 waits, and then R2 trickles a character a
+    // second for 70 s. C2 took an owed prompt and gives up at the ceiling, uncertain.
+    std::vector<IClock::Millis> sent;
+    link.onWrite = [&](const std::string& bytes) {
+        if (bytes.empty() || bytes.back() != '\r')
+            return;
+        sent.push_back(clock.now);
+        if (++received == 2) {
+            link.arriveAfter(1s, own(1));
+            const std::string r2 = "R2" + std::string(66, '.') + "\n>";
+            for (std::size_t i = 0; i < r2.size(); ++i)
+                link.arriveAfter(std::chrono::seconds(i + 2), std::string(1, r2[i]));
+        } else if (received == 3) {
+            link.arriveAfter(15s, own(3)); // after R2, in order
+        }
+    };
+    EXPECT_EQ(send(3), (std::vector<std::string>{"", "R2" + std::string(57, '.'), own(3)}));
+    ASSERT_EQ(sent.size(), 3U);
+    // C3 goes out when C2 gives up, not when R2's prompt finally comes.
+    EXPECT_LE(sent[2] - sent[1], frmDebug::kMaxCommandWait);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLinks, ChannelInStep, ::testing::Values("Serial", "Telnet"));
 
 // How many sends of the command the controller hangs up on.

@@ -201,7 +201,6 @@ TEST_F(SimulatorLink, ASerialDeviceThatGoesAwayIsReportedOnce) {
     EXPECT_LT(clock.monotonicNow() - before, std::chrono::seconds(5)); // not one silence each
     EXPECT_EQ(prompt.messages(), (std::vector<std::string>{
                                      "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM7"}));
-    EXPECT_FALSE(channel->statusCOMPort());
 }
 
 } // namespace

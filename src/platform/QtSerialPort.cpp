@@ -3,6 +3,7 @@
 #include "link/serialDevicePath.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <thread>
@@ -82,6 +83,7 @@ SerialOpenResult QtSerialPort::open(std::int16_t portNumber, const std::string& 
     if (path.empty())
         return {};
     port_.setPortName(QString::fromStdString(path));
+    device_ = QString::fromStdString(path);
     if (!port_.open(QIODevice::ReadWrite))
         return {}; // a device that is missing or busy is reported by isOpen()
 
@@ -149,9 +151,12 @@ void QtSerialPort::write(const std::string& bytes) {
 }
 
 bool QtSerialPort::deviceFailed() const {
-    // A closed pseudo-terminal reads as a read error, an unplugged adapter as a resource one.
-    return !port_.isOpen() || port_.error() == QSerialPort::ResourceError ||
-           port_.error() == QSerialPort::ReadError;
+    // An unplugged adapter reads as a resource error; a closed pseudo-terminal as a read
+    // error, which is taken as the end only when the device itself is gone: a read error on
+    // a device that is still there may pass.
+    if (!port_.isOpen() || port_.error() == QSerialPort::ResourceError)
+        return true;
+    return port_.error() == QSerialPort::ReadError && !QFileInfo::exists(device_);
 }
 
 bool QtSerialPort::waitForData(std::chrono::milliseconds timeout) {

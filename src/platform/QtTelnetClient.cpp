@@ -79,14 +79,14 @@ int QtTelnetClient::descriptor() const {
     return static_cast<int>(socket_.socketDescriptor());
 }
 
-int QtTelnetClient::connect(const std::string& host, std::int16_t port) {
+int QtTelnetClient::connect(const std::string& host, std::uint16_t port) {
     socket_.abort();
     resetProtocol();
-    if (port <= 0)
+    if (port == 0)
         return static_cast<int>(QAbstractSocket::UnsupportedSocketOperationError) + 1;
     // Unbuffered, so the socket never takes data off the descriptor by itself (its event
     // loop notifier only signals): the session reads and writes the descriptor directly.
-    socket_.connectToHost(QString::fromStdString(host), static_cast<quint16>(port),
+    socket_.connectToHost(QString::fromStdString(host), port,
                           QIODevice::ReadWrite | QIODevice::Unbuffered);
     if (socket_.waitForConnected(kConnectWaitMs)) {
         // Each command is a small write that waits for its reply, and the verbose-off
@@ -219,10 +219,13 @@ bool QtTelnetClient::isClosed() {
 bool QtTelnetClient::waitForData(std::chrono::milliseconds timeout) {
     if (!data_.empty())
         return true;
+    const bool wasConnected = connected();
     Clock::time_point now = Clock::now();
     const Clock::time_point deadline = now + std::max(timeout, std::chrono::milliseconds{0});
     while (now < deadline) {
         if (!connected()) {
+            if (wasConnected)
+                break; // closed during this wait: the caller learns it at once
             // A closed session would return at once from every wait and turn the caller's
             // loop into a spin; sleep out the time instead.
             std::this_thread::sleep_until(deadline);

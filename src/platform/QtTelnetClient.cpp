@@ -53,6 +53,7 @@ void QtTelnetClient::resetProtocol() {
     data_.clear();
     unsent_.clear();
     framing_ = Framing::Data;
+    skipRead_ = skipClosedCheck_ = false;
 }
 
 void QtTelnetClient::onTelnetEvent(telnet_t*, telnet_event_t* event, void* self) {
@@ -141,8 +142,9 @@ void QtTelnetClient::send(const std::string& bytes) {
         return;
     telnet_send(telnet_, bytes.data(), bytes.size());
     flush();
-    // The peer has not even been woken yet: the read that follows goes straight to the wait.
-    askedJustNow_ = true;
+    // The peer has not even been woken yet: the read and the closed-check that follow go
+    // straight to the wait.
+    foundEmpty();
 }
 
 void QtTelnetClient::decode(const char* bytes, std::size_t size) {
@@ -184,7 +186,10 @@ void QtTelnetClient::pull() {
         return;
     char block[kReadBlock];
     const ssize_t got = ::recv(descriptor(), block, sizeof block, MSG_DONTWAIT);
-    askedJustNow_ = got < 0 && wouldBlock(errno);
+    if (got < 0 && wouldBlock(errno))
+        foundEmpty();
+    else
+        skipRead_ = skipClosedCheck_ = false;
     if (got > 0)
         decode(block, static_cast<std::size_t>(got));
     else if (got == 0 || (!wouldBlock(errno) && errno != EINTR))
@@ -194,13 +199,17 @@ void QtTelnetClient::pull() {
         flush();
 }
 
+void QtTelnetClient::foundEmpty() {
+    skipRead_ = skipClosedCheck_ = true;
+}
+
 std::string QtTelnetClient::read(std::size_t maxBytes) {
-    // The socket is asked only when nothing decoded is left. A read right after the socket
-    // was found empty (the closed-check before a command) or after a send does not ask again:
-    // it answers empty once, and the caller's wait, which polls, finds whatever comes.
+    // The socket is asked only when nothing decoded is left, and not right after it was
+    // found empty or a command was sent: that read answers empty, once, and the caller's
+    // wait, which polls, finds whatever comes.
     if (data_.empty()) {
-        if (askedJustNow_)
-            askedJustNow_ = false;
+        if (skipRead_)
+            skipRead_ = false;
         else
             pull();
     }
@@ -211,8 +220,13 @@ std::string QtTelnetClient::read(std::size_t maxBytes) {
 }
 
 bool QtTelnetClient::isClosed() {
-    // A close is seen by reading: the read finds the end of the stream.
-    pull();
+    // A close is seen by reading: the read finds the end of the stream. Right after the
+    // socket was found empty (which rules out an end of stream) or a command was sent, the
+    // first check answers from that.
+    if (skipClosedCheck_)
+        skipClosedCheck_ = false;
+    else
+        pull();
     return !connected();
 }
 

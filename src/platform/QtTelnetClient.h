@@ -43,6 +43,7 @@ private:
     // Writes unsent_, waiting a bounded time for room when the kernel's buffer is full.
     void flush();
     void endSession();
+    void foundEmpty();
 
     QTcpSocket socket_;
     telnet_t* telnet_ = nullptr;
@@ -52,7 +53,10 @@ private:
     // option byte, or somewhere this client does not follow.
     enum class Framing { Data, Iac, Option, Unknown };
     Framing framing_ = Framing::Data;
-    bool askedJustNow_ = false;
+    // The socket was just found empty, or a command just went out: the next read() and the
+    // next isClosed() each answer from that once instead of asking the socket again.
+    bool skipRead_ = false;
+    bool skipClosedCheck_ = false;
 };
 
 } // namespace tessivar

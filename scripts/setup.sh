@@ -14,6 +14,8 @@ packages=(
   xvfb xauth
 )
 [ "$preset" = fuzz ] && packages+=(clang libclang-rt-14-dev)
+# bench/run: the telnetlib peer, instruction counts, pinning to one core.
+[ "$preset" = release ] && packages+=(python3 valgrind util-linux)
 
 missing=()
 for p in "${packages[@]}"; do

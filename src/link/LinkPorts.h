@@ -42,6 +42,10 @@ public:
     virtual void send(const std::string& bytes) = 0;
     // What has arrived, at most maxBytes; empty when nothing has. Never waits.
     virtual std::string read(std::size_t maxBytes) = 0;
+    // Reads what is pending (kept for read()) and reports whether the session has ended.
+    // Right after send(), or after the link was just found empty, read() and isClosed() may
+    // each answer once from that without asking the link again: a caller that expects more
+    // waits with waitForData, which does ask.
     virtual bool isClosed() = 0;
     // Sleeps until data has arrived, the session closes or the time is up; true when data is
     // waiting. On a session already closed it sleeps out the time.

@@ -105,8 +105,9 @@ bool QtSerialPort::isOpen() {
 
 void QtSerialPort::pull() {
     // Moves what the device holds into the port's buffer without waiting: the port reads
-    // the descriptor only from the event loop or inside a wait.
-    if (!port_.isOpen())
+    // the descriptor only from the event loop or inside a wait. A paced line delivers a
+    // reply a few characters at a time, so the device is asked only when the buffer is empty.
+    if (!port_.isOpen() || port_.bytesAvailable() > 0)
         return;
     port_.waitForReadyRead(0);
     // A device that went away (adapter pulled, pseudo-terminal closed) leaves the port
@@ -160,7 +161,9 @@ bool QtSerialPort::deviceFailed() const {
 }
 
 bool QtSerialPort::waitForData(std::chrono::milliseconds timeout) {
-    if (bytesWaiting() > 0)
+    // Data already read ends the wait at once; data still in the device ends the first
+    // poll below at once.
+    if (!lost_.isEmpty() || (port_.isOpen() && port_.bytesAvailable() > 0))
         return true;
     const bool wasOpen = port_.isOpen();
     QDeadlineTimer deadline(timeout.count() > 0 ? timeout.count() : 0);

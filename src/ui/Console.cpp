@@ -2,6 +2,7 @@
 
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
+#include "monitor/ProgressPacer.h"
 #include "ui/CardWindows.h"
 #include "ui/frmCOMSelect.h"
 #include "ui/frmCmdScreen.h"
@@ -304,8 +305,8 @@ void Console::hideDialog() {
 }
 
 // The inventory sends one status command per slot: hundreds of blocking commands. Between
-// them the progress box repaints; user input waits, and poll ticks are dropped while the
-// link is busy here.
+// them the progress box repaints, paced so that painting does not cost more than the link;
+// user input waits, and poll ticks are dropped while the link is busy here.
 void Console::runInventory() {
     main_->setLinkBusy(true);
     auto progress = std::make_unique<QProgressDialog>(main_->isVisible() ? main_.get() : nullptr);
@@ -319,8 +320,12 @@ void Console::runInventory() {
     progress->setLabelText(QStringLiteral("Reading the frame\u2026"));
     progress->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    inventory_->setProgress([this](const std::string& category, std::int16_t card,
-                                   std::int16_t count) { showProgress(category, card, count); });
+    ProgressPacer pacer(s_.clock);
+    inventory_->setProgress(
+        [this, &pacer](const std::string& category, std::int16_t card, std::int16_t count) {
+            if (pacer.due(card, count))
+                showProgress(category, card, count);
+        });
     inventory_->InitCardArrays();
     inventory_->setProgress({});
     progress->close();

@@ -5,6 +5,7 @@
 #include "ui/frmCOMSelect.h"
 #include "ui/frmLogging.h"
 #include "ui/frmSplash.h"
+#include "ui/frmSwitch.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
@@ -124,6 +125,7 @@ void Console::registerWindows() {
     w.add("frmLogging", [this]() -> QWidget* {
         return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
     });
+    w.add("frmSwitch", [this]() -> QWidget* { return new frmSwitch(context()); });
 }
 
 bool Console::Main(const StartOptions& options) {

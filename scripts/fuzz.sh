@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs the reply fuzzer for SECONDS (default 60). Fails on any
-# crash, hang, sanitizer report or oversized allocation.
+# Builds the fuzz preset and runs every fuzzer, sharing SECONDS (default 60) between them.
+# Fails on any crash, hang, sanitizer report or oversized allocation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-scripts/setup.sh fuzz reply_fuzzer # installs clang and its fuzzer runtime when missing, then builds
-corpus="build/fuzz/corpus"
-mkdir -p "$corpus"
-build/fuzz/fuzz/reply_fuzzer "$corpus" -max_total_time="$seconds" -max_len=8192 \
-    -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=256 -print_final_stats=1 \
-    -artifact_prefix=build/fuzz/
+fuzzers=(reply_fuzzer scratchpad_fuzzer)
+scripts/setup.sh fuzz "${fuzzers[@]}" # installs clang and its fuzzer runtime when missing, then builds
+each=$(( seconds / ${#fuzzers[@]} ))
+[ "$each" -ge 1 ] || each=1
+for fuzzer in "${fuzzers[@]}"; do
+  corpus="build/fuzz/corpus/${fuzzer%_fuzzer}"
+  mkdir -p "$corpus"
+  dict=()
+  [ -f "fuzz/${fuzzer%_fuzzer}.dict" ] && dict=(-dict="fuzz/${fuzzer%_fuzzer}.dict")
+  build/fuzz/fuzz/"$fuzzer" "$corpus" "${dict[@]}" -max_total_time="$each" -max_len=8192 \
+      -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=256 -print_final_stats=1 \
+      -artifact_prefix=build/fuzz/"${fuzzer%_fuzzer}"-
+done

@@ -188,6 +188,10 @@ int main(int argc, char** argv) {
     ui::Console console(services);
     if (!console.Main(options))
         return 0;
+    // The maximised main window reaches its size through events; a window opened before
+    // them would be placed for the first, smaller area.
+    if (parser.isSet(open))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (const QString& text : parser.values(open)) {
         if (console.openNodeByText(text.toStdString()))
             continue;

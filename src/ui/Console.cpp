@@ -3,8 +3,11 @@
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
 #include "ui/frmCOMSelect.h"
+#include "ui/frmCmdScreen.h"
+#include "ui/frmCommSummary.h"
 #include "ui/frmLogging.h"
 #include "ui/frmSplash.h"
+#include "ui/frmSummary.h"
 #include "ui/frmSwitch.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
@@ -126,6 +129,10 @@ void Console::registerWindows() {
         return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
     });
     w.add("frmSwitch", [this]() -> QWidget* { return new frmSwitch(context()); });
+    w.add("frmSummary", [this]() -> QWidget* { return new frmSummary(context()); });
+    w.add("frmPowerSummary", [this]() -> QWidget* { return new frmPowerSummary(context()); });
+    w.add("frmCommSummary", [this]() -> QWidget* { return new frmCommSummary(context()); });
+    w.add("frmCmdScreen", [this]() -> QWidget* { return new frmCmdScreen(context()); });
 }
 
 bool Console::Main(const StartOptions& options) {

@@ -1,0 +1,64 @@
+#pragma once
+// The command line window without widgets: the operator's command goes to the frame
+// controller as it is typed, and the raw reply is put on top of the earlier ones, the oldest
+// falling off the bottom past about 3000 characters. Earlier commands come back with
+// Up and Down as in a terminal.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tessivar {
+
+class ICommandChannel;
+
+inline constexpr std::size_t kResponseCap = 3000;
+inline constexpr std::size_t kHistoryLimit = 100;
+
+// The response box after one more reply: the reply, a carriage return, the earlier text; past
+// the cap it is cut after the first carriage return at or after character 3000 (counted from
+// 1), or kept whole when there is none.
+std::string prependReply(const std::string& reply, const std::string& previous,
+                         std::size_t cap = kResponseCap);
+
+// What one send takes from the command box: the text before the first carriage return or
+// line feed. A pasted block of lines must not go out as several commands inside one reply
+// wait, whose later replies would then be read as the next poll's.
+struct CommandSplit {
+    std::string command;
+    std::string rest; // what followed the first line break, for the next send
+};
+CommandSplit splitFirstLine(const std::string& text);
+
+class frmCmdScreen {
+public:
+    explicit frmCmdScreen(ICommandChannel& channel) : channel_(channel) {}
+
+    const std::string& txtCommand() const { return command_; }
+    // The operator typed or pasted; leaves history browsing.
+    void setCommand(std::string text);
+    const std::string& txtResponse() const { return response_; }
+
+    // cmdSend or Enter: the command box's first line goes out, its reply goes on top of the
+    // response box and the command box keeps what followed the first line break (empty for
+    // a typed command). A send while one is outstanding does nothing.
+    void send();
+
+    // Up: the command before the one shown; Down: the next one, and past the newest what
+    // the operator was typing before browsing.
+    void historyUp();
+    void historyDown();
+    const std::vector<std::string>& history() const { return history_; }
+
+private:
+    ICommandChannel& channel_;
+    std::string command_;
+    std::string response_;
+    std::vector<std::string> history_;
+    // Index into history_ while browsing; history_.size() when not.
+    std::size_t browse_ = 0;
+    std::string draft_;
+    bool sending_ = false;
+};
+
+} // namespace tessivar

@@ -1,0 +1,166 @@
+#include "link/frmCmdScreen.h"
+
+#include "support/Fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessivar {
+namespace {
+
+using testing::FakeCommandChannel;
+
+TEST(CommandLineResponse, NewestReplyFirstAndCutAtACarriageReturnPastTheCap) {
+    const std::string block(2990, 'x');
+    struct Case {
+        const char* what;
+        std::string reply;
+        std::string previous;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"first reply", "VE reply", "", "VE reply\r"},
+        {"on top of earlier", "new", "old\r", "new\rold\r"},
+        {"no reply: an empty entry", "", "old\r", "\rold\r"},
+        // 2990 + "\r" + 8 characters: 2999 long, within the cap.
+        {"within the cap", block, "abcdefg\r", block + "\rabcdefg\r"},
+        // The carriage return at character 3000 ends the kept text.
+        {"cut at character 3000", block, "abcdefgh\rzzzz\r", block + "\rabcdefgh\r"},
+        {"cut at the first return after 3000", block, "abcdefghijkl\rzz\r",
+         block + "\rabcdefghijkl\r"},
+        // None at or after character 3000: kept whole.
+        {"no return to cut at", block, "abcdefghijklmnop", block + "\rabcdefghijklmnop"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(prependReply(c.reply, c.previous), c.expected) << c.what;
+}
+
+TEST(CommandLineResponse, ManyRepliesKeepTheNewestAndEndAtAReturnNearTheCap) {
+    FakeCommandChannel channel;
+    frmCmdScreen screen(channel);
+    for (int i = 0; i < 400; ++i) {
+        channel.defaultReply = "reply " + std::to_string(i) + "\r\n>";
+        screen.setCommand("VE");
+        screen.send();
+    }
+    const std::string& text = screen.txtResponse();
+    EXPECT_EQ(text.rfind("reply 399", 0), 0U);
+    EXPECT_GE(text.size(), kResponseCap);
+    EXPECT_LT(text.size(), kResponseCap + 20);
+    EXPECT_EQ(text.back(), '\r');
+}
+
+TEST(CommandLineSend, OnlyTheFirstLineOfTheCommandBoxGoesOut) {
+    struct Case {
+        std::string typed;
+        std::vector<std::string> sent;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"VE", {"VE"}, ""},
+        {" SS 3,M ", {" SS 3,M "}, ""}, // otherwise unchanged
+        {"", {""}, ""},                 // a bare carriage return
+        {"VE\r\nAL\r\nET", {"VE"}, "AL\r\nET"},
+        {"VE\nAL", {"VE"}, "AL"},
+        {"VE\rAL", {"VE"}, "AL"},
+        {"\nVE", {""}, "VE"},
+        {"VE\r\n", {"VE"}, ""},
+    };
+    for (const Case& c : cases) {
+        FakeCommandChannel channel;
+        channel.defaultReply = "reply\r\n>";
+        frmCmdScreen screen(channel);
+        screen.setCommand(c.typed);
+        screen.send();
+        EXPECT_EQ(channel.commands, c.sent);
+        EXPECT_EQ(screen.txtCommand(), c.left);
+        EXPECT_EQ(screen.txtResponse(), "reply\r\n>\r");
+        EXPECT_EQ(channel.timeoutsSeen, std::vector<float>{0.0F});
+    }
+}
+
+// A channel whose reply wait runs a nested event loop in which Enter arrives again.
+class ReenteringChannel : public FakeCommandChannel {
+public:
+    std::function<void()> duringWait;
+
+protected:
+    std::string sendCommand(const std::string& command, float& timeout) override {
+        if (duringWait) {
+            auto again = std::move(duringWait);
+            again();
+        }
+        return FakeCommandChannel::sendCommand(command, timeout);
+    }
+};
+
+TEST(CommandLineSend, ASendDuringTheReplyWaitSendsNothing) {
+    ReenteringChannel channel;
+    frmCmdScreen screen(channel);
+    channel.duringWait = [&] { screen.send(); };
+    screen.setCommand("VE");
+    screen.send();
+    EXPECT_EQ(channel.commands, std::vector<std::string>{"VE"});
+    screen.setCommand("AL");
+    screen.send();
+    EXPECT_EQ(channel.commands, (std::vector<std::string>{"VE", "AL"}));
+}
+
+TEST(CommandLineHistory, UpAndDownWalkEarlierCommandsAsInATerminal) {
+    FakeCommandChannel channel;
+    frmCmdScreen screen(channel);
+    for (const char* c : {"VE", "AL", "AL", "", "ET"}) {
+        screen.setCommand(c);
+        screen.send();
+    }
+    // Repeats and empty commands are not kept twice.
+    EXPECT_EQ(screen.history(), (std::vector<std::string>{"VE", "AL", "ET"}));
+
+    screen.setCommand("SS 1"); // being typed
+    struct Step {
+        char key; // 'u' Up, 'd' Down
+        const char* shown;
+    };
+    const Step steps[] = {{'u', "ET"}, {'u', "AL"},   {'u', "VE"},   {'u', "VE"}, {'d', "AL"},
+                          {'d', "ET"}, {'d', "SS 1"}, {'d', "SS 1"}, {'u', "ET"}};
+    int n = 0;
+    for (const Step& s : steps) {
+        if (s.key == 'u')
+            screen.historyUp();
+        else
+            screen.historyDown();
+        EXPECT_EQ(screen.txtCommand(), s.shown) << "step " << n++;
+    }
+    // A recalled command goes out again and browsing starts over from the newest.
+    screen.send();
+    EXPECT_EQ(channel.commands.back(), "ET");
+    screen.historyUp();
+    EXPECT_EQ(screen.txtCommand(), "ET");
+}
+
+TEST(CommandLineHistory, NothingToRecallLeavesTheBoxAlone) {
+    FakeCommandChannel channel;
+    frmCmdScreen screen(channel);
+    screen.setCommand("VE");
+    screen.historyUp();
+    screen.historyDown();
+    EXPECT_EQ(screen.txtCommand(), "VE");
+}
+
+TEST(CommandLineHistory, KeepsTheNewestHundred) {
+    FakeCommandChannel channel;
+    frmCmdScreen screen(channel);
+    for (int i = 0; i < 150; ++i) {
+        screen.setCommand("SS " + std::to_string(i));
+        screen.send();
+    }
+    ASSERT_EQ(screen.history().size(), kHistoryLimit);
+    EXPECT_EQ(screen.history().front(), "SS 50");
+    EXPECT_EQ(screen.history().back(), "SS 149");
+}
+
+} // namespace
+} // namespace tessivar

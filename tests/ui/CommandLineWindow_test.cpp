@@ -1,0 +1,107 @@
+#include "ui/RunningConsole.h"
+#include "ui/frmCmdScreen.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace tessivar {
+namespace {
+
+using testing::demoFrame;
+using testing::RunningConsole;
+
+struct CommandLineFixture {
+    CommandLineFixture() : run(demoFrame()) {
+        EXPECT_TRUE(run.start());
+        run.console->main().show();
+        EXPECT_TRUE(run.console->openNodeByText("Command Line"));
+        QMdiSubWindow* sub = run.console->main().area()->activeSubWindow();
+        window = sub ? qobject_cast<ui::frmCmdScreen*>(sub->widget()) : nullptr;
+    }
+    int sent(const std::string& command) const {
+        const auto log = run.commandLog();
+        return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                              [&](const auto& c) { return c.command == command; }));
+    }
+    QString response() const { return window->txtResponse->toPlainText(); }
+
+    RunningConsole run;
+    ui::frmCmdScreen* window = nullptr;
+};
+
+TEST(CommandLineWindow, ATypedCommandGoesOutOnceAndItsReplyIsShownOnTop) {
+    struct Case {
+        const char* how;
+        std::function<void(ui::frmCmdScreen&)> send;
+    };
+    const Case cases[] = {
+        {"Enter", [](ui::frmCmdScreen& w) { QTest::keyClick(w.txtCommand, Qt::Key_Return); }},
+        {"keypad Enter", [](ui::frmCmdScreen& w) { QTest::keyClick(w.txtCommand, Qt::Key_Enter); }},
+        {"Send", [](ui::frmCmdScreen& w) { w.cmdSend->click(); }},
+    };
+    for (const Case& c : cases) {
+        CommandLineFixture f;
+        ASSERT_NE(f.window, nullptr);
+        EXPECT_EQ(f.window->focusWidget(), f.window->txtCommand);
+        QTest::keyClicks(f.window->txtCommand, "AL");
+        c.send(*f.window);
+        QTest::keyClicks(f.window->txtCommand, "VE");
+        c.send(*f.window);
+        EXPECT_EQ(f.sent("VE"), 1) << c.how;
+        EXPECT_EQ(f.sent("AL"), 1) << c.how;
+        EXPECT_TRUE(f.response().startsWith(QStringLiteral("Firmware Version 4.2.1\nFPGA Version "
+                                                           "3.07\n>\n")))
+            << c.how << ": " << f.response().toStdString();
+        EXPECT_TRUE(f.response().contains(QStringLiteral("Alarms:"))) << c.how;
+        EXPECT_TRUE(f.window->txtCommand->text().isEmpty()) << c.how;
+    }
+}
+
+TEST(CommandLineWindow, APastedBlockSendsOnlyItsFirstLine) {
+    CommandLineFixture f;
+    ASSERT_NE(f.window, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("VE\nAL\n"));
+    f.window->txtCommand->paste();
+    QTest::keyClick(f.window->txtCommand, Qt::Key_Return);
+    EXPECT_EQ(f.sent("VE"), 1);
+    EXPECT_EQ(f.sent("AL"), 0);
+    EXPECT_TRUE(f.response().startsWith(QStringLiteral("Firmware Version")))
+        << f.response().toStdString();
+    // The reply of that one command is the whole reply: the next poll reads its own.
+    f.run.tickRounds(3);
+    EXPECT_TRUE(f.run.prompt.boxes.empty());
+}
+
+TEST(CommandLineWindow, UpAndDownRecallEarlierCommands) {
+    CommandLineFixture f;
+    ASSERT_NE(f.window, nullptr);
+    for (const char* c : {"VE", "AL"}) {
+        QTest::keyClicks(f.window->txtCommand, c);
+        QTest::keyClick(f.window->txtCommand, Qt::Key_Return);
+    }
+    QTest::keyClicks(f.window->txtCommand, "ET");
+    QTest::keyClick(f.window->txtCommand, Qt::Key_Up);
+    EXPECT_EQ(f.window->txtCommand->text(), "AL");
+    QTest::keyClick(f.window->txtCommand, Qt::Key_Up);
+    EXPECT_EQ(f.window->txtCommand->text(), "VE");
+    QTest::keyClick(f.window->txtCommand, Qt::Key_Down);
+    QTest::keyClick(f.window->txtCommand, Qt::Key_Down);
+    EXPECT_EQ(f.window->txtCommand->text(), "ET");
+    QTest::keyClick(f.window->txtCommand, Qt::Key_Up);
+    QTest::keyClick(f.window->txtCommand, Qt::Key_Return);
+    EXPECT_EQ(f.sent("AL"), 2);
+}
+
+} // namespace
+} // namespace tessivar

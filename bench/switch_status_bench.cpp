@@ -7,6 +7,8 @@
 //                  prompt was read), wire_percent its share of total_s
 //   sim_span_s     first to last "SS" as the simulator logged their arrival
 //   sim_gap_ms     mean spacing of those arrivals: one output's cycle seen from the frame
+// BM_StatusCommandsOnlyTelnet sends the same commands back to back, without the panel and
+// its yields: its sim_gap_ms is the link's own round trip, the floor of the panel's.
 
 #include "commands/clsControllerCommands.h"
 #include "common/Clock.h"
@@ -62,62 +64,94 @@ public:
     void statusProgress(int, int) override {}
 };
 
-void BM_GetStatusFullFrameTelnet(benchmark::State& state) {
-    testing::ensureQtApplication();
-    sim::FrameSimulator simulator = sim::FrameSimulator::fromFile(testing::framePath("full.json"));
-    sim::SimulatorOptions options;
-    options.telnetPort = 0;
-    options.freePortBelow = 32000; // the console's port field is 16-bit signed
-    const auto endpoints = simulator.start(options);
+// The full frame's simulator and a console link to it over loopback Telnet.
+struct FullFrameLink {
+    FullFrameLink()
+        : simulator(sim::FrameSimulator::fromFile(testing::framePath("full.json"))),
+          link(std::make_unique<QtSerialPort>(store), std::make_unique<QtTelnetClient>(), prompt,
+               clock, files) {
+        testing::ensureQtApplication();
+        sim::SimulatorOptions options;
+        options.telnetPort = 0;
+        options.freePortBelow = 32000; // the console's port field is 16-bit signed
+        const auto endpoints = simulator.start(options);
+        store.write("Parms", "ConnectType", "Telnet");
+        store.write("Parms", "TelnetAddress", "127.0.0.1");
+        store.write("Parms", "TelnetPort", std::to_string(endpoints.telnetPort));
+        open = link.openConnection(std::make_shared<clsConnectionData>(store));
+        if (open)
+            link.turnOffVerbose();
+    }
+    // Reports how the simulator saw the "SS" commands arrive.
+    void countArrivals(benchmark::State& state) const {
+        std::vector<double> arrivals;
+        for (const auto& logged : simulator.commandLog())
+            if (logged.command.rfind("SS ", 0) == 0)
+                arrivals.push_back(logged.seconds);
+        const double span = arrivals.size() > 1 ? arrivals.back() - arrivals.front() : 0;
+        state.counters["commands"] = static_cast<double>(arrivals.size());
+        state.counters["sim_span_s"] = span;
+        state.counters["sim_gap_ms"] =
+            arrivals.size() > 1 ? 1000.0 * span / static_cast<double>(arrivals.size() - 1) : 0;
+    }
 
+    sim::FrameSimulator simulator;
     MemorySettingsStore store;
     testing::FakePrompt prompt;
     testing::MemoryFileSystem files;
     SystemClock clock;
     FixedTimeFormatter formatter;
-    store.write("Parms", "ConnectType", "Telnet");
-    store.write("Parms", "TelnetAddress", "127.0.0.1");
-    store.write("Parms", "TelnetPort", std::to_string(endpoints.telnetPort));
-    frmDebug link(std::make_unique<QtSerialPort>(store), std::make_unique<QtTelnetClient>(), prompt,
-                  clock, files);
-    if (!link.openConnection(std::make_shared<clsConnectionData>(store))) {
+    frmDebug link;
+    bool open = false;
+};
+
+void BM_GetStatusFullFrameTelnet(benchmark::State& state) {
+    FullFrameLink frame;
+    if (!frame.open) {
         state.SkipWithError("Telnet login failed");
         return;
     }
-    link.turnOffVerbose();
-    TimedChannel channel(link);
+    TimedChannel channel(frame.link);
     clsControllerCommands commands(channel);
     EventLoopHost host;
-    frmSwitch panel({commands, prompt, files, clock, formatter, host});
+    frmSwitch panel({commands, frame.prompt, frame.files, frame.clock, frame.formatter, host});
     // 64 input and 64 output cards of 16.
     panel.open({1, 1024, 1, 1024});
 
     double total = 0;
     for (auto _ : state) {
-        simulator.clearCommandLog();
+        frame.simulator.clearCommandLog();
         channel.seconds = 0;
         const auto began = std::chrono::steady_clock::now();
         panel.cmdGetStatus();
         total += Seconds(std::chrono::steady_clock::now() - began).count();
     }
-    std::vector<double> arrivals;
-    for (const auto& logged : simulator.commandLog())
-        if (logged.command.rfind("SS ", 0) == 0)
-            arrivals.push_back(logged.seconds);
-    const double span = arrivals.size() > 1 ? arrivals.back() - arrivals.front() : 0;
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["total_s"] = total / n;
+    const double each = total / static_cast<double>(state.iterations());
+    state.counters["total_s"] = each;
     state.counters["wire_s"] = channel.seconds;
-    state.counters["wire_percent"] = total > 0 ? 100.0 * channel.seconds / (total / n) : 0;
-    state.counters["commands"] = static_cast<double>(arrivals.size());
-    state.counters["sim_span_s"] = span;
-    state.counters["sim_gap_ms"] =
-        arrivals.size() > 1 ? 1000.0 * span / static_cast<double>(arrivals.size() - 1) : 0;
+    state.counters["wire_percent"] = each > 0 ? 100.0 * channel.seconds / each : 0;
+    frame.countArrivals(state);
     if (panel.grdStatus().text(kColStatus, 1024) == kNoRoute)
         state.SkipWithError("the last output was not read");
 }
 
+void BM_StatusCommandsOnlyTelnet(benchmark::State& state) {
+    FullFrameLink frame;
+    if (!frame.open) {
+        state.SkipWithError("Telnet login failed");
+        return;
+    }
+    clsControllerCommands commands(frame.link);
+    for (auto _ : state) {
+        frame.simulator.clearCommandLog();
+        for (std::int16_t output = 1; output <= 1024; ++output)
+            benchmark::DoNotOptimize(commands.getStatus(output, false));
+    }
+    frame.countArrivals(state);
+}
+
 BENCHMARK(BM_GetStatusFullFrameTelnet)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_StatusCommandsOnlyTelnet)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 } // namespace tessivar

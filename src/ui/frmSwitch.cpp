@@ -82,6 +82,10 @@ frmSwitch::frmSwitch(WindowContext& context, QWidget* parent)
 
 frmSwitch::~frmSwitch() {
     tmrWait.stop();
+    // The grid's widget lets go of the grid model it shows, which the panel owns: it must go
+    // before the panel does, not with the other child widgets after it.
+    delete grdStatus;
+    grdStatus = nullptr;
 }
 
 QGroupBox* frmSwitch::buildRangeFrame() {

@@ -68,12 +68,15 @@ offline CAT N | online CAT N      card stops answering / answers again (CAT: inp
                                   matrix, power, option; power 17 is the output monitor,
                                   18 and 19 the fan controllers)
 present CAT N on|off              insert or remove a card
+slots CAT N                       the category now has N slots (a smaller or larger frame);
+                                  new slots hold default cards
 power CAT N on|off                switch a card's power (as PM does)
 commerror CAT N on|off            the card's status replies carry "comm error"
 errors CAT N COUNT [crc|wc|len]   add communication errors (crc by default)
 temp CAT N DEGREES                set a card's temperature (temp controller DEGREES for the
                                   frame controller)
 signal OUTPUT CODE                signal code 0..8 of a frame output
+monitor 1|2 OUTPUT                route a frame output to a monitor, as another panel would
 inputs CARD MASK                  input presence of an input card (16-bit, e.g. 0xFF00)
 fan SLOT FAN good|bad             one fan of fan controller 18 or 19
 alarm raise overtemp|power|fan TEXT
@@ -161,6 +164,25 @@ std::string runDrill(Frame& f, const std::string& line, DrillActions& actions) {
         c->temperature = static_cast<int>(*t);
         return "OK";
     }
+    if (verb == "slots") {
+        const auto cat = w.size() == 3 ? parseCategory(w[1]) : std::nullopt;
+        const long most = cat == Category::Power ? kFirstFanSlot + 1 : 64;
+        const auto n = cat ? whole(w[2], 0, most) : std::nullopt;
+        if (!n) {
+            return bad("slots CAT N (N 0..64, power 0..19)");
+        }
+        f.slots[static_cast<int>(*cat)].resize(static_cast<std::size_t>(*n));
+        // Every frame output keeps a route and a watchdog flag; a new output starts on the
+        // input of its own number, as a new frame does.
+        const auto outputs = static_cast<std::size_t>(f.outputCount());
+        const std::size_t before = f.routes.size();
+        f.routes.resize(outputs);
+        f.outputOnWatchdog.resize(outputs, false);
+        for (std::size_t o = before; o < outputs; ++o) {
+            f.routes[o] = f.inputCount() > 0 ? static_cast<int>(o) % f.inputCount() + 1 : 0;
+        }
+        return "OK";
+    }
     if (verb == "temp") {
         const auto t =
             w.size() == 3 && lower(w[1]) == "controller" ? whole(w[2], 0, 255) : std::nullopt;
@@ -179,6 +201,15 @@ std::string runDrill(Frame& f, const std::string& line, DrillActions& actions) {
         }
         Card* c = f.card(Category::Output, static_cast<int>((*out - 1) / kPerCard + 1));
         c->signals[static_cast<std::size_t>((*out - 1) % kPerCard)] = static_cast<int>(*code);
+        return "OK";
+    }
+    if (verb == "monitor") {
+        const auto m = w.size() == 3 ? whole(w[1], 1, 2) : std::nullopt;
+        const auto out = w.size() == 3 ? whole(w[2], 1, f.outputCount()) : std::nullopt;
+        if (!m || !out) {
+            return bad("monitor 1|2 OUTPUT (output 1.." + std::to_string(f.outputCount()) + ")");
+        }
+        f.monitorRoutes[static_cast<std::size_t>(*m - 1)] = static_cast<int>(*out);
         return "OK";
     }
     if (verb == "inputs") {

@@ -2,10 +2,13 @@
 
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
+#include "ui/CardWindows.h"
 #include "ui/frmCOMSelect.h"
 #include "ui/frmCmdScreen.h"
 #include "ui/frmCommSummary.h"
+#include "ui/frmFCStatus.h"
 #include "ui/frmLogging.h"
+#include "ui/frmOutMonitor.h"
 #include "ui/frmSplash.h"
 #include "ui/frmSummary.h"
 #include "ui/frmSwitch.h"
@@ -133,6 +136,9 @@ void Console::registerWindows() {
     w.add("frmPowerSummary", [this]() -> QWidget* { return new frmPowerSummary(context()); });
     w.add("frmCommSummary", [this]() -> QWidget* { return new frmCommSummary(context()); });
     w.add("frmCmdScreen", [this]() -> QWidget* { return new frmCmdScreen(context()); });
+    w.add("frmFCStatus", [this]() -> QWidget* { return new frmFCStatus(context()); });
+    w.add("frmOutMonitor", [this]() -> QWidget* { return new frmOutMonitor(context()); });
+    addCardWindows(w, *context_);
 }
 
 bool Console::Main(const StartOptions& options) {
@@ -214,6 +220,23 @@ void Console::loadTree() {
 
 bool Console::openNodeByText(const std::string& text) {
     return tree_ && tree_->openNode(text);
+}
+
+std::string Console::openNodes(const std::vector<std::string>& texts) {
+    // Right after start-up the main window has not laid out the docked tree yet; a window
+    // placed now would take the width the tree is about to claim.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::string report;
+    for (const std::string& text : texts) {
+        if (openNodeByText(text))
+            continue;
+        // A typing error of the operator's: say what exists and go on.
+        std::string known;
+        for (const std::string& t : nodeTexts())
+            known += (known.empty() ? "" : ", ") + t;
+        report += "no window is called \"" + text + "\"; the tree has: " + known + "\n";
+    }
+    return report;
 }
 
 std::vector<std::string> Console::nodeTexts() const {

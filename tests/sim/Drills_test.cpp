@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         DrillCase{"power matrix 1 off", "MB 1", "comm error", "WC = "},
         DrillCase{"present output 2 off", "PM O,2", "Error", "Power ON"},
         DrillCase{"signal 3 8", "OB 1", "OD3 = 0x6060\r\n", "OD3 = 0x6048"},
+        DrillCase{"monitor 2 30", "SS 2,M", "Monitor 2 Input: 30\r\n>", "Input: 17"},
         DrillCase{"inputs 1 0x00FF", "IB 1", "OD2 = 0x00FF\r\n", "OD2 = 0xFFFF"},
         DrillCase{"fan 18 1 bad", "SB 18", "OD4 = 0x0003\r\n", "OD4 = 0x0002"},
         DrillCase{"alarm raise overtemp OUT 7 temperature 74C", "AL",
@@ -64,7 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
         DrillCase{"state STANDBY", "AC", "STANDBY\r\n>", "ACTIVE"},
         DrillCase{"sync 2 NO SYNC", "SY 2", "SYNC 2 NO SYNC\r\n>", "OK"},
         DrillCase{"sync 1 bad", "SY 1", "SYNC 1 BAD\r\n>", "OK"},
-        DrillCase{"echo on", "SS 1", "SS 1\r\nOutput 1 Input: 2\r\n>", ""}));
+        DrillCase{"echo on", "SS 1", "SS 1\r\nOutput 1 Input: 2\r\n>", ""},
+        // A smaller frame: the roll call and the card's status lose the slot.
+        DrillCase{"slots output 1", "RC O,B", "0x06\r\n>", "0x06 0x00"},
+        DrillCase{"slots output 1", "OB 2", "comm error", "WC = "},
+        DrillCase{"slots output 1", "SS 17", "bad output number", "Output 17 Input: "},
+        // A larger one: the new card answers and its outputs are routed.
+        DrillCase{"slots output 3", "OB 3", "WC = ", "comm error"},
+        DrillCase{"slots output 3", "SS 48", "Output 48 Input: 16", "bad output number"},
+        DrillCase{"slots power 17", "RC S,B", "0xFF\r\n0x00\r\n>", "0x00 0x00 0xFF\r\n>"}));
 
 TEST(DrillReplies, CardsComeBackAsTheyWere) {
     auto sim = FrameSimulator::fromFile(framePath("small.json"));
@@ -83,11 +92,29 @@ TEST(DrillReplies, CardsComeBackAsTheyWere) {
 
 TEST(DrillReplies, MistakesAreAnsweredWithAnErrorLine) {
     auto sim = FrameSimulator::fromFile(framePath("small.json"));
-    for (const char* bad :
-         {"offline output 9", "offline widgets 1", "errors input 1 many", "temp matrix 1 300",
-          "alarm raise", "alarm raise smoke IN 1", "alarm clear fan PWR 9 missing", "sync 3 OK",
-          "state ASLEEP", "delay -1", "silent maybe", "drop later", "fan 17 1 bad", "signal 33 1",
-          "bogus", ""}) {
+    for (const char* bad : {"offline output 9",
+                            "offline widgets 1",
+                            "errors input 1 many",
+                            "temp matrix 1 300",
+                            "alarm raise",
+                            "alarm raise smoke IN 1",
+                            "alarm clear fan PWR 9 missing",
+                            "sync 3 OK",
+                            "state ASLEEP",
+                            "delay -1",
+                            "slots output 65",
+                            "slots power 20",
+                            "slots widgets 1",
+                            "slots output",
+                            "silent maybe",
+                            "drop later",
+                            "fan 17 1 bad",
+                            "signal 33 1",
+                            "monitor 3 1",
+                            "monitor 1 33",
+                            "monitor 1",
+                            "bogus",
+                            ""}) {
         EXPECT_EQ(sim.control(bad).rfind("ERROR", 0), 0u) << bad;
     }
     EXPECT_EQ(sim.handleCommand("OB 1").find("comm error"), std::string::npos);

@@ -108,6 +108,8 @@ public:
     }
 
     std::string drill(const std::string& line) { return sim_.control(line); }
+    // The simulator's own answer to a command, as a test looks at the frame's state.
+    std::string ask(const std::string& command) { return sim_.handleCommand(command); }
     // The simulator's log of every command it received, oldest first.
     std::vector<sim::LoggedCommand> commandLog() const { return sim_.commandLog(); }
 

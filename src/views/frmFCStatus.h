@@ -1,0 +1,90 @@
+#pragma once
+// The frame controller's own state: activity, network settings, FPGA revision, temperature,
+// the two sync references and the frame's alarm lists. Every value comes from a query of the
+// window's own, one group per refresh tick in a six-step rotation, so no tick sends more than
+// four commands.
+
+#include "views/Colours.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivar {
+
+class clsControllerCommands;
+
+inline constexpr const char* kFCStatusTitle = "Frame Controller Status";
+
+// A sync text's colour, judged in upper case: red with "BAD", else black with "NO SYNC",
+// else green (the empty text included).
+Colour syncColour(const std::string& syncText);
+
+// What one alarm refresh writes into one LED and its list.
+struct AlarmGroupWrite {
+    // Nothing: the LED keeps its colour.
+    std::optional<Colour> led;
+    // The list's rows from 0; empty: the list keeps what it showed.
+    std::vector<std::string> rows;
+    bool operator==(const AlarmGroupWrite&) const = default;
+};
+
+struct AlarmWrites {
+    AlarmGroupWrite overtemp;
+    AlarmGroupWrite power;
+    AlarmGroupWrite fan;
+    bool operator==(const AlarmWrites&) const = default;
+};
+
+// Reads the controller's alarm text (getAlarm) into the three groups. The text is split at
+// its "POWER:" and "FAN:" headings first, so that an entry of one section can never consume
+// the next heading; each section is then walked with the fixed cuts its layout implies. Every
+// cut is clamped to the text, and each keyword occurrence yields at most one row.
+AlarmWrites parseAlarms(const std::string& alarmText);
+
+// An alarm list as shown: the rows of the last refresh that wrote any.
+struct AlarmList {
+    std::optional<Colour> led; // nothing until the first alarm refresh
+    std::vector<std::string> rows;
+};
+
+struct FCStatusDisplay {
+    std::string mode; // "Controller is"
+    std::string dhcp;
+    std::string ipAddress;
+    std::string subnetMask;
+    std::string macAddress;
+    std::string fpgaRevision;
+    std::array<std::string, 2> sync;
+    std::array<Colour, 2> syncColour{kGreen, kGreen};
+    int temperature = 0;
+    AlarmList overtemp;
+    AlarmList power;
+    AlarmList fan;
+};
+
+class frmFCStatus {
+public:
+    static constexpr int kSteps = 6;
+
+    explicit frmFCStatus(clsControllerCommands& commands) : commands_(commands) {}
+
+    // The window's load: every step once, 1 to 6.
+    void load();
+    // One timer tick: the step the counter names (1 when it is out of 1..6); returns it.
+    int tick();
+    // 1 mode, 2 network, 3 alarms, 4 temperature, 5 version, 6 sync.
+    void runStep(int step);
+
+    const FCStatusDisplay& display() const { return display_; }
+    std::int16_t stepCounter() const { return step_; }
+
+private:
+    clsControllerCommands& commands_;
+    FCStatusDisplay display_;
+    std::int16_t step_ = 0;
+};
+
+} // namespace tessivar

@@ -19,6 +19,8 @@ pictures() {
   shot fan-controller.png --open "Fan Controller 2"
   shot frame-controller-status.png --open "Frame Controller Status"
   shot output-monitor.png --open "Output Monitor"
+  shot switch-panel.png --open "Router/Switch Status" --screenshot-press cmdGetStatus \
+    --screenshot-press cmdMoveStatus
 }
 
 wanted=("$@")

@@ -25,6 +25,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tessivar::ui {
 
 // The window system as the core panel needs it while it waits for the frame.
@@ -75,6 +77,36 @@ frmSwitch::frmSwitch(WindowContext& context, QWidget* parent)
     outer->setMenuBar(menuBar);
     outer->addLayout(columns);
 
+    // The controls answer to their names (tests, the screenshot job's button presses).
+    const std::pair<QObject*, const char*> names[] = {
+        {txtStartInput, "txtStartInput"},
+        {txtStartOutput, "txtStartOutput"},
+        {txtBlockSize, "txtBlockSize"},
+        {txtStepSize, "txtStepSize"},
+        {chkUseSynch2, "chkUseSynch2"},
+        {chkDiagonalWrap, "chkDiagonalWrap"},
+        {chkGetStatusAfter, "chkGetStatusAfter"},
+        {cmdAllCallInc, "cmdAllCallInc"},
+        {cmdAllCall, "cmdAllCall"},
+        {cmdAllCallDec, "cmdAllCallDec"},
+        {cmdDiagonalInc, "cmdDiagonalInc"},
+        {cmdDiagonal, "cmdDiagonal"},
+        {cmdDiagonalDec, "cmdDiagonalDec"},
+        {grdStatus, "grdStatus"},
+        {cmdStop, "cmdStop"},
+        {cmdGetStatus, "cmdGetStatus"},
+        {cmdSaveStatus, "cmdSaveStatus"},
+        {cmdMoveStatus, "cmdMoveStatus"},
+        {chkContinualStatus, "chkContinualStatus"},
+        {cmdTakeSelected, "cmdTakeSelected"},
+        {cmdTakeAll, "cmdTakeAll"},
+        {cmdClearSelected, "cmdClearSelected"},
+        {cmdClearAll, "cmdClearAll"},
+        {cmdLoad, "cmdLoad"},
+        {cmdSave, "cmdSave"},
+    };
+    for (const auto& [object, name] : names)
+        object->setObjectName(QString::fromLatin1(name));
     tmrWait.setObjectName(QStringLiteral("tmrWait"));
     tmrWait.setInterval(tessivar::frmSwitch::kWaitInterval);
     connect(&tmrWait, &QTimer::timeout, this, [this] { panel_->waitTimerTick(); });

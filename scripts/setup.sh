@@ -8,7 +8,7 @@ preset=${1:-dev}
 shift || true
 
 packages=(
-  g++ cmake ninja-build pkg-config clang-format
+  g++ cmake ninja-build pkg-config clang-format git
   qt6-base-dev qt6-serialport-dev libtelnet-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

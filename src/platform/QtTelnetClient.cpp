@@ -51,12 +51,12 @@ void QtTelnetClient::onTelnetEvent(telnet_t*, telnet_event_t* event, void* self)
     }
 }
 
-int QtTelnetClient::connect(const std::string& host, std::int16_t port) {
+int QtTelnetClient::connect(const std::string& host, std::uint16_t port) {
     socket_.abort();
     resetProtocol();
-    if (port <= 0)
+    if (port == 0)
         return static_cast<int>(QAbstractSocket::UnsupportedSocketOperationError) + 1;
-    socket_.connectToHost(QString::fromStdString(host), static_cast<quint16>(port));
+    socket_.connectToHost(QString::fromStdString(host), port);
     if (socket_.waitForConnected(kConnectWaitMs))
         return 0;
     const auto error = socket_.error();
@@ -115,9 +115,12 @@ bool QtTelnetClient::isClosed() {
 
 bool QtTelnetClient::waitForData(std::chrono::milliseconds timeout) {
     pull();
+    const bool wasConnected = socket_.state() == QAbstractSocket::ConnectedState;
     QDeadlineTimer deadline(timeout.count() > 0 ? timeout.count() : 0);
     while (data_.empty() && !deadline.hasExpired()) {
         if (socket_.state() != QAbstractSocket::ConnectedState) {
+            if (wasConnected)
+                break; // closed during this wait: the caller learns it at once
             // A closed session would return at once from every wait and turn the caller's
             // loop into a spin; sleep out the time instead.
             std::this_thread::sleep_for(std::chrono::milliseconds(deadline.remainingTime()));

@@ -21,7 +21,7 @@ public:
     QtTelnetClient(const QtTelnetClient&) = delete;
     QtTelnetClient& operator=(const QtTelnetClient&) = delete;
 
-    int connect(const std::string& host, std::int16_t port) override;
+    int connect(const std::string& host, std::uint16_t port) override;
     void send(const std::string& bytes) override;
     std::string read(std::size_t maxBytes) override;
     bool isClosed() override;

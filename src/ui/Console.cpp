@@ -6,15 +6,21 @@
 #include "ui/frmCOMSelect.h"
 #include "ui/frmCmdScreen.h"
 #include "ui/frmCommSummary.h"
+#include "ui/frmConvRange.h"
+#include "ui/frmConvSummary.h"
 #include "ui/frmFCStatus.h"
 #include "ui/frmLogging.h"
 #include "ui/frmOutMonitor.h"
+#include "ui/frmReclock.h"
+#include "ui/frmRedundant.h"
+#include "ui/frmRedundantMain.h"
 #include "ui/frmSplash.h"
 #include "ui/frmSummary.h"
 #include "ui/frmSwitch.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QProgressDialog>
@@ -138,6 +144,11 @@ void Console::registerWindows() {
     w.add("frmCmdScreen", [this]() -> QWidget* { return new frmCmdScreen(context()); });
     w.add("frmFCStatus", [this]() -> QWidget* { return new frmFCStatus(context()); });
     w.add("frmOutMonitor", [this]() -> QWidget* { return new frmOutMonitor(context()); });
+    w.add("frmReclock", [this]() -> QWidget* { return new frmReclock(context()); });
+    w.add("frmConvRange", [this]() -> QWidget* { return new frmConvRange(context()); });
+    w.add("frmConvSummary", [this]() -> QWidget* { return new frmConvSummary(context()); });
+    w.add("frmRedundantMain", [this]() -> QWidget* { return new frmRedundantMain(context()); });
+    w.add("frmRedundant", [this]() -> QWidget* { return new frmRedundant(context()); });
     addCardWindows(w, *context_);
 }
 
@@ -219,7 +230,21 @@ void Console::loadTree() {
 }
 
 bool Console::openNodeByText(const std::string& text) {
-    return tree_ && tree_->openNode(text);
+    if (tree_ && tree_->openNode(text))
+        return true;
+    // The Settings menu's windows, by their captions, as the menu opens them.
+    const std::pair<const char*, QAction*> settings[] = {
+        {"Output Reclock Rate Selection", main_->mnuReclock},
+        {"HD To SD Converter Card Option Selection", main_->mnuConverter},
+        {"Matrix Watchdog", main_->mnuRedundantMatrix},
+    };
+    for (const auto& [caption, item] : settings) {
+        if (text == caption && item->isEnabled() && item->isVisible()) {
+            item->trigger();
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string Console::openNodes(const std::vector<std::string>& texts) {

@@ -11,6 +11,7 @@ namespace tessivar {
 class clsCardInventory;
 class clsControllerCommands;
 class clsVoltages;
+class FrameRouting;
 class ICommandChannel;
 class IClock;
 class IFileSystem;
@@ -42,6 +43,8 @@ struct WindowContext {
     std::function<clsVoltages*()> voltages;
     // The key of the tree's selected node ("Input", "OC3"); empty when none.
     std::function<std::string()> selectedTreeKey;
+    // The connected frame's port names, protected outputs and shared routing state.
+    FrameRouting& routing;
 
     // Milliseconds between refreshes: 75 on a serial link, 200 on Telnet.
     int pollInterval() const;

@@ -91,6 +91,8 @@ public:
     QAction* mnuReclock = nullptr;
     QAction* mnuConverter = nullptr;
     QMenu* mnuWindow = nullptr;
+    // Heads the window list: the names of the frame's inputs and outputs.
+    QAction* mnuPortNames = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
 

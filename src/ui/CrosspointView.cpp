@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -133,6 +134,8 @@ void CrosspointView::relayout() {
     // Long names are cut short in the headers; the tooltips show them whole.
     leftWidth_ = std::clamp(widestOutput + 12, 44, 200);
     topHeight_ = std::clamp(widestInput + 12, 40, 150);
+    topLabels_.clear();
+    leftLabels_.clear();
     setViewportMargins(leftWidth_, topHeight_, 0, 0);
     placeHeaders();
     updateScrollBars();
@@ -256,29 +259,22 @@ void CrosspointView::paintCells(QPainter& painter, const QRect& region) const {
                          kHoverColour);
     }
 
-    // Lines: every crosspoint's when there is room, every card's (16 ports) always.
-    std::vector<QLine> thin;
-    std::vector<QLine> card;
+    // Lines: every crosspoint's when there is room, every card's (16 ports) always. Filled
+    // one-pixel rectangles: far cheaper for the raster engine than stroked lines.
+    const int top = o0 * cell_ - vs;
+    const int left = i0 * cell_ - hs;
     for (int i = i0; i <= i1 + 1 && i <= inputs(); ++i) {
-        const int x = i * cell_ - hs;
-        const QLine line(x, o0 * cell_ - vs, x, gridBottom);
-        if (i % 16 == 0)
-            card.push_back(line);
-        else if (cell_ >= 6)
-            thin.push_back(line);
+        if (i % 16 != 0 && cell_ < 6)
+            continue;
+        painter.fillRect(QRect(i * cell_ - hs, top, 1, gridBottom - top + 1),
+                         i % 16 == 0 ? kCardLineColour : kLineColour);
     }
     for (int o = o0; o <= o1 + 1 && o <= outputs(); ++o) {
-        const int y = o * cell_ - vs;
-        const QLine line(i0 * cell_ - hs, y, gridRight, y);
-        if (o % 16 == 0)
-            card.push_back(line);
-        else if (cell_ >= 6)
-            thin.push_back(line);
+        if (o % 16 != 0 && cell_ < 6)
+            continue;
+        painter.fillRect(QRect(left, o * cell_ - vs, gridRight - left + 1, 1),
+                         o % 16 == 0 ? kCardLineColour : kLineColour);
     }
-    painter.setPen(kLineColour);
-    painter.drawLines(thin.data(), static_cast<int>(thin.size()));
-    painter.setPen(kCardLineColour);
-    painter.drawLines(card.data(), static_cast<int>(card.size()));
 
     // The crosspoints: routed filled, pending as a ring (filled where a ring would not show).
     const int inset = cell_ >= 8 ? 2 : (cell_ >= 5 ? 1 : 0);
@@ -315,6 +311,21 @@ void CrosspointView::paintCells(QPainter& painter, const QRect& region) const {
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
+const QStaticText& CrosspointView::headerLabel(std::unordered_map<int, QStaticText>& labels,
+                                               int number, bool input) const {
+    // Laid out once per relayout: shaping and eliding each label on every paint would cost
+    // more than the whole grid.
+    auto it = labels.find(number);
+    if (it != labels.end())
+        return it->second;
+    const std::string text = input ? core_.inputLabel(number) : core_.outputLabel(number);
+    QStaticText label(fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideRight,
+                                               input ? topHeight_ - 8 : leftWidth_ - 8));
+    label.setTextFormat(Qt::PlainText);
+    label.setPerformanceHint(QStaticText::AggressiveCaching);
+    return labels.emplace(number, std::move(label)).first->second;
+}
+
 void CrosspointView::paintTopHeader(QPainter& painter, const QRect& area) const {
     const int hs = horizontalScrollBar()->value();
     const int i0 = std::max(0, (area.left() + hs) / cell_);
@@ -331,9 +342,7 @@ void CrosspointView::paintTopHeader(QPainter& painter, const QRect& area) const 
         }
         if (i % step != 0)
             continue;
-        const QString label =
-            metrics.elidedText(QString::fromStdString(core_.inputLabel(firstInput() + i)),
-                               Qt::ElideRight, topHeight_ - 8);
+        const QStaticText& label = headerLabel(topLabels_, firstInput() + i, true);
         painter.save();
         // Upright text along the column, centred on it when the column is wide enough,
         // otherwise starting at its left edge and running over the unlabelled ones after it.
@@ -342,7 +351,7 @@ void CrosspointView::paintTopHeader(QPainter& painter, const QRect& area) const 
                                : x + metrics.ascent();
         painter.translate(across, topHeight_ - 4);
         painter.rotate(-90);
-        painter.drawText(0, 0, label);
+        painter.drawStaticText(QPointF(0, -metrics.ascent()), label);
         painter.restore();
     }
 }
@@ -365,13 +374,11 @@ void CrosspointView::paintLeftHeader(QPainter& painter, const QRect& area) const
         if (o % step != 0)
             continue;
         painter.setPen(palette().windowText().color());
-        const QString label = metrics.elidedText(QString::fromStdString(core_.outputLabel(output)),
-                                                 Qt::ElideRight, leftWidth_ - 8);
+        const QStaticText& label = headerLabel(leftLabels_, output, false);
         // Centred on the row when it is tall enough, otherwise from its top edge down over
         // the unlabelled rows after it.
         const int textTop = cell_ >= metrics.height() ? y + (cell_ - metrics.height()) / 2 : y;
-        painter.drawText(QRect(4, textTop, leftWidth_ - 8, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, label);
+        painter.drawStaticText(QPointF(4, textTop), label);
     }
 }
 
@@ -386,10 +393,13 @@ void CrosspointView::resizeEvent(QResizeEvent* event) {
     updateScrollBars();
 }
 
-void CrosspointView::scrollContentsBy(int, int) {
+void CrosspointView::scrollContentsBy(int dx, int dy) {
+    // Each header moves with one scroll bar only; the other keeps its picture.
     viewport()->update();
-    top_->update();
-    left_->update();
+    if (dx != 0)
+        top_->update();
+    if (dy != 0)
+        left_->update();
 }
 
 void CrosspointView::mousePressEvent(QMouseEvent* event) {

@@ -16,8 +16,10 @@
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <QRect>
+#include <QStaticText>
 
 #include <optional>
+#include <unordered_map>
 
 namespace tessivar {
 class frmXYCrosspoints;
@@ -98,6 +100,9 @@ private:
     // The steps between labelled header positions, so labels never overlap.
     int labelStep() const;
     void paintTopHeader(QPainter& painter, const QRect& area) const;
+    // A header's label for an input or output, elided to the header's room.
+    const QStaticText& headerLabel(std::unordered_map<int, QStaticText>& labels, int number,
+                                   bool input) const;
     void paintLeftHeader(QPainter& painter, const QRect& area) const;
 
     tessivar::frmXYCrosspoints& core_;
@@ -108,6 +113,8 @@ private:
     int leftWidth_ = 48;
     int topHeight_ = 40;
     std::optional<Crosspoint> hover_;
+    mutable std::unordered_map<int, QStaticText> topLabels_;
+    mutable std::unordered_map<int, QStaticText> leftLabels_;
     Subscription rowsChanged_;
 };
 

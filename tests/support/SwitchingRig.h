@@ -19,7 +19,8 @@
 namespace tessivar::testing {
 
 // The window system as a switching window sees it: each yield runs whatever the test put
-// "into" it, each pause advances the clock (and ticks the panel's wait timer, if given).
+// "into" it, each pause advances the clock and ticks the panel's wait timer (unless it is
+// stopped, or no panel is given).
 class ScriptedHost : public ISwitchPanelHost {
 public:
     bool yieldEvents() override {
@@ -29,9 +30,12 @@ public:
         return !closing;
     }
     bool pauseFor(int milliseconds) override {
+        ++pauses;
         clock->advance(IClock::Millis(milliseconds));
-        if (panel)
+        if (panel && waitTimerRuns)
             panel->waitTimerTick();
+        if (onPause)
+            onPause(pauses);
         return !closing;
     }
     void statusProgress(int n, int total) override { progress.emplace_back(n, total); }
@@ -39,8 +43,11 @@ public:
     FakeClock* clock = nullptr;
     frmSwitch* panel = nullptr;
     bool closing = false;
+    bool waitTimerRuns = true;
     int yields = 0;
+    int pauses = 0;
     std::function<void(int)> onYield;
+    std::function<void(int)> onPause;
     std::vector<std::pair<int, int>> progress;
 };
 

@@ -67,6 +67,9 @@ void frmOutputCard::render() {
     CardFrame::render();
     using C = tessivar::frmOutputCard::Column;
     for (int row = 1; row <= tessivar::frmOutputCard::kOutputs; ++row) {
+        // A protected output's row in the protected colour.
+        const bool isProtected = context_.routing.protection().isProtected(
+            QString::fromStdString(card_->cell(row, C::ColPhyOutput)).toInt());
         for (C column : {C::ColOutput, C::ColPhyOutput, C::ColLock, C::ColPhyInput}) {
             QString text = QString::fromStdString(card_->cell(row, column));
             // The routed input with its name beside it, when it has one.
@@ -76,8 +79,10 @@ void frmOutputCard::render() {
                 text = QString::fromStdString(
                     context_.routing.names().labelled(PortKind::Input, input));
             fpListOutCardSigLock->setCell(row - 1, column, text);
-            if (QTableWidgetItem* item = fpListOutCardSigLock->item(row - 1, column))
+            if (QTableWidgetItem* item = fpListOutCardSigLock->item(row - 1, column)) {
                 item->setTextAlignment(Qt::AlignCenter);
+                item->setBackground(isProtected ? QBrush(toQColor(kProtectedColour)) : QBrush());
+            }
         }
     }
     lblOptionCard->setText(QString::fromStdString(card_->optionCard()));

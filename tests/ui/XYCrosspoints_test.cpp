@@ -229,6 +229,19 @@ TEST(XYCrosspointsWindow, AProtectedOutputIsLeftAloneByTakeAllAndADiagonalAndThe
     item->trigger();
     EXPECT_FALSE(f.run.console->routing().protection().isProtected(3));
     EXPECT_EQ(grid.rowColour(3), std::nullopt);
+
+    // Elsewhere too: the output card window's row and the output monitor's items.
+    f.run.console->routing().protection().setProtected({18}, true);
+    auto* card = f.open<ui::frmOutputCard>("Output 2", "frmOutputCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->fpListOutCardSigLock->item(1, 1)->text(), QStringLiteral("18"));
+    EXPECT_EQ(card->fpListOutCardSigLock->item(1, 1)->background().color(),
+              ui::toQColor(kProtectedColour));
+    EXPECT_EQ(card->fpListOutCardSigLock->item(0, 1)->background().style(), Qt::NoBrush);
+    auto* monitor = f.open<ui::frmOutMonitor>("Output Monitor", "frmOutMonitor");
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->lstOutputs1->item(17)->background().color(), ui::toQColor(kProtectedColour));
+    EXPECT_EQ(monitor->lstOutputs1->item(16)->background().style(), Qt::NoBrush);
 }
 
 TEST(XYCrosspointsWindow, ClosingThePanelWhileItYieldsLeavesTheViewWorking) {

@@ -178,10 +178,10 @@ QWidget* frmPortNames::buildPage(PortKind kind) {
     p.grdNames->setSortingEnabled(true);
     p.grdNames->sortByColumn(PortNamesModel::ColNumber, Qt::AscendingOrder);
     p.grdNames->verticalHeader()->hide();
+    // The protection box beside the name, not at the far edge of a wide window.
     p.grdNames->horizontalHeader()->setStretchLastSection(false);
-    p.grdNames->horizontalHeader()->setSectionResizeMode(PortNamesModel::ColName,
-                                                         QHeaderView::Stretch);
     p.grdNames->setColumnWidth(PortNamesModel::ColNumber, 72);
+    p.grdNames->setColumnWidth(PortNamesModel::ColName, 360);
     p.grdNames->verticalHeader()->setDefaultSectionSize(p.grdNames->fontMetrics().height() + 8);
     p.grdNames->setSelectionBehavior(QAbstractItemView::SelectRows);
     p.grdNames->setEditTriggers(QAbstractItemView::DoubleClicked |

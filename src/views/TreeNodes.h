@@ -29,6 +29,8 @@ struct TreeSource {
     std::vector<bool> matrixValid;
     std::vector<bool> powerValid; // power supplies, then 17 monitor, 18 and 19 fans
     int fanControllers = 0;
+    // The console's own "Events" entry after "Logging"; off unless the console asks for it.
+    bool eventsEntry = false;
 };
 
 class TreeNodeTable {
@@ -49,6 +51,8 @@ private:
 
 // The node text RedrawTreeNode looks for, or nothing for a type it does not know.
 std::optional<std::string> redrawNodeText(std::int16_t intType, std::int16_t intCard);
+// The key of that node ("OC3", "FC18"), or nothing for a type it does not know.
+std::optional<std::string> redrawNodeKey(std::int16_t intType, std::int16_t intCard);
 
 enum class RouteKind {
     Single,   // one window of its kind; found by kind alone

@@ -157,8 +157,22 @@ QMdiSubWindow* mdiMain::openSingle(const std::string& kind, const QString& name)
     return openByTitle(kind, {}, name);
 }
 
+void mdiMain::addDockWindow(const std::string& kind, QDockWidget* dock) {
+    dockWindows_[kind] = dock;
+}
+
+QDockWidget* mdiMain::dockWindow(const std::string& kind) const {
+    auto it = dockWindows_.find(kind);
+    return it == dockWindows_.end() ? nullptr : it->second;
+}
+
 QMdiSubWindow* mdiMain::openByTitle(const std::string& kind, const std::string& title,
                                     const QString& name) {
+    if (QDockWidget* dock = dockWindow(kind)) {
+        dock->show();
+        dock->raise();
+        return nullptr;
+    }
     if (QMdiSubWindow* open = IsLoaded(kind, title)) {
         bringToFront(open);
         return open;
@@ -189,6 +203,10 @@ void mdiMain::openKept(QMdiSubWindow*& kept, const std::string& kind, const QStr
 
 void mdiMain::fillWindowMenu() {
     mnuWindow->clear();
+    for (const auto& [kind, dock] : dockWindows_)
+        mnuWindow->addAction(dock->toggleViewAction());
+    if (!dockWindows_.empty())
+        mnuWindow->addSeparator();
     const auto subs = area_->subWindowList();
     if (subs.isEmpty()) {
         mnuWindow->addAction(QStringLiteral("(no windows open)"))->setEnabled(false);

@@ -58,8 +58,6 @@ TreeNodeTable::TreeNodeTable(const TreeSource& source) {
     add("RouterStatus", "Router/Switch Status", "Root");
     add("CommandLine", "Command Line", "Root");
     add("Logging", "Logging", "Root");
-    if (source.eventsEntry)
-        add("Events", "Events", "Root");
 }
 
 int TreeNodeTable::indexOf(const std::string& key) const {

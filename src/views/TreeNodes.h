@@ -29,8 +29,6 @@ struct TreeSource {
     std::vector<bool> matrixValid;
     std::vector<bool> powerValid; // power supplies, then 17 monitor, 18 and 19 fans
     int fanControllers = 0;
-    // The console's own "Events" entry after "Logging"; off unless the console asks for it.
-    bool eventsEntry = false;
 };
 
 class TreeNodeTable {

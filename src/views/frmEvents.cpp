@@ -198,4 +198,15 @@ bool frmEvents::exportCsv(IFileSystem& files, const std::string& path) const {
     return files.writeText(path, csv());
 }
 
+std::string offlineNotificationText(const std::vector<std::string>& cards) {
+    if (cards.empty())
+        return {};
+    if (cards.size() == 1)
+        return cards.front() + " has gone offline";
+    std::string text = std::to_string(cards.size()) + " cards have gone offline: ";
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        text += (i ? ", " : "") + cards[i];
+    return text;
+}
+
 } // namespace tessivar

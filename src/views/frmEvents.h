@@ -96,4 +96,8 @@ private:
     std::set<std::tuple<int, int, std::string>> cards_;
 };
 
+// The desktop notification for cards that went offline together: "Output 3 has gone
+// offline", or "3 cards have gone offline: Output 1, Output 2, Output 3".
+std::string offlineNotificationText(const std::vector<std::string>& cards);
+
 } // namespace tessivar

@@ -211,5 +211,12 @@ TEST(EventsWindow, ExportsTheShownRowsAsCsvByteForByte) {
               "12/11/2026\t9:30:07 AM\tController\t\tNew Controller state is: STANDBY\n");
 }
 
+TEST(EventsWindow, OfflineNotificationsNameTheirCards) {
+    EXPECT_EQ(offlineNotificationText({}), "");
+    EXPECT_EQ(offlineNotificationText({"Output 3"}), "Output 3 has gone offline");
+    EXPECT_EQ(offlineNotificationText({"Output 1", "Output 2", "Fan Controller 1"}),
+              "3 cards have gone offline: Output 1, Output 2, Fan Controller 1");
+}
+
 } // namespace
 } // namespace tessivar

@@ -1,13 +1,41 @@
 #!/usr/bin/env bash
-# Starts the console on the built-in demo frame under a virtual X display and saves a
-# picture of its main window with the tree expanded (default: docs/tessivar-demo.png).
+# Pictures of the console for the README, each taken on a simulated frame under a virtual X
+# display and saved in docs/. A window kind gets its picture from one `shot` line below: the
+# file name, then the console's arguments that bring the window up (--open "tree node",
+# --frame FILE, --screenshot-press BUTTON for a window that opens from another's button).
+#
+#   scripts/screenshot.sh                  every picture
+#   scripts/screenshot.sh output-card ...  only the pictures named so (without .png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out="${1:-docs/tessivar-demo.png}"
-mkdir -p "$(dirname "$out")"
+
+pictures() {
+  shot tessivar-demo.png
+  shot input-card.png --open "Input 5"
+  shot output-card.png --open "Output 3"
+  shot output-option.png --open "Output 2" --screenshot-press btnOutputOption
+  shot matrix-card.png --frame sim/frames/full.json --open "Matrix 1"
+  shot power-supply.png --open "Power 1"
+  shot fan-controller.png --open "Fan Controller 2"
+  shot frame-controller-status.png --open "Frame Controller Status"
+  shot output-monitor.png --open "Output Monitor"
+}
+
+wanted=("$@")
+shot() {
+  local name="$1"
+  shift
+  if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " =~ " ${name%.png} " ]]; then
+    return
+  fi
+  echo "docs/$name"
+  xvfb-run -a -s "-screen 0 1280x800x24" \
+    build/dev/src/tessivar --demo "$@" --screenshot "docs/$name" >/dev/null
+}
+
 if [ ! -x build/dev/src/tessivar ]; then
   cmake --preset dev >/dev/null
   cmake --build --preset dev --target tessivar
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-  build/dev/src/tessivar --demo --screenshot "$out"
+mkdir -p docs
+pictures

@@ -106,6 +106,10 @@ unsigned signalByte(int code, const std::string& reclock) {
     return b;
 }
 
+bool largeMatrix(const Card& c, CardKind kind) {
+    return kind == CardKind::Matrix && c.subtype >= 2 && c.subtype <= 4;
+}
+
 int outputSignalCode(const Frame& f, int output) {
     const Card* c = f.card(Category::Output, (output - 1) / kPerCard + 1);
     if (output < 1 || c == nullptr || !c->answers()) {
@@ -117,7 +121,10 @@ int outputSignalCode(const Frame& f, int output) {
 std::uint16_t firstWord(const Frame& f, const Card& c, CardKind kind) {
     unsigned w = static_cast<unsigned>(c.subtype) & 0xF;
     for (unsigned i = 0; i < 4; ++i) {
-        if (c.rails[i]) {
+        // The large HD matrix cards (128x128, 144x144, 72x72) report their fan in the fourth
+        // rail's bit, set when the fan has failed.
+        const bool faultBit = i == 3 && largeMatrix(c, kind);
+        if (c.rails[i] != faultBit) {
             w |= 0x10u << i;
         }
     }

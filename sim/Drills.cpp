@@ -68,6 +68,8 @@ offline CAT N | online CAT N      card stops answering / answers again (CAT: inp
                                   matrix, power, option; power 17 is the output monitor,
                                   18 and 19 the fan controllers)
 present CAT N on|off              insert or remove a card
+slots CAT N                       the category now has N slots (a smaller or larger frame);
+                                  new slots hold default cards
 power CAT N on|off                switch a card's power (as PM does)
 commerror CAT N on|off            the card's status replies carry "comm error"
 errors CAT N COUNT [crc|wc|len]   add communication errors (crc by default)
@@ -160,6 +162,25 @@ std::string runDrill(Frame& f, const std::string& line, DrillActions& actions) {
             return bad(usage);
         }
         c->temperature = static_cast<int>(*t);
+        return "OK";
+    }
+    if (verb == "slots") {
+        const auto cat = w.size() == 3 ? parseCategory(w[1]) : std::nullopt;
+        const long most = cat == Category::Power ? kFirstFanSlot + 1 : 64;
+        const auto n = cat ? whole(w[2], 0, most) : std::nullopt;
+        if (!n) {
+            return bad("slots CAT N (N 0..64, power 0..19)");
+        }
+        f.slots[static_cast<int>(*cat)].resize(static_cast<std::size_t>(*n));
+        // Every frame output keeps a route and a watchdog flag; a new output starts on the
+        // input of its own number, as a new frame does.
+        const auto outputs = static_cast<std::size_t>(f.outputCount());
+        const std::size_t before = f.routes.size();
+        f.routes.resize(outputs);
+        f.outputOnWatchdog.resize(outputs, false);
+        for (std::size_t o = before; o < outputs; ++o) {
+            f.routes[o] = f.inputCount() > 0 ? static_cast<int>(o) % f.inputCount() + 1 : 0;
+        }
         return "OK";
     }
     if (verb == "temp") {

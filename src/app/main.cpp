@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -105,7 +107,14 @@ int main(int argc, char** argv) {
                        "text (\"Output 3\", \"Frame Controller Status\"), as a click on it "
                        "would. Repeat it to open several, in order."),
         QStringLiteral("TEXT"));
-    parser.addOptions({demo, frame, connectTo, screenshot, open});
+    // For pictures of windows that open from another window's button: the buttons (by
+    // object name) to press in the active window once the --open windows are up.
+    QCommandLineOption press(QStringLiteral("screenshot-press"),
+                             QStringLiteral("Press this button of the active window before the "
+                                            "picture is taken."),
+                             QStringLiteral("NAME"));
+    press.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({demo, frame, connectTo, screenshot, open, press});
     parser.process(app);
     QApplication::setWindowIcon(ui::programIcon());
 
@@ -188,21 +197,13 @@ int main(int argc, char** argv) {
     ui::Console console(services);
     if (!console.Main(options))
         return 0;
-    // The maximised main window reaches its size through events; a window opened before
-    // them would be placed for the first, smaller area.
-    if (parser.isSet(open))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    for (const QString& text : parser.values(open)) {
-        if (console.openNodeByText(text.toStdString()))
-            continue;
-        // An unknown text is the operator's typing error: say what exists and go on.
-        QStringList known;
-        for (const std::string& t : console.nodeTexts())
-            known << QString::fromStdString(t);
-        std::fprintf(stderr, "tessivar: --open: no window is called \"%s\"; the tree has: %s\n",
-                     qPrintable(text), qPrintable(known.join(QStringLiteral(", "))));
-    }
+    std::vector<std::string> texts;
+    for (const QString& text : parser.values(open))
+        texts.push_back(text.toStdString());
+    const std::string unknown = console.openNodes(texts);
+    if (!unknown.empty())
+        std::fprintf(stderr, "tessivar: --open: %s", unknown.c_str());
     if (parser.isSet(screenshot))
-        ui::scheduleScreenshot(console, parser.value(screenshot));
+        ui::scheduleScreenshot(console, parser.value(screenshot), parser.values(press));
     return QApplication::exec();
 }

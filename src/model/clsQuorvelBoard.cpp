@@ -539,8 +539,12 @@ void clsQuorvelBoard::getFanControllerInfo(std::int16_t card) {
     const std::string reply = channel_->SendDEBUGCmd("FC " + std::to_string(card), timeout);
     auto saysYes = [](const std::string& text) { return contains(text.substr(0, 3), "YES"); };
     std::size_t colon = reply.find(':');
-    if (colon == std::string::npos)
+    if (colon == std::string::npos) {
+        // No answer (a timeout, "comm error") does not say the controller is active: an
+        // earlier "YES" must not stand for it. The error answer keeps its value.
+        fanControllerActive_ = false;
         return;
+    }
     const std::string first = from(reply, colon + 2);
     fanControllerActive_ = saysYes(first);
     colon = first.find(':');

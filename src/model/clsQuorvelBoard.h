@@ -96,6 +96,8 @@ public:
     // "RD", "GR" and "AT": which blocks have a watchdog card, which are switched to it and
     // whether the frame switches over by itself.
     void getRedundantOutputs();
+    // "FC n": whether the fan controller is active and reports an error. A reply without
+    // the answers reads as not active.
     void getFanControllerInfo(std::int16_t card);
     // "FT": stores getFrameInfo and getFrameType; its own result is always empty.
     std::string getFrameTypeInfo();

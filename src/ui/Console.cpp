@@ -3,6 +3,7 @@
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
 #include "ui/AlertBoxes.h"
+#include "ui/CardWindows.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/frmCOMSelect.h"
 #include "ui/frmCmdScreen.h"
@@ -183,6 +184,7 @@ void Console::registerWindows() {
     w.add("frmCmdScreen", [this]() -> QWidget* { return new frmCmdScreen(context()); });
     w.add("frmFCStatus", [this]() -> QWidget* { return new frmFCStatus(context()); });
     w.add("frmOutMonitor", [this]() -> QWidget* { return new frmOutMonitor(context()); });
+    addCardWindows(w, *context_);
 
     // The event history lives in a dock along the bottom, hidden until it is opened; the
     // tree keeps the full height of the left edge.
@@ -278,6 +280,23 @@ void Console::loadTree() {
 
 bool Console::openNodeByText(const std::string& text) {
     return tree_ && tree_->openNode(text);
+}
+
+std::string Console::openNodes(const std::vector<std::string>& texts) {
+    // Right after start-up the main window has not laid out the docked tree yet; a window
+    // placed now would take the width the tree is about to claim.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::string report;
+    for (const std::string& text : texts) {
+        if (openNodeByText(text))
+            continue;
+        // A typing error of the operator's: say what exists and go on.
+        std::string known;
+        for (const std::string& t : nodeTexts())
+            known += (known.empty() ? "" : ", ") + t;
+        report += "no window is called \"" + text + "\"; the tree has: " + known + "\n";
+    }
+    return report;
 }
 
 std::vector<std::string> Console::nodeTexts() const {

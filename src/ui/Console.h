@@ -122,6 +122,10 @@ public:
     bool openNodeByText(const std::string& text);
     // Every node text of the tree, in its order.
     std::vector<std::string> nodeTexts() const;
+    // Opens the windows of these node texts in order (the command line's --open). A text
+    // that names no node is skipped; the result says so, with the texts that exist, and is
+    // empty when every text was found.
+    std::string openNodes(const std::vector<std::string>& texts);
 
 private:
     // IConnectionHost

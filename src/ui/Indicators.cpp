@@ -64,6 +64,10 @@ void VIndicator::setValue(double value) {
     update();
 }
 
+double VIndicator::shownValue() const {
+    return std::clamp(value_, 0.0, 100.0);
+}
+
 void VIndicator::setMarks(std::vector<Mark> marks) {
     marks_ = std::move(marks);
     update();
@@ -84,7 +88,7 @@ void VIndicator::paintEvent(QPaintEvent*) {
     p.drawRect(trough);
 
     // Outside values pin to an end of the bar; the value itself is kept.
-    const double shown = std::clamp(value_, 0.0, 100.0);
+    const double shown = shownValue();
     const int fill = static_cast<int>(std::lround(trough.height() * shown / 100.0));
     QLinearGradient g(trough.topLeft(), trough.topRight());
     g.setColorAt(0, QColor(200, 40, 40));
@@ -109,6 +113,10 @@ void AnalogMeter::setValue(double value) {
         return;
     value_ = value;
     update();
+}
+
+double AnalogMeter::shownValue() const {
+    return std::clamp(value_, min_, max_);
 }
 
 void AnalogMeter::setCaption(const QString& caption) {
@@ -171,7 +179,7 @@ void AnalogMeter::paintEvent(QPaintEvent*) {
 
     // Needle.
     p.setPen(QPen(QColor(180, 20, 20), 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(centre, pointAt(value_, radius - 4));
+    p.drawLine(centre, pointAt(shownValue(), radius - 4));
     p.setBrush(Qt::black);
     p.setPen(Qt::NoPen);
     p.drawEllipse(centre, 4, 4);

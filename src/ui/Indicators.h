@@ -48,6 +48,8 @@ public:
     explicit VIndicator(QWidget* parent = nullptr);
     void setValue(double value);
     double value() const { return value_; }
+    // Where the bar is drawn: the value clamped to 0..100.
+    double shownValue() const;
     // The temperature bars' marks: "35" green, "80" yellow, "100" red.
     void setMarks(std::vector<Mark> marks);
     static std::vector<Mark> temperatureMarks();
@@ -70,6 +72,8 @@ public:
     explicit AnalogMeter(QWidget* parent = nullptr);
     void setValue(double value);
     double value() const { return value_; }
+    // Where the needle points: the value clamped to the scale.
+    double shownValue() const;
     void setCaption(const QString& caption);
     QString caption() const { return caption_; }
     void setRange(double minimum, double maximum, double majorStep);

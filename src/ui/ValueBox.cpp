@@ -9,7 +9,8 @@ ValueBox::ValueBox(QWidget* parent) : QLabel(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAutoFillBackground(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setBackground(kWhite);
+    setMinimumHeight(fontMetrics().height() + 10);
+    setRoleColour(QPalette::Window, kWhite);
     setTextColour(kBlack);
 }
 
@@ -24,7 +25,11 @@ void ValueBox::setTextColour(Colour colour) {
 }
 
 void ValueBox::setBackground(Colour colour) {
+    if (colour == background_)
+        return;
+    background_ = colour;
     setRoleColour(QPalette::Window, colour);
+    setTextColour(colour == kRed ? kWhite : kBlack);
 }
 
 void ValueBox::setRoleColour(QPalette::ColorRole role, Colour colour) {

@@ -143,7 +143,9 @@ protected:
         EXPECT_EQ(r.Volt5OK(), c.rails[1]);
         EXPECT_EQ(r.Volt4_8OK(), c.rails[1]);
         EXPECT_EQ(r.Volt28OK(), c.rails[2]);
-        EXPECT_EQ(r.Volt4_5OK(), c.rails[3]);
+        // A large HD matrix card's fourth bit says its fan failed.
+        const bool fanBit = r.boardType() == "MATRIX" && c.subtype >= 2 && c.subtype <= 4;
+        EXPECT_EQ(r.Volt4_5OK(), c.rails[3] != fanBit);
         EXPECT_EQ(r.errorCount(), static_cast<std::int32_t>(c.totalErrors()));
     }
 

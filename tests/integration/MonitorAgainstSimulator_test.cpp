@@ -199,7 +199,7 @@ const FrameCase kFrames[] = {
      8,
      {8},
      {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
-     {6},
+     {6, 8},
      "Frame Type: 7 128x128 HD/SD multirate frame"},
     {"small.json",
      2,

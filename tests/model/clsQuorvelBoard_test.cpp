@@ -675,10 +675,16 @@ TEST_F(Board, FanControllerQueryReadsTwoAnswers) {
     clsQuorvelBoard fan = card("POWER", 19);
     channel.replies["FC 19"] = "Active: YES Error: YES";
     fan.getFanControllerInfo(19);
-    channel.replies["FC 19"] = "no answer";
-    fan.getFanControllerInfo(19);
-    EXPECT_TRUE(fan.fanControllerActive());
-    EXPECT_TRUE(fan.fanControllerError());
+    // A reply that cannot be read does not leave the earlier "YES" standing for the
+    // controller; the error answer, which it does not give either, keeps its value.
+    for (const char* unreadable : {"no answer", "", "Fan controller 2 comm error"}) {
+        channel.replies["FC 19"] = "Active: YES Error: YES";
+        fan.getFanControllerInfo(19);
+        channel.replies["FC 19"] = unreadable;
+        fan.getFanControllerInfo(19);
+        EXPECT_FALSE(fan.fanControllerActive()) << unreadable;
+        EXPECT_TRUE(fan.fanControllerError()) << unreadable;
+    }
 }
 
 class Watchdog : public Board {

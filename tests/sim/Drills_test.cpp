@@ -65,7 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
         DrillCase{"state STANDBY", "AC", "STANDBY\r\n>", "ACTIVE"},
         DrillCase{"sync 2 NO SYNC", "SY 2", "SYNC 2 NO SYNC\r\n>", "OK"},
         DrillCase{"sync 1 bad", "SY 1", "SYNC 1 BAD\r\n>", "OK"},
-        DrillCase{"echo on", "SS 1", "SS 1\r\nOutput 1 Input: 2\r\n>", ""}));
+        DrillCase{"echo on", "SS 1", "SS 1\r\nOutput 1 Input: 2\r\n>", ""},
+        // A smaller frame: the roll call and the card's status lose the slot.
+        DrillCase{"slots output 1", "RC O,B", "0x06\r\n>", "0x06 0x00"},
+        DrillCase{"slots output 1", "OB 2", "comm error", "WC = "},
+        DrillCase{"slots output 1", "SS 17", "bad output number", "Output 17 Input: "},
+        // A larger one: the new card answers and its outputs are routed.
+        DrillCase{"slots output 3", "OB 3", "WC = ", "comm error"},
+        DrillCase{"slots output 3", "SS 48", "Output 48 Input: 16", "bad output number"},
+        DrillCase{"slots power 17", "RC S,B", "0xFF\r\n0x00\r\n>", "0x00 0x00 0xFF\r\n>"}));
 
 TEST(DrillReplies, CardsComeBackAsTheyWere) {
     auto sim = FrameSimulator::fromFile(framePath("small.json"));
@@ -84,11 +92,29 @@ TEST(DrillReplies, CardsComeBackAsTheyWere) {
 
 TEST(DrillReplies, MistakesAreAnsweredWithAnErrorLine) {
     auto sim = FrameSimulator::fromFile(framePath("small.json"));
-    for (const char* bad :
-         {"offline output 9", "offline widgets 1", "errors input 1 many", "temp matrix 1 300",
-          "alarm raise", "alarm raise smoke IN 1", "alarm clear fan PWR 9 missing", "sync 3 OK",
-          "state ASLEEP", "delay -1", "silent maybe", "drop later", "fan 17 1 bad", "signal 33 1",
-          "monitor 3 1", "monitor 1 33", "monitor 1", "bogus", ""}) {
+    for (const char* bad : {"offline output 9",
+                            "offline widgets 1",
+                            "errors input 1 many",
+                            "temp matrix 1 300",
+                            "alarm raise",
+                            "alarm raise smoke IN 1",
+                            "alarm clear fan PWR 9 missing",
+                            "sync 3 OK",
+                            "state ASLEEP",
+                            "delay -1",
+                            "slots output 65",
+                            "slots power 20",
+                            "slots widgets 1",
+                            "slots output",
+                            "silent maybe",
+                            "drop later",
+                            "fan 17 1 bad",
+                            "signal 33 1",
+                            "monitor 3 1",
+                            "monitor 1 33",
+                            "monitor 1",
+                            "bogus",
+                            ""}) {
         EXPECT_EQ(sim.control(bad).rfind("ERROR", 0), 0u) << bad;
     }
     EXPECT_EQ(sim.handleCommand("OB 1").find("comm error"), std::string::npos);

@@ -143,6 +143,23 @@ INSTANTIATE_TEST_SUITE_P(
         // fan 2 failed
         StatusCase{"SB 18", 6, {{"OD4", 0x0002}}}, StatusCase{"OOB 2", 4, {{"OD2", 0x0323}}}));
 
+TEST(StatusReplies, LargeMatrixCardsSetTheFourthRailBitForAFailedFan) {
+    auto sim = FrameSimulator::fromJson(R"({"matrix": {"slots": 4, "cards": {
+        "1": {"subtype": 2}, "2": {"subtype": 4, "rails": [true, true, true, false]},
+        "3": {"subtype": 0}, "4": {"subtype": 0, "rails": [true, true, true, false]}}}})");
+    const struct {
+        const char* command;
+        const char* od1;
+    } cases[] = {{"MB 1", "OD1 = 0x0072\r\n"},
+                 {"MB 2", "OD1 = 0x00F4\r\n"},
+                 {"MB 3", "OD1 = 0x00F0\r\n"},
+                 {"MB 4", "OD1 = 0x0070\r\n"}};
+    for (const auto& c : cases) {
+        const std::string r = sim.handleCommand(c.command);
+        EXPECT_NE(r.find(c.od1), std::string::npos) << c.command << "\n" << r;
+    }
+}
+
 TEST(StatusReplies, EmptyAbsentAndUnknownSlotsAnswerCommError) {
     auto sim = smallFrame();
     for (const char* cmd : {"SB 3", "SB 19", "IB 3", "OOB 9"}) {

@@ -1,0 +1,103 @@
+#include "views/frmOutputCard.h"
+
+#include "commands/clsControllerCommands.h"
+#include "model/clsQuorvelBoard.h"
+#include "model/clsVoltages.h"
+#include "monitor/clsCardInventory.h"
+
+#include <algorithm>
+
+namespace tessivar {
+
+namespace {
+
+constexpr const char* kNoValue = "--";
+constexpr const char* kOutputOptionCard = "Output Option Card";
+constexpr const char* kConverterCard = "HD to SD Converter";
+
+// Outputs of the card as its record counts them; a card that no longer exists keeps the
+// list's full length so that all of it reads as not valid.
+int outputsOf(const clsQuorvelBoard* r) {
+    return r ? r->OutputsPerBoard() : frmOutputCard::kOutputs;
+}
+
+} // namespace
+
+const CardKind& frmOutputCard::cardKind() {
+    static const CardKind kind{
+        "frmOutputCard", "Output ", "OUTPUT",
+        "OUTPUT",        "O",       PowerQuestions{"Output card ", {}, "CARD"}};
+    return kind;
+}
+
+frmOutputCard::frmOutputCard(clsCardInventory& inventory, clsControllerCommands& commands,
+                             IOperatorPrompt& prompt, const clsVoltages& voltages,
+                             std::int16_t cardNumber)
+    : CardWindowCore(cardKind(), inventory, commands, prompt, cardNumber), inventory_(inventory),
+      voltages_(voltages), option_(inventory, "OUTPUT_OPTION", cardNumber) {}
+
+void frmOutputCard::load() {
+    optionCard_ = "NONE";
+    refresh();
+    showConverterOptions_ = optionCard_ == kConverterCard;
+    showOutputOption_ = optionCard_ == kOutputOptionCard;
+}
+
+void frmOutputCard::refresh() {
+    const clsQuorvelBoard* r = record();
+    const CardValues v = cardValues(r);
+    showRailLabels(voltages_, clsVoltages::profileFor("OUTPUT", subTypeOf(r)));
+    showCardType(v);
+    showFpgaRevision(v);
+    showListColumns(r, v.valid);
+    showErrors(v);
+    showControlPort(v);
+    showRailLamps(r, true);
+    showTemperature(v);
+    showRoutedInputs(r, v.valid);
+    showOptionCard(r, v.valid);
+}
+
+void frmOutputCard::showListColumns(const clsQuorvelBoard* r, bool valid) {
+    const int slot = r ? r->boardIndex() : cardNumber();
+    const int outputs = std::min(outputsOf(r), kOutputs);
+    for (int o = 1; o <= outputs; ++o) {
+        auto& row = rows_[static_cast<std::size_t>(o - 1)];
+        row[ColOutput] = std::to_string(o);
+        // Physical numbers count 16 outputs per card slot whatever the card holds.
+        row[ColPhyOutput] = std::to_string((slot - 1) * kOutputs + o);
+        row[ColLock] = valid ? r->getOutputSigDesc(static_cast<std::int16_t>(o)) : kNoValue;
+    }
+}
+
+void frmOutputCard::showRoutedInputs(const clsQuorvelBoard* r, bool valid) {
+    const int outputs = outputsOf(r);
+    if (!valid) {
+        for (auto& row : rows_)
+            row[ColPhyInput] = kNoValue;
+        // The next valid refresh starts again at the first row.
+        position_ = static_cast<std::int16_t>(outputs + 1);
+        return;
+    }
+    if (outputs <= 0)
+        return;
+    const int base = outputs * (r->boardIndex() - 1);
+    for (int k = 0; k < kRoutesPerRefresh; ++k) {
+        if (position_ > outputs || position_ <= 0)
+            position_ = 1;
+        const std::int16_t input =
+            commands_.getStatus(static_cast<std::int16_t>(base + position_), false);
+        if (position_ <= kOutputs)
+            rows_[static_cast<std::size_t>(position_ - 1)][ColPhyInput] = std::to_string(input);
+        ++position_;
+    }
+}
+
+void frmOutputCard::showOptionCard(const clsQuorvelBoard* r, bool valid) {
+    if (valid)
+        optionCard_ = r->OptionBoardType();
+    if (inventory_.outputOptionCount() >= 1 && option_.valid())
+        optionCard_ = kOutputOptionCard;
+}
+
+} // namespace tessivar

@@ -1,0 +1,35 @@
+#include "views/frmPowerCard.h"
+
+#include "model/clsQuorvelBoard.h"
+
+namespace tessivar {
+
+const CardKind& frmPowerCard::cardKind() {
+    static const CardKind kind{"frmPowerCard",
+                               "Power Supply ",
+                               "POWER",
+                               "POWER",
+                               "P",
+                               PowerQuestions{"Power supply ", {}, "SUPPLY"}};
+    return kind;
+}
+
+frmPowerCard::frmPowerCard(clsCardInventory& inventory, clsControllerCommands& commands,
+                           IOperatorPrompt& prompt, std::int16_t cardNumber)
+    : CardWindowCore(cardKind(), inventory, commands, prompt, cardNumber) {}
+
+void frmPowerCard::refresh() {
+    const clsQuorvelBoard* r = record();
+    const CardValues v = cardValues(r);
+    showFpgaRevision(v);
+    if (v.valid) {
+        meterValue_ = roundHalfEven(r->outputPowerVoltage(), 2);
+        meterCaption_ = twoDecimals(r->outputPowerVoltage()) + "V";
+        current_ = twoDecimals(r->outputPowerCurrent()) + "A";
+    }
+    showErrors(v);
+    showTemperature(v);
+    showControlPort(v);
+}
+
+} // namespace tessivar

@@ -55,6 +55,17 @@ std::vector<TrendChoice> cardTrendChoices(std::int16_t treeCategory, std::int16_
     return out;
 }
 
+std::vector<TrendChoice> cardWindowTrendChoices(const std::string& windowKind, std::int16_t card) {
+    static const std::pair<const char*, std::int16_t> kinds[] = {
+        {"frmOutputCard", 1}, {"frmInputCard", 2},     {"frmMatrixCard", 3},
+        {"frmPowerCard", 4},  {"frmFanController", 5},
+    };
+    for (const auto& [kind, category] : kinds)
+        if (windowKind == kind)
+            return cardTrendChoices(category, card);
+    return {};
+}
+
 std::vector<TrendChoice> powerSummaryTrendChoices(int supplies) {
     std::vector<TrendChoice> out;
     out.push_back({"Overall Power", "W", {{"Overall", {0, 0, TrendQuantity::Power}}}});

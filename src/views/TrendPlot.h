@@ -26,6 +26,9 @@ struct TrendChoice {
 // A card's temperature; a supply adds its voltage, current and power. treeCategory and card
 // as the tree and the poll cycle number them (fan controllers are 5 with cards 18 and 19).
 std::vector<TrendChoice> cardTrendChoices(std::int16_t treeCategory, std::int16_t card);
+// The same for a card window by its kind ("frmInputCard") and card number; nothing for a
+// window whose card the poll cycle does not poll (the output option card).
+std::vector<TrendChoice> cardWindowTrendChoices(const std::string& windowKind, std::int16_t card);
 // The frame's overall power, then power, voltage, current and temperature of every supply.
 std::vector<TrendChoice> powerSummaryTrendChoices(int supplies);
 

@@ -38,6 +38,19 @@ TEST(TrendPlot, WindowsOfferTheirCardsSeries) {
         EXPECT_EQ(choices[0].lines[0].key,
                   (TrendKey{c.category, c.card, TrendQuantity::Temperature}));
     }
+    const std::tuple<const char*, std::int16_t, std::string> windows[] = {
+        {"frmInputCard", 7, "Input 7"},
+        {"frmOutputCard", 3, "Output 3"},
+        {"frmMatrixCard", 2, "Matrix 2"},
+        {"frmPowerCard", 2, "Power 2"},
+        {"frmFanController", 19, "Fan Controller 2"},
+    };
+    for (const auto& [kind, card, line] : windows)
+        EXPECT_EQ(cardWindowTrendChoices(kind, card).at(0).lines.at(0).name, line) << kind;
+    EXPECT_EQ(cardWindowTrendChoices("frmPowerCard", 2).size(), 4U);
+    // The poll cycle never polls output option cards: nothing to plot.
+    EXPECT_TRUE(cardWindowTrendChoices("frmOutputOption", 3).empty());
+
     const auto summary = powerSummaryTrendChoices(3);
     EXPECT_EQ(captions(summary),
               (std::vector<std::string>{"Overall Power (W) 1", "Power (W) 3", "Voltage (V) 3",

@@ -1,5 +1,6 @@
 #include "model/clsQuorvelBoard.h"
 #include "ui/AlertBoxes.h"
+#include "ui/CardFrame.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/RunningConsole.h"
 #include "ui/TrendPlot.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTableView>
+#include <QValueAxis>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -273,6 +275,37 @@ TEST(TrendPlots, ThePowerSummaryPlotsWhatThePollCycleSampled) {
     EXPECT_FALSE(plot.exportTo(QStringLiteral("/ro/trend.csv")));
     EXPECT_EQ(f.run.prompt.messages(),
               std::vector<std::string>{"The trend could not be written to /ro/trend.csv"});
+}
+
+// A card window plots its card's temperature; a change made on the frame shows in it.
+TEST(TrendPlots, ACardWindowPlotsItsTemperature) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.start());
+    run.console->main().resize(1400, 900);
+    run.console->main().show();
+    ASSERT_TRUE(run.console->openNodeByText("Output 3"));
+    QMdiSubWindow* sub = run.console->main().area()->activeSubWindow();
+    auto* window = sub ? qobject_cast<ui::CardFrame*>(sub->widget()) : nullptr;
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->trendPlot, nullptr);
+    ui::TrendPlot& plot = *window->trendPlot;
+    EXPECT_FALSE(plot.cboQuantity->isVisible()); // temperature only
+    ASSERT_EQ(plot.lines().size(), 1U);
+    EXPECT_EQ(plot.lines()[0]->name(), "Output 3");
+
+    const TrendKey key{1, 3, TrendQuantity::Temperature};
+    clsTrendHistory& trends = run.console->trends();
+    ASSERT_TRUE(run.tickUntil([&] { return !trends.points(key, TrendRange::OneHour).empty(); }));
+    EXPECT_EQ(trends.points(key, TrendRange::OneHour).back().max, 78); // the demo runs it hot
+
+    EXPECT_EQ(run.drill("temp output 3 52"), "OK");
+    ASSERT_TRUE(run.tickUntil(
+        [&] { return trends.points(key, TrendRange::TenMinutes).back().min == 52; }));
+    plot.refresh();
+    ASSERT_GE(plot.lines()[0]->count(), 1);
+    EXPECT_LT(plot.lines()[0]->at(plot.lines()[0]->count() - 1).y(), 78);
+    EXPECT_LE(plot.valueAxis()->min(), 52);
+    EXPECT_GE(plot.valueAxis()->max(), 78);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "monitor/clsTrendHistory.h"
 
+#include "commands/CardCategories.h"
 #include "common/Clock.h"
 #include "model/clsQuorvelBoard.h"
+#include "monitor/clsCardInventory.h"
 #include "views/frmPowerSummary.h"
 
 #include <algorithm>
@@ -118,6 +120,29 @@ void clsTrendHistory::cardPolled(const clsQuorvelBoard& card, std::int16_t treeC
     sample({treeCategory, number, TrendQuantity::Power}, ms, volts * amps);
     if (inventory_)
         sample({0, 0, TrendQuantity::Power}, ms, overallPowerWatts(*inventory_));
+}
+
+void clsTrendHistory::sampleInventory(const clsCardInventory& inventory) {
+    struct Range {
+        std::int16_t treeCategory;
+        const char* category;
+        std::int16_t first;
+        std::int16_t last;
+    };
+    const Range ranges[] = {
+        {2, "INPUT", 1, inventory.inputCount()},
+        {1, "OUTPUT", 1, inventory.outputCount()},
+        {3, "MATRIX", 1, inventory.matrixCount()},
+        // Supplies up to the output monitor's slot, then the two fan controllers.
+        {kSupplyCategory, "POWER", 1,
+         static_cast<std::int16_t>(inventory.powerCount() - kPowerRecordsAfterSupplies)},
+        {5, "POWER", kFirstFanControllerSlot,
+         std::min<std::int16_t>(inventory.powerCount(), kLastFanControllerSlot)},
+    };
+    for (const Range& r : ranges)
+        for (std::int16_t n = r.first; n <= r.last; ++n)
+            if (const clsQuorvelBoard* card = inventory.card(r.category, n))
+                cardPolled(*card, r.treeCategory, n);
 }
 
 void clsTrendHistory::sample(const TrendKey& key, std::int64_t ms, float value) {

@@ -100,6 +100,10 @@ public:
     void cardPolled(const clsQuorvelBoard& card, std::int16_t treeCategory,
                     std::int16_t number) override;
 
+    // Every card the poll cycle polls, as the card inventory has just read them, so a plot
+    // has its first point before the cycle's first round reaches the card.
+    void sampleInventory(const clsCardInventory& inventory);
+
     void sample(const TrendKey& key, std::int64_t ms, float value);
     // The series' points over the range ending now; empty for a series never sampled.
     std::vector<TrendPoint> points(const TrendKey& key, TrendRange range) const;

@@ -356,6 +356,7 @@ void Console::runInventory() {
                                    std::int16_t count) { showProgress(category, card, count); });
     inventory_->InitCardArrays();
     inventory_->setProgress({});
+    trends_->sampleInventory(*inventory_);
     progress->close();
     main_->setLinkBusy(false);
 }

@@ -132,5 +132,26 @@ TEST(TrendHistory, PolledCardsAreSampledAsTheRecordsReadThem) {
     EXPECT_TRUE(history.points({2, 1, TrendQuantity::Voltage}, TrendRange::TenMinutes).empty());
 }
 
+// The inventory's pass gives every card its first point; output option cards and the output
+// monitor, never polled by the cycle, get none.
+TEST(TrendHistory, TheInventorysPassIsTheFirstSample) {
+    testing::MonitorRig rig;
+    rig.channel.replies["NF"] = "NF\r\nFan Controllers: 2\r\n>";
+    rig.scriptFrame({2, 1, 1, 19, 1});
+    rig.silence("INPUT", 2);
+    rig.boot();
+    clsTrendHistory history(rig.clock, &rig.inventory);
+    history.sampleInventory(rig.inventory);
+    // inputs 1, output 1, matrix 1, supplies 1..16 with four quantities, fans 18 and 19,
+    // the overall power
+    EXPECT_EQ(history.seriesCount(), 3U + 16U * 4U + 2U + 1U);
+    for (const TrendKey& key :
+         {TrendKey{2, 1, TrendQuantity::Temperature}, TrendKey{4, 16, TrendQuantity::Power},
+          TrendKey{5, 19, TrendQuantity::Temperature}})
+        EXPECT_EQ(history.points(key, TrendRange::Day).size(), 1U);
+    EXPECT_TRUE(history.points({2, 2, TrendQuantity::Temperature}, TrendRange::Day).empty());
+    EXPECT_TRUE(history.points({4, 17, TrendQuantity::Temperature}, TrendRange::Day).empty());
+}
+
 } // namespace
 } // namespace tessivar

@@ -56,6 +56,8 @@ TrendPlot::TrendPlot(WindowContext& context, std::vector<TrendChoice> choices, Q
     chartView = new QChartView(chart_, this);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing);
+    // The time axis moves every second: partial repaints leave traces of old markers.
+    chartView->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     chartView->setMinimumHeight(140);
 
     auto* bar = new QHBoxLayout;
@@ -117,9 +119,10 @@ void TrendPlot::choose() {
         line->attachAxis(valueAxis_);
         lines_.push_back(line);
     }
-    // A single line explains itself through the axis title.
+    // A single line explains itself through the axis title; the quantity is in the choice
+    // above, so the axis names only the unit, which fits a short plot too.
     chart_->legend()->setVisible(c.lines.size() > 1);
-    valueAxis_->setTitleText(QString::fromStdString(c.caption + " (" + c.unit + ")"));
+    valueAxis_->setTitleText(QString::fromStdString(c.unit));
     refresh();
 }
 

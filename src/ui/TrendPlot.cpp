@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/FileSystem.h"
 #include "common/OperatorPrompt.h"
+#include "ui/CsvExportButton.h"
 #include "ui/WindowContext.h"
 
 #include <QChart>
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
@@ -42,7 +42,9 @@ TrendPlot::TrendPlot(WindowContext& context, std::vector<TrendChoice> choices, Q
     cboRange->setObjectName(QStringLiteral("cboRange"));
     for (TrendRange r : kTrendRanges)
         cboRange->addItem(QString::fromStdString(trendRangeText(r)));
-    btnExport = new QPushButton(QStringLiteral("Export CSV..."), this);
+    btnExport = new CsvExportButton(
+        QStringLiteral("Export Trend"), QStringLiteral("trend.csv"),
+        [this](const QString& path) { return exportTo(path); }, this);
     btnExport->setObjectName(QStringLiteral("btnTrendExport"));
 
     chart_ = new QChart;
@@ -75,16 +77,6 @@ TrendPlot::TrendPlot(WindowContext& context, std::vector<TrendChoice> choices, Q
     connect(cboRange, &QComboBox::currentIndexChanged, this, &TrendPlot::refresh);
     tmrPlot.setInterval(kPlotIntervalMs);
     connect(&tmrPlot, &QTimer::timeout, this, &TrendPlot::refresh);
-    askExportPath = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Export Trend"),
-                                            QStringLiteral("trend.csv"),
-                                            QStringLiteral("CSV files (*.csv)"));
-    };
-    connect(btnExport, &QPushButton::clicked, this, [this] {
-        const QString path = askExportPath ? askExportPath() : QString();
-        if (!path.isEmpty())
-            exportTo(path);
-    });
     choose();
 }
 

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
 class QChart;
@@ -16,11 +15,11 @@ class QChartView;
 class QComboBox;
 class QDateTimeAxis;
 class QLineSeries;
-class QPushButton;
 class QValueAxis;
 
 namespace tessivar::ui {
 
+class CsvExportButton;
 struct WindowContext;
 
 class TrendPlot : public QWidget {
@@ -30,7 +29,7 @@ public:
 
     QComboBox* cboQuantity = nullptr;
     QComboBox* cboRange = nullptr;
-    QPushButton* btnExport = nullptr;
+    CsvExportButton* btnExport = nullptr;
     QChartView* chartView = nullptr;
     QTimer tmrPlot;
 
@@ -44,7 +43,6 @@ public:
     void refresh();
     // Writes what the plot shows; a failure is told in a box.
     bool exportTo(const QString& path);
-    std::function<QString()> askExportPath;
 
 protected:
     void showEvent(QShowEvent* event) override;

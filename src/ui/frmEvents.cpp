@@ -2,12 +2,12 @@
 
 #include "common/FileSystem.h"
 #include "common/OperatorPrompt.h"
+#include "ui/CsvExportButton.h"
 #include "ui/WindowContext.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -108,7 +108,9 @@ frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget
     txtFind->setClearButtonEnabled(true);
     btnCopy = new QPushButton(QStringLiteral("&Copy"), this);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
-    btnExport = new QPushButton(QStringLiteral("&Export CSV..."), this);
+    btnExport = new CsvExportButton(
+        QStringLiteral("Export Events"), QStringLiteral("events.csv"),
+        [this](const QString& path) { return exportTo(path); }, this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
 
     model_ = new EventTableModel(form_, this);
@@ -149,16 +151,6 @@ frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget
     connect(lstEvents, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { openRow(index.row()); });
     connect(btnCopy, &QPushButton::clicked, this, &frmEvents::copyRows);
-    askExportPath = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Export Events"),
-                                            QStringLiteral("events.csv"),
-                                            QStringLiteral("CSV files (*.csv)"));
-    };
-    connect(btnExport, &QPushButton::clicked, this, [this] {
-        const QString path = askExportPath ? askExportPath() : QString();
-        if (!path.isEmpty())
-            exportTo(path);
-    });
 }
 
 void frmEvents::applyFilter() {

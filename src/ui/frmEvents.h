@@ -9,8 +9,6 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
-#include <functional>
-
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +16,7 @@ class QTableView;
 
 namespace tessivar::ui {
 
+class CsvExportButton;
 struct WindowContext;
 
 class EventTableModel : public QAbstractTableModel, private tessivar::frmEvents::IView {
@@ -58,15 +57,13 @@ public:
     QComboBox* cboCard = nullptr;
     QLineEdit* txtFind = nullptr;
     QPushButton* btnCopy = nullptr;
-    QPushButton* btnExport = nullptr;
+    CsvExportButton* btnExport = nullptr;
     QTableView* lstEvents = nullptr;
 
     // A row's double-click: its card's window (or the box saying it is not available).
     void openRow(int row);
     // Writes the shown rows; a failure is told in a box. False when nothing was written.
     bool exportTo(const QString& path);
-    // Where "Export CSV..." asks for the file; tests replace it.
-    std::function<QString()> askExportPath;
 
 private:
     void applyFilter();

@@ -1,6 +1,7 @@
 #include "model/clsQuorvelBoard.h"
 #include "ui/AlertBoxes.h"
 #include "ui/CardFrame.h"
+#include "ui/CsvExportButton.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/RunningConsole.h"
 #include "ui/TrendPlot.h"
@@ -9,17 +10,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
-#include <QValueAxis>
 #include <QTest>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +146,37 @@ TEST(EventsWindow, TheWindowMenuListsTheEventsDockFirst) {
     EXPECT_EQ(actions.front()->text(), "Events");
     actions.front()->trigger();
     EXPECT_TRUE(main.dockWindow("frmEvents")->isVisible());
+}
+
+TEST(EventsWindow, CopiesAndExportsWhatItShows) {
+    EventsFixture f;
+    f.run.console->openNodeByText("Events");
+    ui::frmEvents& w = f.events();
+    w.txtFind->setText(QStringLiteral("controller state"));
+    ASSERT_EQ(w.form().rowCount(), 1U);
+
+    w.lstEvents->selectAll();
+    w.btnCopy->click();
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(copied.rfind("Date\tTime\tCategory\tCard\tText\n", 0), 0U) << copied;
+    EXPECT_NE(copied.find("\tController\t\tNew Controller state is: "), std::string::npos);
+
+    QString path;
+    w.btnExport->askPath = [&] { return path; };
+    w.btnExport->click(); // the dialog was cancelled: nothing is written
+    EXPECT_TRUE(f.run.files.files.empty());
+    path = QStringLiteral("/tmp/events.csv");
+    w.btnExport->click();
+    const std::string csv = f.run.files.files["/tmp/events.csv"];
+    EXPECT_EQ(csv.rfind("Date,Time,Category,Card,Text\r\n", 0), 0U);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
+    EXPECT_NE(csv.find(",Controller,,New Controller state is: "), std::string::npos);
+
+    path = QStringLiteral("/ro/events.csv");
+    f.run.files.failing["/ro/events.csv"] = true;
+    w.btnExport->click();
+    EXPECT_EQ(f.run.prompt.messages(),
+              std::vector<std::string>{"The events could not be written to /ro/events.csv"});
 }
 
 // Every output card of the demo frame stops answering with non-blocking alerts on: the cycle
@@ -299,8 +334,8 @@ TEST(TrendPlots, ACardWindowPlotsItsTemperature) {
     EXPECT_EQ(trends.points(key, TrendRange::OneHour).back().max, 78); // the demo runs it hot
 
     EXPECT_EQ(run.drill("temp output 3 52"), "OK");
-    ASSERT_TRUE(run.tickUntil(
-        [&] { return trends.points(key, TrendRange::TenMinutes).back().min == 52; }));
+    ASSERT_TRUE(
+        run.tickUntil([&] { return trends.points(key, TrendRange::TenMinutes).back().min == 52; }));
     plot.refresh();
     ASSERT_GE(plot.lines()[0]->count(), 1);
     EXPECT_LT(plot.lines()[0]->at(plot.lines()[0]->count() - 1).y(), 78);

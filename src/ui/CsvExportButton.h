@@ -1,0 +1,22 @@
+#pragma once
+// "Export CSV...": asks where to save, then hands the path to the window's writer.
+
+#include <QPushButton>
+
+#include <functional>
+
+namespace tessivar::ui {
+
+class CsvExportButton : public QPushButton {
+    Q_OBJECT
+public:
+    // write reports its own failure; dialogTitle and defaultName are the save dialog's.
+    CsvExportButton(const QString& dialogTitle, const QString& defaultName,
+                    std::function<bool(const QString& path)> write, QWidget* parent);
+
+    // Where the button asks for the file: the save dialog unless replaced. An empty path
+    // writes nothing.
+    std::function<QString()> askPath;
+};
+
+} // namespace tessivar::ui

@@ -13,23 +13,14 @@
 #include "platform/QtTestApp.h"
 #include "support/Fakes.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchClient.h"
 
-#include <sys/resource.h>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 
 namespace tessivar {
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Runs the command once per iteration and reports the processor share of the wait.
 template <typename Send> void measureSilentCommand(benchmark::State& state, Send send) {
@@ -37,12 +28,12 @@ template <typename Send> void measureSilentCommand(benchmark::State& state, Send
     double wall = 0;
     std::size_t replyBytes = 0;
     for (auto _ : state) {
-        const double cpuBefore = cpuSeconds();
+        const double cpuBefore = bench::cpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
         const std::string reply = send();
         wall +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-        cpu += cpuSeconds() - cpuBefore;
+        cpu += bench::cpuSeconds() - cpuBefore;
         replyBytes += reply.size();
         benchmark::DoNotOptimize(reply);
     }

@@ -2,7 +2,8 @@
 # Pictures of the console for the README, each taken on a simulated frame under a virtual X
 # display and saved in docs/. A window kind gets its picture from one `shot` line below: the
 # file name, then the console's arguments that bring the window up (--open "tree node",
-# --frame FILE, --screenshot-press BUTTON for a window that opens from another's button).
+# --frame FILE, --screenshot-press BUTTON for a window that opens from another's button, or
+# row:N for one that opens from a grid's row).
 #
 #   scripts/screenshot.sh                  every picture
 #   scripts/screenshot.sh output-card ...  only the pictures named so (without .png)
@@ -19,6 +20,14 @@ pictures() {
   shot fan-controller.png --open "Fan Controller 2"
   shot frame-controller-status.png --open "Frame Controller Status"
   shot output-monitor.png --open "Output Monitor"
+  shot config-reclock.png --open "Output Reclock Rate Selection"
+  shot config-converter-range.png --open "HD To SD Converter Card Option Selection"
+  shot config-converter-summary.png --open "Output 6" --screenshot-press btnConverterOptions
+  shot config-converter-port.png --open "Output 6" --screenshot-press btnConverterOptions \
+    --screenshot-press row:1
+  shot config-watchdog.png --open "Matrix Watchdog"
+  shot config-watchdog-diagnostics.png --frame sim/frames/small.json --open "Matrix Watchdog" \
+    --screenshot-press btnDiagnostics
 }
 
 wanted=("$@")

@@ -10,12 +10,14 @@ shift || true
 # Qt Charts needs the OpenGL module's CMake files, which Debian 12's qt6-charts-dev does not
 # pull in by itself.
 packages=(
-  g++ cmake ninja-build pkg-config clang-format
+  g++ cmake ninja-build pkg-config clang-format git
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libtelnet-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )
 [ "$preset" = fuzz ] && packages+=(clang libclang-rt-14-dev)
+# bench/run: the telnetlib peer, instruction counts, pinning to one core.
+[ "$preset" = release ] && packages+=(python3 valgrind util-linux)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
         QStringLiteral("open"),
         QStringLiteral("After the frame is read, open the window of the tree node with this "
                        "text (\"Output 3\", \"Frame Controller Status\"), as a click on it "
-                       "would. Repeat it to open several, in order."),
+                       "would, or a Settings window by its caption (\"Matrix Watchdog\"). "
+                       "Repeat it to open several, in order."),
         QStringLiteral("TEXT"));
     // For pictures of windows that open from another window's button: the buttons (by
     // object name) to press in the active window once the --open windows are up.
@@ -114,7 +115,12 @@ int main(int argc, char** argv) {
                                             "picture is taken."),
                              QStringLiteral("NAME"));
     press.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({demo, frame, connectTo, screenshot, open, press});
+    // Unattended runs (the soak): boxes are logged to FILE and answered after a moment.
+    QCommandLineOption answerBoxes(QStringLiteral("answer-boxes"),
+                                   QStringLiteral("Log message boxes to FILE and answer them."),
+                                   QStringLiteral("FILE"));
+    answerBoxes.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({demo, frame, connectTo, screenshot, open, press, answerBoxes});
     parser.process(app);
     QApplication::setWindowIcon(ui::programIcon());
 
@@ -136,7 +142,7 @@ int main(int argc, char** argv) {
             fail(QStringLiteral("cannot read the frame description %1").arg(path));
         try {
             simulator = std::make_unique<sim::FrameSimulator>(sim::FrameSimulator::fromJson(json));
-            const auto endpoints = ui::startOnLowPort(*simulator);
+            const auto endpoints = ui::startDemoFrame(*simulator);
             // The engineer rehearses faults against the demo through its control port
             // (e.g. "offline output 3"; "help" lists the drills).
             std::printf("demo frame: telnet port %u, control port %u\n",
@@ -165,7 +171,13 @@ int main(int argc, char** argv) {
     if (parser.isSet(screenshot))
         options.showSplash = false;
 
-    QtOperatorPrompt prompt;
+    std::unique_ptr<IOperatorPrompt> promptIn;
+    if (parser.isSet(answerBoxes))
+        promptIn = std::make_unique<AnsweringPrompt>(parser.value(answerBoxes).toStdString(),
+                                                     std::chrono::milliseconds(1500));
+    else
+        promptIn = std::make_unique<QtOperatorPrompt>();
+    IOperatorPrompt& prompt = *promptIn;
     StdFileSystem files(logDirectory());
     SystemClock clock;
     ui::QtTimeFormatter formatter;

@@ -69,8 +69,8 @@ Checked<TelnetChoice> checkTelnetFields(const std::string& portText,
     if (!isAllDigits(portText))
         return {std::nullopt, kMsgTelnetPort};
     long port = digitsValue(portText);
-    // Ports above the 16-bit field are refused like port 0 rather than stored wrapped.
-    if (port == 0 || port > 32767)
+    // Every TCP port is a real one; beyond 65535 none is, and it must not be stored wrapped.
+    if (port == 0 || port > 65535)
         return {std::nullopt, kMsgTelnetPort};
     bool allZeroText = true;
     bool all255 = true;
@@ -83,9 +83,10 @@ Checked<TelnetChoice> checkTelnetFields(const std::string& portText,
     if (allZeroText || all255)
         return {std::nullopt, kMsgIpAddress};
     TelnetChoice choice;
-    choice.port = static_cast<std::int16_t>(port);
-    choice.address =
-        addressTexts[0] + "." + addressTexts[1] + "." + addressTexts[2] + "." + addressTexts[3];
+    choice.port = static_cast<std::uint16_t>(port);
+    // The numbers the operator sees, not the text: "010" is ten, never octal eight.
+    for (std::size_t i = 0; i < addressTexts.size(); ++i)
+        choice.address += (i == 0 ? "" : ".") + std::to_string(digitsValue(addressTexts[i]));
     choice.password = password;
     return {choice, {}};
 }

@@ -39,8 +39,8 @@ struct SerialChoice {
 };
 
 struct TelnetChoice {
-    std::int16_t port = 0;
-    std::string address; // the four box texts joined with "." as typed
+    std::uint16_t port = 0;
+    std::string address; // the four box values in decimal, joined with "."
     std::string password;
 };
 

@@ -38,11 +38,17 @@ class ITelnetClient {
 public:
     virtual ~ITelnetClient() = default;
     // 0 on success, otherwise a non-zero code naming the failure.
-    virtual int connect(const std::string& host, std::int16_t port) = 0;
+    virtual int connect(const std::string& host, std::uint16_t port) = 0;
     virtual void send(const std::string& bytes) = 0;
     // What has arrived, at most maxBytes; empty when nothing has. Never waits.
     virtual std::string read(std::size_t maxBytes) = 0;
+    // Reads what is pending (kept for read()) and reports whether the session has ended.
+    // Right after send(), or after the link was just found empty, read() and isClosed() may
+    // each answer once from that without asking the link again: a caller that expects more
+    // waits with waitForData, which does ask.
     virtual bool isClosed() = 0;
+    // Sleeps until data has arrived, the session closes or the time is up; true when data is
+    // waiting. On a session already closed it sleeps out the time.
     virtual bool waitForData(std::chrono::milliseconds timeout) = 0;
     virtual void disconnect() = 0;
 };

@@ -3,6 +3,7 @@
 #include "common/SettingsStore.h"
 #include "link/modUtilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,6 +22,27 @@ std::optional<std::int64_t> storedNumber(const std::string& text, std::int64_t m
     return static_cast<std::int64_t>(rounded);
 }
 
+std::optional<std::string> dottedDecimal(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t dot = text.find('.', start);
+        if ((part < 3) != (dot != std::string::npos))
+            return std::nullopt;
+        const std::string digits =
+            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (digits.empty() || !isAllDigits(digits))
+            return std::nullopt;
+        const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+        const std::string number = digits.substr(first);
+        if (number.size() > 3 || std::stoi(number) > 255)
+            return std::nullopt;
+        out += (part == 0 ? "" : ".") + number;
+        start = dot + 1;
+    }
+    return out;
+}
+
 namespace {
 
 template <typename T> T loadNumber(ISettingsStore& store, const char* key, T fallback) {
@@ -34,7 +56,7 @@ template <typename T> T loadNumber(ISettingsStore& store, const char* key, T fal
 clsConnectionData::clsConnectionData(ISettingsStore& store) : store_(store) {
     connectionType_ = store_.get(kSection, "ConnectType", "Serial");
     telnetAddress_ = store_.get(kSection, "TelnetAddress", "0.0.0.0");
-    telnetPort_ = loadNumber<std::int16_t>(store_, "TelnetPort", 23);
+    telnetPort_ = loadNumber<std::uint16_t>(store_, "TelnetPort", 23);
     telnetPassword_ = store_.get(kSection, "TelnetPass", "");
     comPort_ = loadNumber<std::int16_t>(store_, "COMPort", 1);
     baudRate_ = loadNumber<std::int32_t>(store_, "DEBUGBaudRate", 38400);

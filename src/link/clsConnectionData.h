@@ -28,8 +28,9 @@ public:
     const std::string& TelnetAddress() const { return telnetAddress_; }
     void TelnetAddress(const std::string& value) { telnetAddress_ = value; }
 
-    std::int16_t TelnetPort() const { return telnetPort_; }
-    void TelnetPort(std::int16_t value) { telnetPort_ = value; }
+    // Every TCP port, 0..65535; stored as its decimal text like the other numbers.
+    std::uint16_t TelnetPort() const { return telnetPort_; }
+    void TelnetPort(std::uint16_t value) { telnetPort_ = value; }
 
     const std::string& TelnetPassword() const { return telnetPassword_; }
     void TelnetPassword(const std::string& value) { telnetPassword_ = value; }
@@ -45,7 +46,7 @@ private:
     std::string connectionType_;
     std::int16_t comPort_ = 1;
     std::string telnetAddress_;
-    std::int16_t telnetPort_ = 23;
+    std::uint16_t telnetPort_ = 23;
     std::string telnetPassword_;
     std::int32_t baudRate_ = 38400;
 };
@@ -55,5 +56,11 @@ private:
 // (the caller then falls back to the key's default).
 std::optional<std::int64_t> storedNumber(const std::string& text, std::int64_t min,
                                          std::int64_t max);
+
+// An IPv4 address of four decimal numbers 0..255 (leading zeros allowed, as an operator may
+// pad them) written without leading zeros: "192.168.001.010" gives "192.168.1.10". Nothing
+// for any other text. Resolvers read a leading zero as octal, so only this form reaches a
+// socket.
+std::optional<std::string> dottedDecimal(const std::string& text);
 
 } // namespace tessivar

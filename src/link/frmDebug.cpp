@@ -38,17 +38,6 @@ IClock::Millis silenceFor(float& timeout) {
     return IClock::Millis(static_cast<long long>(ms));
 }
 
-// Reads and drops what is already waiting, bounded so a controller that never stops
-// talking cannot hold the console here.
-template <typename Read> void discardPending(Read read) {
-    for (std::size_t drained = 0; drained < frmDebug::kMaxReplyBytes;) {
-        std::size_t got = read().size();
-        if (got == 0)
-            break;
-        drained += got;
-    }
-}
-
 } // namespace
 
 bool replyHasPrompt(const std::string& reply, std::size_t from) {
@@ -83,20 +72,26 @@ bool frmDebug::openConnection(std::shared_ptr<clsConnectionData> settings) {
     return openSerialPort();
 }
 
+std::string frmDebug::serialLineSettings() const {
+    return std::to_string(settings_->baudRate()) + ",N,8,1";
+}
+
 bool frmDebug::openSerialPort() {
     // A second attempt from the dialog must not fail because the first left the port open.
     if (serial_->isOpen())
         closeSerialPort();
-    std::string line = std::to_string(settings_->baudRate()) + ",N,8,1";
-    SerialOpenResult result = serial_->open(settings_->ComPort(), line);
+    SerialOpenResult result = serial_->open(settings_->ComPort(), serialLineSettings());
     if (result.platformError) {
         prompt_.tell("DEBUG Serial COM Port Error.\rError # " + std::to_string(result.errorNumber) +
                          "\r" + result.errorDescription,
                      PromptIcon::Exclamation);
         return false;
     }
-    if (serial_->isOpen())
+    if (serial_->isOpen()) {
+        startInStep();
+        serialLost_ = false;
         return true;
+    }
     prompt_.tell("DEBUG Serial COM Port Error.\rUnable to open DEBUG COM" +
                      std::to_string(settings_->ComPort()),
                  PromptIcon::Exclamation);
@@ -122,24 +117,29 @@ template <typename Found> bool frmDebug::readUntil(IClock::Millis budget, Found 
 }
 
 bool frmDebug::openTelnetSession() {
-    int code = telnet_->connect(settings_->TelnetAddress(), settings_->TelnetPort());
+    // The socket is given the four numbers the operator saw, never the text as stored: a
+    // resolver would read "010" as octal and reach another host.
+    const std::string& stored = settings_->TelnetAddress();
+    const std::string host = dottedDecimal(stored).value_or(stored);
+    int code = telnet_->connect(host, settings_->TelnetPort());
     if (code != 0) {
         prompt_.tell("Unable to connect.  Error " + std::to_string(code));
         return false;
     }
+    startInStep();
 
     // The login text is searched in everything read so far, so a marker split across two
     // network reads is still recognised.
     std::string login;
-    bool sawLogin = readUntil(kLoginWait, [&login](const std::string& chunk) {
+    auto sawMarker = [&login](const std::string& chunk) {
         login += chunk;
         if (login.find(kLoginMarker) != std::string::npos)
             return true;
         if (login.size() > kReadChunk) // keep only a tail long enough to hold the marker
             login.erase(0, login.size() - kReadChunk);
         return false;
-    });
-    if (!sawLogin) {
+    };
+    if (!readUntil(kLoginWait, sawMarker)) {
         prompt_.tell("Timeout waiting for Telnet Client");
         settings_->commitParameters();
         return false;
@@ -150,9 +150,19 @@ bool frmDebug::openTelnetSession() {
     else
         telnet_->send(settings_->TelnetPassword());
 
-    // A missing command prompt is not a failure: the next command's reply will tell.
-    readUntil(kPromptWait,
-              [](const std::string& chunk) { return chunk.find('>') != std::string::npos; });
+    // A missing command prompt is not a failure: the next command's reply will tell. Being
+    // asked for the access code again is: the controller refused it.
+    login.clear();
+    bool refused = false;
+    readUntil(kPromptWait, [&](const std::string& chunk) {
+        refused = sawMarker(chunk);
+        return refused || chunk.find('>') != std::string::npos;
+    });
+    if (refused) {
+        telnet_->disconnect();
+        prompt_.tell(kMsgAccessCodeRefused);
+        return false;
+    }
     return true;
 }
 
@@ -192,29 +202,191 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
     IClock::Millis silence = silenceFor(timeout);
     if (!settings_)
         return {};
-    std::string line = command + "\r";
-    return usesSerial() ? sendSerial(line, silence) : sendTelnet(line, silence);
+    const std::string line = command + "\r";
+    const IClock::Millis began = clock_.monotonicNow();
+    if (!linkReady())
+        return {};
+
+    std::string reply;
+    for (bool resent = false;; resent = true) {
+        const bool sessionOpen = usesSerial() || !telnet_->isClosed();
+        catchUp(began, silence);
+        writeLine(line);
+        reply.clear();
+        const Ending ending = collectReply(reply, began, silence);
+        // A session that closed under the command is opened again, with a full login, and
+        // the command sent once more: every command of the console may be sent twice.
+        if (ending != Ending::Dropped || usesSerial() || !sessionOpen || resent)
+            break;
+        telnet_->disconnect();
+        if (!openTelnetSession()) {
+            reply.clear();
+            break;
+        }
+    }
+
+    if (portLogging_ && usesSerial())
+        appendLineToFile(files_, prompt_, "#RSP# " + reply, portLogPath_);
+    return reply;
 }
 
-template <typename Port>
-bool frmDebug::waitForMore(Port& port, IClock::Millis lastData, IClock::Millis began,
-                           IClock::Millis silence) {
+bool frmDebug::linkReady() {
+    if (!usesSerial()) {
+        if (telnet_->isClosed()) {
+            // The result is not checked: a failed login has been reported, and the command
+            // then simply finds no answer.
+            telnet_->disconnect();
+            openTelnetSession();
+        }
+        return true;
+    }
+    if (serial_->isOpen()) {
+        serialLost_ = false;
+        return true;
+    }
+    // The device went away under an open port (a USB adapter pulled, a pseudo-terminal
+    // closed): try it again quietly, and tell the operator once while it stays away.
+    serial_->open(settings_->ComPort(), serialLineSettings());
+    if (serial_->isOpen()) {
+        serialLost_ = false;
+        startInStep();
+        return true;
+    }
+    if (!serialLost_) {
+        serialLost_ = true;
+        prompt_.tell("DEBUG Serial COM Port Error.\rUnable to open DEBUG COM" +
+                         std::to_string(settings_->ComPort()),
+                     PromptIcon::Exclamation);
+    }
+    return false;
+}
+
+std::string frmDebug::readLink() {
+    if (usesSerial())
+        return serial_->bytesWaiting() > 0 ? serial_->readAll() : std::string();
+    return telnet_->read(kReadChunk);
+}
+
+void frmDebug::waitLink(IClock::Millis timeout) {
+    if (usesSerial())
+        serial_->waitForData(timeout);
+    else
+        telnet_->waitForData(timeout);
+}
+
+bool frmDebug::linkClosed() {
+    return usesSerial() ? !serial_->isOpen() : telnet_->isClosed();
+}
+
+void frmDebug::writeLine(const std::string& line) {
+    // The serial input is not cleared here: it was just read, and clearing it could throw
+    // away an owed prompt arriving this instant.
+    if (usesSerial()) {
+        serial_->write(line);
+    } else {
+        telnet_->send(line);
+    }
+    lastSend_ = clock_.monotonicNow();
+    if (portLogging_ && usesSerial())
+        appendLineToFile(files_, prompt_, formatTime_(clock_.localNow()) + "#CMD# " + line,
+                         portLogPath_);
+}
+
+void frmDebug::startInStep() {
+    owed_ = 0;
+    uncertain_ = false;
+    lastWasLineFeed_ = false;
+}
+
+void frmDebug::noteBytes(const std::string& text) {
+    if (text.empty())
+        return;
+    lastByte_ = clock_.monotonicNow();
+    lastWasLineFeed_ = text.back() == '\n';
+}
+
+IClock::Millis frmDebug::quietSince() const {
+    return std::max(lastByte_, lastSend_);
+}
+
+std::string frmDebug::dropOwed(std::string text, bool& tookOwed) {
+    // A prompt may straddle two reads: the line feed ended the one before.
+    bool afterLineFeed = lastWasLineFeed_;
+    while (owed_ > 0 && !text.empty()) {
+        std::size_t end = std::string::npos;
+        if (afterLineFeed && text[0] == '>')
+            end = 1;
+        else if (std::size_t at = text.find("\n>"); at != std::string::npos)
+            end = at + 2;
+        if (end == std::string::npos)
+            return {};
+        text.erase(0, end);
+        --owed_;
+        tookOwed = true;
+        afterLineFeed = false;
+    }
+    return text;
+}
+
+void frmDebug::catchUp(IClock::Millis began, IClock::Millis silence) {
+    const IClock::Millis lostAfter = 2 * silence;
+    bool tookOwed = false;
+    // Whatever is waiting came before this command: it is never part of its reply. It is
+    // read in bounded amounts so a controller that never stops talking cannot hold us here.
+    auto drain = [&] {
+        for (std::size_t drained = 0; drained < kMaxReplyBytes;) {
+            std::string chunk = readLink();
+            if (chunk.empty())
+                break;
+            drained += chunk.size();
+            dropOwed(chunk, tookOwed);
+            noteBytes(chunk);
+        }
+    };
+    drain();
+    // The command gets at least one silence period of its own within the whole-command limit,
+    // and goes out within that limit of the one before it: the controller never waits longer
+    // for a command than a command waits for it. Sent still owing, it stays correct.
+    const IClock::Millis sendBy =
+        std::min(began + std::max(ceiling_ - silence, IClock::Millis{0}), lastSend_ + ceiling_);
+    while (owed_ > 0) {
+        IClock::Millis now = clock_.monotonicNow();
+        IClock::Millis lostAt = quietSince() + lostAfter;
+        if (now >= lostAt) {
+            startInStep(); // what is owed will not come: a reply starts within that time
+            break;
+        }
+        if (!uncertain_ || now >= sendBy)
+            break; // sent while still owed: its collection drops the owed prompts first
+        waitLink(std::min(lostAt, sendBy) - now);
+        drain();
+    }
+    if (owed_ == 0)
+        uncertain_ = false;
+}
+
+bool frmDebug::waitForMore(IClock::Millis lastData, IClock::Millis began, IClock::Millis silence) {
     IClock::Millis now = clock_.monotonicNow();
-    IClock::Millis deadline = std::min(lastData + silence, began + kMaxCommandWait);
+    IClock::Millis deadline = std::min(lastData + silence, began + ceiling_);
     if (now >= deadline)
         return false;
-    port.waitForData(deadline - now);
+    waitLink(deadline - now);
     return true;
 }
 
-template <typename Port, typename Read>
-std::string frmDebug::collectReply(Port& port, Read readSome, IClock::Millis began,
-                                   IClock::Millis silence) {
-    IClock::Millis lastData = began;
-    std::string reply;
+frmDebug::Ending frmDebug::collectReply(std::string& reply, IClock::Millis began,
+                                        IClock::Millis silence) {
+    IClock::Millis lastData = clock_.monotonicNow();
+    bool tookOwed = false;
     for (;;) {
-        std::string chunk = readSome();
+        std::string chunk = readLink();
         if (!chunk.empty()) {
+            lastData = clock_.monotonicNow();
+            std::string mine = owed_ > 0 ? dropOwed(chunk, tookOwed) : chunk;
+            noteBytes(chunk);
+            if (mine.empty())
+                continue;
+            chunk = std::move(mine);
             std::size_t from = reply.size();
             reply += chunk;
             if (reply.size() >= kMaxReplyBytes) {
@@ -222,48 +394,22 @@ std::string frmDebug::collectReply(Port& port, Read readSome, IClock::Millis beg
                 break;
             }
             if (replyHasPrompt(reply, from))
-                break;
-            lastData = clock_.monotonicNow();
+                return Ending::Prompt;
             continue; // more may already be waiting
         }
-        if (!waitForMore(port, lastData, began, silence))
+        if (linkClosed()) {
+            // Nothing more can come on this session or port.
+            ++owed_;
+            return Ending::Dropped;
+        }
+        if (!waitForMore(lastData, began, silence))
             break;
     }
-    return reply;
-}
-
-std::string frmDebug::sendSerial(const std::string& line, IClock::Millis silence) {
-    auto readSerial = [this] { return serial_->bytesWaiting() > 0 ? serial_->readAll() : ""; };
-    // Late replies and unsolicited text must never be read as this command's reply.
-    discardPending(readSerial);
-    serial_->clearInput();
-
-    serial_->write(line);
-    IClock::Millis began = clock_.monotonicNow();
-    if (portLogging_)
-        appendLineToFile(files_, prompt_, formatTime_(clock_.localNow()) + "#CMD# " + line,
-                         portLogPath_);
-
-    std::string reply = collectReply(*serial_, readSerial, began, silence);
-
-    if (portLogging_)
-        appendLineToFile(files_, prompt_, "#RSP# " + reply, portLogPath_);
-    return reply;
-}
-
-std::string frmDebug::sendTelnet(const std::string& line, IClock::Millis silence) {
-    if (telnet_->isClosed()) {
-        telnet_->disconnect();
-        openTelnetSession();
-    }
-    // Whatever arrived before the command (a late reply to an earlier one that timed out)
-    // is not this command's reply.
-    auto readTelnet = [this] { return telnet_->read(kReadChunk); };
-    discardPending(readTelnet);
-
-    telnet_->send(line);
-    IClock::Millis began = clock_.monotonicNow();
-    return collectReply(*telnet_, readTelnet, began, silence);
+    // Given up without the prompt: this command still owes one. If it took an owed prompt
+    // first, that may have been its own, so the next command makes sure before it is sent.
+    ++owed_;
+    uncertain_ = uncertain_ || tookOwed;
+    return Ending::GaveUp;
 }
 
 } // namespace tessivar

@@ -13,6 +13,9 @@ namespace tessivar {
 
 class clsConnectionData;
 class IFileSystem;
+
+// The controller asked for the access code again after it was sent.
+inline constexpr const char* kMsgAccessCodeRefused = "The access code was refused.";
 class IOperatorPrompt;
 
 // The one object through which every byte goes to and from the frame controller. It owns a
@@ -22,6 +25,17 @@ class IOperatorPrompt;
 // The caller is blocked while a command is outstanding (no events are handled, so commands
 // never overlap), but the wait sleeps on the port for the remaining silence time instead of
 // spinning, and silence is measured on the monotonic clock.
+//
+// Keeping in step: the controller answers commands in order, one prompt each. A command the
+// channel gave up on (silence, the whole-command limit, the size cap) still owes its prompt,
+// and its reply may yet come while a later command waits. Until every owed prompt has been
+// seen, what arrives belongs to earlier commands and is dropped, so no caller is ever handed
+// another command's reply. An owed reply is presumed lost once the link has been quiet for
+// two silence periods after the last command and the last byte: a controller that answers at
+// all starts its reply within that time. When a command has taken an owed prompt and then
+// heard nothing of its own, it is not known whether that prompt was the late one or its own;
+// the next command then waits, before it is sent, for the owed prompt or for that quiet time,
+// so a lost reply costs at most one more reply and never a wrong one.
 class frmDebug : public ICommandChannel {
 public:
     // A reply is cut at this size and a command's whole wait at this time, so a controller
@@ -60,30 +74,51 @@ public:
 
     const std::shared_ptr<clsConnectionData>& settings() const { return settings_; }
 
+    // Prompts still owed by commands the channel gave up on; 0 when in step.
+    int owedPrompts() const { return owed_; }
+    // The whole-command limit (kMaxCommandWait unless set).
+    void setCommandCeiling(IClock::Millis ceiling) { ceiling_ = ceiling; }
+    IClock::Millis commandCeiling() const { return ceiling_; }
+
 protected:
     std::string sendCommand(const std::string& command, float& timeout) override;
 
 private:
+    enum class Ending { Prompt, GaveUp, Dropped };
+
     bool usesSerial() const;
     // A control character sent alone, with no line end and no reply read.
     void sendAlone(char control);
+    // The speed followed by ",N,8,1".
+    std::string serialLineSettings() const;
     bool openSerialPort();
     void closeSerialPort();
     bool openTelnetSession();
     // Reads the Telnet client until found(text read) says so or the time budget is spent.
     template <typename Found> bool readUntil(IClock::Millis budget, Found found);
-    std::string sendSerial(const std::string& line, IClock::Millis silence);
-    std::string sendTelnet(const std::string& line, IClock::Millis silence);
-    // Collects the reply that began at `began`: until the prompt, the silence timeout, the
-    // whole-command limit or the size cap.
-    template <typename Port, typename Read>
-    std::string collectReply(Port& port, Read readSome, IClock::Millis began,
-                             IClock::Millis silence);
+    // The link a command goes out on: a closed Telnet session is opened again, a serial port
+    // whose device went away is opened again quietly. False when there is no link to send on.
+    bool linkReady();
+    std::string readLink();
+    void waitLink(IClock::Millis timeout);
+    bool linkClosed();
+    void writeLine(const std::string& line);
+    // A fresh session or port owes nothing.
+    void startInStep();
+    // Before a command goes out: what is waiting pays owed prompts and is dropped; after an
+    // uncertain give-up, waits for the owed prompt or the quiet that says it is lost.
+    void catchUp(IClock::Millis began, IClock::Millis silence);
+    // Drops from text everything up to and including each owed prompt; what follows the last
+    // one is returned. tookOwed is set when a prompt was taken.
+    std::string dropOwed(std::string text, bool& tookOwed);
+    void noteBytes(const std::string& text);
+    IClock::Millis quietSince() const;
+    // Collects this command's reply: until the prompt, the silence timeout, the whole-command
+    // limit, the size cap or the session closing under it.
+    Ending collectReply(std::string& reply, IClock::Millis began, IClock::Millis silence);
     // Waits on the link for more of the reply; false when the silence or the whole-command
     // limit has run out.
-    template <typename Port>
-    bool waitForMore(Port& port, IClock::Millis lastData, IClock::Millis began,
-                     IClock::Millis silence);
+    bool waitForMore(IClock::Millis lastData, IClock::Millis began, IClock::Millis silence);
 
     std::unique_ptr<ISerialPort> serial_;
     std::unique_ptr<ITelnetClient> telnet_;
@@ -94,6 +129,16 @@ private:
     bool portLogging_ = false;
     std::string portLogPath_;
     TimeOfDayFormatter formatTime_;
+    IClock::Millis ceiling_ = kMaxCommandWait;
+
+    int owed_ = 0;
+    // A command took an owed prompt and then gave up: the next one waits before it is sent.
+    bool uncertain_ = false;
+    bool lastWasLineFeed_ = false;
+    IClock::Millis lastByte_{};
+    IClock::Millis lastSend_{};
+    // The serial port was open and its device went away; reported once until it is back.
+    bool serialLost_ = false;
 };
 
 // The reply holds the controller's prompt: a line feed directly followed by ">". from is

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 namespace tessivar {
 
@@ -18,19 +19,29 @@ bool deleteFile(IFileSystem& files, const std::string& path) {
     return files.remove(path);
 }
 
-std::string trimSpaces(const std::string& text) {
+namespace {
+
+// Every reply decoder calls the helpers below many times per status reply, so they look at
+// the reply through views instead of copying the rest of it at each step.
+std::string_view withoutSpaces(std::string_view text) {
     std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
     std::size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
 }
 
+} // namespace
+
+std::string trimSpaces(const std::string& text) {
+    return std::string(withoutSpaces(text));
+}
+
 std::int32_t parseHexValue(const std::string& text) {
-    std::string rest = text;
-    if (std::size_t prefix = rest.find("0x"); prefix != std::string::npos)
+    std::string_view rest = text;
+    if (std::size_t prefix = rest.find("0x"); prefix != std::string_view::npos)
         rest = rest.substr(prefix + 2);
-    rest = trimSpaces(rest);
+    rest = withoutSpaces(rest);
     constexpr std::int64_t kMax = 0x7FFFFFFF;
     std::int64_t value = 0;
     for (char c : rest) {
@@ -57,15 +68,15 @@ std::string findKeyValue(const std::string& key, const std::string& reply) {
     std::size_t from = at + key.size() + 1;
     if (from >= reply.size())
         return {};
-    std::string rest = reply.substr(from);
+    std::string_view rest = std::string_view(reply).substr(from);
     std::size_t equals = rest.find('=');
-    if (equals == std::string::npos)
+    if (equals == std::string_view::npos)
         return {};
-    std::string value = trimSpaces(rest.substr(equals + 1));
+    std::string_view value = withoutSpaces(rest.substr(equals + 1));
     std::size_t end = value.find_first_of(" \r");
-    if (end == std::string::npos)
+    if (end == std::string_view::npos)
         return {};
-    return trimSpaces(value.substr(0, end));
+    return std::string(withoutSpaces(value.substr(0, end)));
 }
 
 std::vector<std::string> splitCommaList(std::string& text) {

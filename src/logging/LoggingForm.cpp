@@ -26,6 +26,10 @@ LoggingForm::LoggingForm(clsLogFile& logFile, clsLogging& logging, ISettingsStor
                          IOperatorPrompt& prompt)
     : logFile_(logFile), logging_(logging), settings_(settings), prompt_(prompt) {}
 
+std::string LoggingForm::folderText() const {
+    return "Log files are written to: " + logFile_.folder();
+}
+
 void LoggingForm::open() {
     simpleName_.clear();
     detailName_.clear();

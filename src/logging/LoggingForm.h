@@ -39,6 +39,9 @@ public:
     bool detailEnableChecked() const { return detailEnable_; }
     bool categoryChecked(Category category) const { return categoryChecked_[category]; }
     const std::string& selection(Category category) const { return selection_[category]; }
+    // Where the files go, so the operator can find them (an installed program writes them
+    // to the per-user data folder, not beside itself).
+    std::string folderText() const;
 
 private:
     void fillSimpleName(const std::string& text);

@@ -71,6 +71,10 @@ std::string clsLogFile::DetailLogFileName() {
     return settings_.get(kSection, kDetailKey, "");
 }
 
+std::string clsLogFile::folder() {
+    return files_.programDirectory();
+}
+
 std::string clsLogFile::pathFor(const std::string& name) {
     std::string directory = files_.programDirectory();
     if (directory.empty())

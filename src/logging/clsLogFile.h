@@ -48,7 +48,10 @@ public:
     void addDetailHeader();
     void addDetailFooter();
 
-    // The full paths the next line goes to: the name in the program's directory.
+    // The folder the log files are written to: the program's own, or the per-user data
+    // folder when the program's is not writable.
+    std::string folder();
+    // The full paths the next line goes to: the name in that folder.
     std::string simpleFilePath();
     std::string detailFilePath();
 

@@ -78,13 +78,6 @@ bool isRangeStart(int n) {
 int watchdogBlock(int firstInput, int firstOutput) {
     return ((firstInput - 1) / 128) * 4 + (firstOutput - 1) / 128 + 1;
 }
-int blockFirstInput(int block) {
-    return 128 * ((block - 1) / 4) + 1;
-}
-int blockFirstOutput(int block) {
-    return 128 * ((block - 1) % 4) + 1;
-}
-
 bool bit(std::int32_t word, int n) {
     return (word >> n & 1) != 0;
 }
@@ -604,6 +597,18 @@ void clsQuorvelBoard::getRedundantOutputs() {
 
     const std::string automatic = channel_->SendDEBUGCmd("AT", timeout);
     redundantAutoSwitch_ = !(contains(automatic, "Disabled") || contains(automatic, "Error"));
+    // Nothing but blanks, line ends and the prompt: the controller never said.
+    redundantAutoSwitchKnown_ = std::any_of(automatic.begin(), automatic.end(),
+                                            [](char c) { return c > ' ' && c <= '~' && c != '>'; });
+    redundantOutputsRead_ = true;
+}
+
+std::int16_t clsQuorvelBoard::blockFirstInput(int block) {
+    return static_cast<std::int16_t>(128 * ((block - 1) / 4) + 1);
+}
+
+std::int16_t clsQuorvelBoard::blockFirstOutput(int block) {
+    return static_cast<std::int16_t>(128 * ((block - 1) % 4) + 1);
 }
 
 bool clsQuorvelBoard::getRedundantCapableCard(std::int16_t card) const {
@@ -643,6 +648,7 @@ void clsQuorvelBoard::setRedundantAutoSwitch(std::int16_t value) {
     float timeout = 0;
     channel_->SendDEBUGCmd("AT " + std::to_string(value), timeout);
     redundantAutoSwitch_ = value == 1;
+    redundantAutoSwitchKnown_ = true;
 }
 
 void clsQuorvelBoard::setRedundantOutput(std::int16_t output, std::int16_t input,

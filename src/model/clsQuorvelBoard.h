@@ -44,6 +44,16 @@ public:
     bool getRedundantCapableCard(std::int16_t card) const;
     bool getRedundantAutoSwitch() const { return redundantAutoSwitch_; }
     void setRedundantAutoSwitch(std::int16_t value);
+    // Whether getRedundantOutputs has run on this record: until then no block counts as
+    // capable, and moving all blocks would send nothing.
+    bool redundantOutputsRead() const { return redundantOutputsRead_; }
+    // False while the switchover state rests on an "AT" query that went unanswered: the
+    // flag then says "on" without the frame having said so, and must not be sent back.
+    bool redundantAutoSwitchKnown() const { return redundantAutoSwitchKnown_; }
+    // Watchdog block k covers inputs blockFirstInput(k).. +127 and outputs
+    // blockFirstOutput(k).. +127 (k = 1..16).
+    static std::int16_t blockFirstInput(int block);
+    static std::int16_t blockFirstOutput(int block);
 
     // --- Status fields ---
     std::int32_t errorCount() const { return errorCount_; }
@@ -181,6 +191,8 @@ private:
     std::array<bool, kWatchdogBlocks + 1> redundantCard_{};
     std::array<bool, kWatchdogBlocks + 1> redundantCapableCard_{};
     bool redundantAutoSwitch_ = false;
+    bool redundantAutoSwitchKnown_ = false;
+    bool redundantOutputsRead_ = false;
     std::string frameType_;
     std::string frameInfo_;
 };

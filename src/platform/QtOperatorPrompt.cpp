@@ -1,8 +1,13 @@
 #include "platform/QtOperatorPrompt.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
 
 namespace tessivar {
 
@@ -22,6 +27,12 @@ QMessageBox::Icon toQtIcon(PromptIcon icon) {
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+PromptAnswer answerThatDoesNothing(PromptButtons buttons) {
+    if (buttons == PromptButtons::YesNo)
+        return PromptAnswer::No;
+    return buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
 }
 
 QMessageBox::StandardButtons toQtButtons(PromptButtons buttons) {
@@ -52,10 +63,7 @@ PromptAnswer QtOperatorPrompt::ask(const std::string& message, PromptButtons but
     case QMessageBox::Cancel:
         return PromptAnswer::Cancel;
     default:
-        // Left another way: the answer that does nothing.
-        if (buttons == PromptButtons::YesNo)
-            return PromptAnswer::No;
-        return buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
+        return answerThatDoesNothing(buttons); // left another way
     }
 }
 
@@ -79,6 +87,34 @@ int QtOperatorPrompt::choose(const std::string& title, const std::string& messag
         return 0;
     if (box.clickedButton() == secondButton)
         return 1;
+    return -1;
+}
+
+AnsweringPrompt::AnsweringPrompt(std::string logPath, std::chrono::milliseconds openFor)
+    : logPath_(std::move(logPath)), openFor_(openFor) {}
+
+void AnsweringPrompt::hold(const std::string& title, const std::string& message) {
+    std::string line = message;
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    std::ofstream(logPath_, std::ios::app)
+        << QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString() << " [" << title
+        << "] " << line << "\n";
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(openFor_.count()), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+PromptAnswer AnsweringPrompt::ask(const std::string& message, PromptButtons buttons, PromptIcon,
+                                  const std::string& title) {
+    hold(title, message);
+    return answerThatDoesNothing(buttons);
+}
+
+int AnsweringPrompt::choose(const std::string& title, const std::string& message,
+                            const std::string&, const std::string&) {
+    hold(title, message);
     return -1;
 }
 

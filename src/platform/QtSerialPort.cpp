@@ -3,9 +3,11 @@
 #include "link/serialDevicePath.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <thread>
+#include <utility>
 
 namespace tessivar {
 
@@ -81,6 +83,7 @@ SerialOpenResult QtSerialPort::open(std::int16_t portNumber, const std::string& 
     if (path.empty())
         return {};
     port_.setPortName(QString::fromStdString(path));
+    device_ = QString::fromStdString(path);
     if (!port_.open(QIODevice::ReadWrite))
         return {}; // a device that is missing or busy is reported by isOpen()
 
@@ -102,19 +105,31 @@ bool QtSerialPort::isOpen() {
 
 void QtSerialPort::pull() {
     // Moves what the device holds into the port's buffer without waiting: the port reads
-    // the descriptor only from the event loop or inside a wait.
-    if (port_.isOpen())
-        port_.waitForReadyRead(0);
+    // the descriptor only from the event loop or inside a wait. A paced line delivers a
+    // reply a few characters at a time, so the device is asked only when the buffer is empty.
+    if (!port_.isOpen() || port_.bytesAvailable() > 0)
+        return;
+    port_.waitForReadyRead(0);
+    // A device that went away (adapter pulled, pseudo-terminal closed) leaves the port
+    // unusable: it is closed, so the channel sees it and can open it again. What was read
+    // before stays readable.
+    if (deviceFailed()) {
+        lost_ += port_.readAll();
+        port_.close();
+    }
 }
 
 std::size_t QtSerialPort::bytesWaiting() {
     pull();
-    return static_cast<std::size_t>(port_.bytesAvailable());
+    return static_cast<std::size_t>(lost_.size() + (port_.isOpen() ? port_.bytesAvailable() : 0));
 }
 
 std::string QtSerialPort::readAll() {
     pull();
-    return port_.readAll().toStdString();
+    QByteArray bytes = std::exchange(lost_, {});
+    if (port_.isOpen())
+        bytes += port_.readAll();
+    return bytes.toStdString();
 }
 
 void QtSerialPort::clearInput() {
@@ -137,28 +152,39 @@ void QtSerialPort::write(const std::string& bytes) {
 }
 
 bool QtSerialPort::deviceFailed() const {
-    return !port_.isOpen() || port_.error() == QSerialPort::ResourceError;
+    // An unplugged adapter reads as a resource error; a closed pseudo-terminal as a read
+    // error, which is taken as the end only when the device itself is gone: a read error on
+    // a device that is still there may pass.
+    if (!port_.isOpen() || port_.error() == QSerialPort::ResourceError)
+        return true;
+    return port_.error() == QSerialPort::ReadError && !QFileInfo::exists(device_);
 }
 
 bool QtSerialPort::waitForData(std::chrono::milliseconds timeout) {
-    if (bytesWaiting() > 0)
+    // Data already read ends the wait at once; data still in the device ends the first
+    // poll below at once.
+    if (!lost_.isEmpty() || (port_.isOpen() && port_.bytesAvailable() > 0))
         return true;
+    const bool wasOpen = port_.isOpen();
     QDeadlineTimer deadline(timeout.count() > 0 ? timeout.count() : 0);
     while (!deadline.hasExpired()) {
         if (deviceFailed()) {
+            if (wasOpen)
+                break; // failed during this wait: the caller learns it at once
             // A port that cannot deliver would return at once from every wait and turn the
             // caller's loop into a spin; sleep out the time instead.
             std::this_thread::sleep_for(std::chrono::milliseconds(deadline.remainingTime()));
             break;
         }
         port_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-        if (port_.bytesAvailable() > 0)
+        if (bytesWaiting() > 0)
             return true;
     }
-    return port_.bytesAvailable() > 0;
+    return bytesWaiting() > 0;
 }
 
 void QtSerialPort::close() {
+    lost_.clear();
     if (!port_.isOpen())
         return;
     port_.clear(QSerialPort::Input);

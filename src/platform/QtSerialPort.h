@@ -47,6 +47,8 @@ private:
 
     ISettingsStore& settings_;
     QSerialPort port_;
+    QByteArray lost_; // read before the device went away, not yet handed out
+    QString device_;  // the device's path, as opened
 };
 
 } // namespace tessivar

@@ -46,6 +46,12 @@ void ChildWindow::tick() {
 
 void ChildWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A window kept for reuse (the main window's reclock and converter windows) is shown
+    // again after a close that waited for its handler: it is open again.
+    if (closePending_ && busy_ == 0) {
+        closePending_ = false;
+        setProperty("tessivarClosing", false);
+    }
     ensureLoaded();
 }
 

@@ -2,21 +2,28 @@
 
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
+#include "monitor/ProgressPacer.h"
 #include "ui/AlertBoxes.h"
 #include "ui/CardWindows.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/frmCOMSelect.h"
 #include "ui/frmCmdScreen.h"
 #include "ui/frmCommSummary.h"
+#include "ui/frmConvRange.h"
+#include "ui/frmConvSummary.h"
 #include "ui/frmEvents.h"
 #include "ui/frmFCStatus.h"
 #include "ui/frmLogging.h"
 #include "ui/frmOutMonitor.h"
+#include "ui/frmReclock.h"
+#include "ui/frmRedundant.h"
+#include "ui/frmRedundantMain.h"
 #include "ui/frmSplash.h"
 #include "ui/frmSummary.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
@@ -184,6 +191,11 @@ void Console::registerWindows() {
     w.add("frmCmdScreen", [this]() -> QWidget* { return new frmCmdScreen(context()); });
     w.add("frmFCStatus", [this]() -> QWidget* { return new frmFCStatus(context()); });
     w.add("frmOutMonitor", [this]() -> QWidget* { return new frmOutMonitor(context()); });
+    w.add("frmReclock", [this]() -> QWidget* { return new frmReclock(context()); });
+    w.add("frmConvRange", [this]() -> QWidget* { return new frmConvRange(context()); });
+    w.add("frmConvSummary", [this]() -> QWidget* { return new frmConvSummary(context()); });
+    w.add("frmRedundantMain", [this]() -> QWidget* { return new frmRedundantMain(context()); });
+    w.add("frmRedundant", [this]() -> QWidget* { return new frmRedundant(context()); });
     addCardWindows(w, *context_);
 
     // The event history lives in a dock along the bottom, hidden until it is opened; the
@@ -279,7 +291,21 @@ void Console::loadTree() {
 }
 
 bool Console::openNodeByText(const std::string& text) {
-    return tree_ && tree_->openNode(text);
+    if (tree_ && tree_->openNode(text))
+        return true;
+    // The Settings menu's windows, by their captions, as the menu opens them.
+    const std::pair<const char*, QAction*> settings[] = {
+        {"Output Reclock Rate Selection", main_->mnuReclock},
+        {"HD To SD Converter Card Option Selection", main_->mnuConverter},
+        {"Matrix Watchdog", main_->mnuRedundantMatrix},
+    };
+    for (const auto& [caption, item] : settings) {
+        if (text == caption && item->isEnabled() && item->isVisible()) {
+            item->trigger();
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string Console::openNodes(const std::vector<std::string>& texts) {
@@ -337,8 +363,8 @@ void Console::hideDialog() {
 }
 
 // The inventory sends one status command per slot: hundreds of blocking commands. Between
-// them the progress box repaints; user input waits, and poll ticks are dropped while the
-// link is busy here.
+// them the progress box repaints, paced so that painting does not cost more than the link;
+// user input waits, and poll ticks are dropped while the link is busy here.
 void Console::runInventory() {
     main_->setLinkBusy(true);
     auto progress = std::make_unique<QProgressDialog>(main_->isVisible() ? main_.get() : nullptr);
@@ -352,8 +378,12 @@ void Console::runInventory() {
     progress->setLabelText(QStringLiteral("Reading the frame\u2026"));
     progress->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    inventory_->setProgress([this](const std::string& category, std::int16_t card,
-                                   std::int16_t count) { showProgress(category, card, count); });
+    ProgressPacer pacer(s_.clock);
+    inventory_->setProgress(
+        [this, &pacer](const std::string& category, std::int16_t card, std::int16_t count) {
+            if (pacer.due(card, count))
+                showProgress(category, card, count);
+        });
     inventory_->InitCardArrays();
     inventory_->setProgress({});
     trends_->sampleInventory(*inventory_);

@@ -4,10 +4,9 @@
 
 namespace tessivar::ui {
 
-// Starts the simulated frame's Telnet listener on a free loopback port below 32768: the
-// connection settings hold the Telnet port in a 16-bit signed field, and the system's
-// ephemeral ports lie above it. A control port for fault drills is opened too. Throws
-// std::runtime_error when no port can be had.
-sim::SimulatorEndpoints startOnLowPort(sim::FrameSimulator& simulator);
+// Starts the simulated frame's Telnet listener on a free loopback port (the system's choice,
+// often above 32767: the console reaches every TCP port) and a control port for fault
+// drills. Throws std::runtime_error when no port can be had.
+sim::SimulatorEndpoints startDemoFrame(sim::FrameSimulator& simulator);
 
 } // namespace tessivar::ui

@@ -1,6 +1,7 @@
 #include "ui/ScreenshotJob.h"
 
 #include "ui/Console.h"
+#include "ui/SpreadGrid.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
@@ -22,6 +23,18 @@ namespace {
 
 void pressInActiveWindow(Console& console, const QString& name) {
     QMdiSubWindow* active = console.main().area()->activeSubWindow();
+    // "row:N" chooses row N of the active window's grid, as a double click would.
+    if (name.startsWith(QStringLiteral("row:"))) {
+        SpreadGridView* grid =
+            active && active->widget() ? active->widget()->findChild<SpreadGridView*>() : nullptr;
+        const int row = name.mid(4).toInt();
+        if (grid && row >= 1 && row <= grid->grid().maxRows())
+            grid->grid().operatorActivateRow(row);
+        else
+            std::fprintf(stderr, "tessivar: --screenshot-press: the active window has no row %d\n",
+                         row);
+        return;
+    }
     QAbstractButton* button =
         active && active->widget() ? active->widget()->findChild<QAbstractButton*>(name) : nullptr;
     if (!button || !button->isVisible()) {

@@ -69,8 +69,13 @@ frmLogging::frmLogging(clsLogFile& logFile, clsLogging& logging, ISettingsStore&
     cards->setColumnStretch(1, 1);
     cards->setHorizontalSpacing(16);
 
+    lblFolder = new QLabel(q(form_.folderText()), this);
+    lblFolder->setObjectName(QStringLiteral("lblFolder"));
+    lblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto* column = new QVBoxLayout(this);
     column->addLayout(files);
+    column->addWidget(lblFolder);
     column->addSpacing(8);
     column->addWidget(fraCardSelection);
     column->addStretch(1);

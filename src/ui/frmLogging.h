@@ -42,6 +42,7 @@ public:
     QLineEdit* txtMatrices = nullptr;
     QCheckBox* chkPower = nullptr;
     QLineEdit* txtPower = nullptr;
+    QLabel* lblFolder = nullptr;
 
 private:
     struct CategoryRow {

@@ -6,6 +6,8 @@
 #include "ui/frmAbout.h"
 #include "views/TreeNodes.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,11 +98,21 @@ int mdiMain::treeWidth() const {
 void mdiMain::timUpdate_Timer() {
     // A tick may open a modal box whose event loop delivers the next tick: that one must not
     // poll the same card again.
-    if (inTick_ || !pollReady_ || linkBusy_ || !actions_.pollTick)
+    if (inTick_ || closed_ || !pollReady_ || linkBusy() || !actions_.pollTick)
         return;
-    inTick_ = true;
-    auto done = qScopeGuard([this] { inTick_ = false; });
-    actions_.pollTick();
+    {
+        inTick_ = true;
+        auto done = qScopeGuard([this] { inTick_ = false; });
+        actions_.pollTick();
+    }
+    if (closePending_)
+        close();
+}
+
+void mdiMain::setLinkBusy(bool busy) {
+    linkBusy_ = std::max(0, linkBusy_ + (busy ? 1 : -1));
+    if (!linkBusy() && closePending_)
+        close();
 }
 
 void mdiMain::setWatchdogMenu(const std::string& answer) {
@@ -187,6 +199,9 @@ QMdiSubWindow* mdiMain::openByTitle(const std::string& kind, const std::string& 
 
 void mdiMain::openKept(QMdiSubWindow*& kept, const std::string& kind, const QString& name) {
     if (kept) {
+        // Closing the sub-window closed (hid) the window inside it as well.
+        if (QWidget* w = kept->widget())
+            w->show();
         kept->show();
         bringToFront(kept);
         return;
@@ -232,11 +247,27 @@ void mdiMain::mnuFrameType_Click() {
 void mdiMain::mnuReinitialize_Click() {
     if (!actions_.reinitialize)
         return;
+    // The tree's rebuild asks the frame too: a close waits for both.
+    setLinkBusy(true);
     actions_.reinitialize();
     emit inventoryRebuilt();
+    setLinkBusy(false);
 }
 
+// The verbose-on character must be the last thing the controller hears, or it is left with
+// verbose mode off: polling stops first, and a close while a tick or the inventory is using
+// the link is carried out when that ends.
 void mdiMain::closeEvent(QCloseEvent* event) {
+    timUpdate.stop();
+    if (inTick_ || linkBusy()) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    closePending_ = false;
+    closed_ = true;
+    // Child windows go first: their refresh timers stop with them.
+    area_->closeAllSubWindows();
     channel_.turnOnVerbose();
     event->accept();
     QApplication::quit();

@@ -57,8 +57,9 @@ public:
     // inventory runs inside the connection dialog) keeps running; its ticks do nothing.
     void setPollReady(bool ready) { pollReady_ = ready; }
     // Ticks do nothing while the link is busy elsewhere (the inventory of "&Reinitialize").
-    void setLinkBusy(bool busy) { linkBusy_ = busy; }
-    bool linkBusy() const { return linkBusy_; }
+    // Calls nest; a close asked for meanwhile is carried out when the link is free again.
+    void setLinkBusy(bool busy);
+    bool linkBusy() const { return linkBusy_ > 0; }
 
     // "YES": the watchdog item is shown and enabled; "CAPABLE": greyed, visibility kept;
     // anything else: hidden.
@@ -126,7 +127,10 @@ private:
     std::map<std::string, QDockWidget*> dockWindows_;
     bool inTick_ = false;
     bool pollReady_ = false;
-    bool linkBusy_ = false;
+    int linkBusy_ = 0;
+    // Closing waits for the tick or inventory using the link; once closed nothing polls.
+    bool closePending_ = false;
+    bool closed_ = false;
 };
 
 } // namespace tessivar::ui

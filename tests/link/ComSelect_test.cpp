@@ -93,10 +93,12 @@ TEST(ConnectionDialog, RefusesTypedValuesWithTheirMessageAndCommitsNothing) {
         {telnet("", {"10", "0", "0", "1"}), "Invalid Telnet Port Specified. (1-32000)"},
         {telnet("2x", {"10", "0", "0", "1"}), "Invalid Telnet Port Specified. (1-32000)"},
         {telnet("0", {"10", "0", "0", "1"}), "Invalid Telnet Port Specified. (1-32000)"},
-        {telnet("32768", {"10", "0", "0", "1"}), "Invalid Telnet Port Specified. (1-32000)"},
+        {telnet("65536", {"10", "0", "0", "1"}), "Invalid Telnet Port Specified. (1-32000)"},
         {telnet("99999999999999999999", {"10", "0", "0", "1"}),
          "Invalid Telnet Port Specified. (1-32000)"},
         {telnet("32767", {"10", "0", "0", "1"}), ""},
+        {telnet("32768", {"10", "0", "0", "1"}), ""}, // a real port, above 16 signed bits
+        {telnet("65535", {"10", "0", "0", "1"}), ""},
         {telnet("23", {"0", "0", "0", "0"}), "Invalid IP address."},
         {telnet("23", {"255", "255", "255", "255"}), "Invalid IP address."},
         {telnet("23", {"256", "0", "0", "1"}), "Invalid IP address."},
@@ -171,8 +173,8 @@ TEST(ConnectionDialog, TelnetSequenceDiscardsTheChannelAndSkipsTheResponsiveness
     RecordingHost host;
     host.states = {"SINGLE"};
     FakePrompt prompt;
-    ASSERT_TRUE(connect(telnet("2323", {"010", "0", "0", "1"}, "secret"), host, prompt));
-    const std::vector<std::string> expected = {"commit Telnet 010.0.0.1:2323 secret",
+    ASSERT_TRUE(connect(telnet("2323", {"10", "0", "0", "1"}, "secret"), host, prompt));
+    const std::vector<std::string> expected = {"commit Telnet 10.0.0.1:2323 secret",
                                                "discard",
                                                "open",
                                                "interval 200",
@@ -182,6 +184,31 @@ TEST(ConnectionDialog, TelnetSequenceDiscardsTheChannelAndSkipsTheResponsiveness
                                                "inventory"};
     EXPECT_EQ(host.steps, expected);
     EXPECT_TRUE(prompt.boxes.empty());
+}
+
+// Padded boxes are the decimal numbers they show: the address is built from the numbers, so
+// neither the store nor the socket ever sees a leading zero (which a resolver reads as octal).
+TEST(ConnectionDialog, AddressIsStoredAsTheDecimalNumbersTheBoxesShow) {
+    const struct {
+        std::array<std::string, 4> boxes;
+        const char* stored;
+        std::uint16_t port;
+    } cases[] = {
+        {{"127", "0", "0", "010"}, "127.0.0.10", 23},
+        {{"192", "168", "001", "010"}, "192.168.1.10", 40000},
+        {{"0127", "0", "0", "1"}, "127.0.0.1", 65535},
+        {{"09", "00", "000", "0001"}, "9.0.0.1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        RecordingHost host;
+        host.states = {"ACTIVE"};
+        FakePrompt prompt;
+        ASSERT_TRUE(connect(telnet(std::to_string(c.port), c.boxes), host, prompt));
+        EXPECT_EQ(host.store.get("Parms", "TelnetAddress", ""), c.stored);
+        EXPECT_EQ(host.store.get("Parms", "TelnetPort", ""), std::to_string(c.port));
+        EXPECT_EQ(clsConnectionData(host.store).TelnetPort(), c.port);
+    }
 }
 
 struct StateCase {

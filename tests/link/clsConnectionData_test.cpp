@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 namespace tessivar {
 namespace {
 
@@ -65,13 +68,16 @@ struct StoredCase {
 
 TEST(ConnectionData, StoredNumbersConvertOrFallBack) {
     const StoredCase cases[] = {
-        {"COMPort", "abc", 0},            // not a number reads as 0
-        {"COMPort", "7x", 7},             // leading number
-        {"COMPort", " 3", 3},             //
-        {"COMPort", "2.5", 2},            // rounds half to even
-        {"COMPort", "40000", 1},          // does not fit 16 bits: the key's default
-        {"TelnetPort", "-32768", -32768}, //
-        {"TelnetPort", "99999", 23},      //
+        {"COMPort", "abc", 0},          // not a number reads as 0
+        {"COMPort", "7x", 7},           // leading number
+        {"COMPort", " 3", 3},           //
+        {"COMPort", "2.5", 2},          // rounds half to even
+        {"COMPort", "40000", 1},        // does not fit 16 bits: the key's default
+        {"TelnetPort", "40000", 40000}, // every TCP port, not only those of 16 signed bits
+        {"TelnetPort", "65535", 65535}, //
+        {"TelnetPort", "65536", 23},    // no such port
+        {"TelnetPort", "-1", 23},       //
+        {"TelnetPort", "99999", 23},    //
         {"TelnetPort", "99999999999999999999999", 23},
         {"DEBUGBaudRate", "115200", 115200},
         {"DEBUGBaudRate", "4294967296", 38400},
@@ -85,6 +91,29 @@ TEST(ConnectionData, StoredNumbersConvertOrFallBack) {
                                                              : data.baudRate();
         EXPECT_EQ(got, c.expected) << c.key << "=" << c.stored;
     }
+}
+
+TEST(ConnectionData, AddressesAreWrittenAsFourDecimalNumbers) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"127.0.0.1", "127.0.0.1"},
+        {"127.0.0.010", "127.0.0.10"}, // not octal 8
+        {"0127.0.0.1", "127.0.0.1"},   // not octal 87
+        {"192.168.001.010", "192.168.1.10"},
+        {"09.0.0.000", "9.0.0.0"},
+        {"255.255.255.255", "255.255.255.255"},
+        {"256.0.0.1", std::nullopt},
+        {"0001000.0.0.1", std::nullopt},
+        {"10.0.0", std::nullopt},
+        {"10.0.0.1.5", std::nullopt},
+        {"10..0.1", std::nullopt},
+        {"10.0.0.1.", std::nullopt},
+        {"10.0.0.-1", std::nullopt},
+        {" 10.0.0.1", std::nullopt},
+        {"localhost", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(dottedDecimal(text), expected) << text;
 }
 
 TEST(ConnectionData, StoredConnectTypeIsTakenWithoutTheSetterCheck) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tessivar {
 namespace {
 
@@ -263,6 +265,208 @@ TEST_F(ChannelTest, DiscardingATelnetChannelDisconnects) {
     channel.reset();
     EXPECT_EQ(link.telnetDisconnects, before + 1);
     EXPECT_EQ(link.serialCloses, 0);
+}
+
+// --- Keeping in step with a controller whose replies come late or not at all ---
+
+// Each command "Cn" is answered "Rn" + prompt, late by a given time, or not at all.
+struct Answer {
+    IClock::Millis after;
+    bool answered = true;
+};
+
+class ChannelInStep : public ChannelTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        if (std::string(GetParam()) == "Telnet")
+            answerLoginThenCommands("unused");
+        ASSERT_TRUE(channel->openConnection(settingsFor(GetParam(), "c")));
+        link.writes.clear();
+    }
+
+    // Answers command n (counted from 1) as answers[n - 1] says; later ones at once.
+    void controller(std::vector<Answer> answers) {
+        link.onWrite = [this, answers](const std::string& bytes) {
+            if (bytes.empty() || bytes.back() != '\r')
+                return;
+            const std::size_t n = ++received;
+            const Answer a = n <= answers.size() ? answers[n - 1] : Answer{IClock::Millis{5}};
+            if (a.answered)
+                link.arriveAfter(a.after, "R" + bytes.substr(1, bytes.size() - 2) + "\r\n>");
+        };
+    }
+
+    // Sends C1..Cn and returns what each got.
+    std::vector<std::string> send(int count) {
+        std::vector<std::string> replies;
+        for (int n = 1; n <= count; ++n)
+            replies.push_back(channel->SendDEBUGCmd("C" + std::to_string(n)));
+        return replies;
+    }
+
+    static std::string own(int n) { return "R" + std::to_string(n) + "\r\n>"; }
+
+    std::size_t received = 0;
+};
+
+TEST_P(ChannelInStep, ALateReplyIsNeverHandedToTheNextCommand) {
+    // Every reply 6 s after its command: past the 5 s of silence, so each arrives while the
+    // next command waits.
+    controller(std::vector<Answer>(6, Answer{6s}));
+    const std::vector<std::string> replies = send(6);
+    // C1 gives up; C2 drops R1, the prompt it owes, and then hears its own reply in time;
+    // and so on. No command ever holds another's reply.
+    EXPECT_EQ(replies, (std::vector<std::string>{"", own(2), "", own(4), "", own(6)}));
+    EXPECT_EQ(channel->owedPrompts(), 0);
+}
+
+TEST_P(ChannelInStep, AReplyThatNeverComesCostsAtMostOneMore) {
+    struct Case {
+        int unanswered; // C1..Cn are never answered
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // C2's reply pays what C1 owes; C3 waits for quiet before it goes out, then all is
+        // in step again.
+        {1, {"", "", own(3), own(4), own(5)}},
+        {3, {"", "", "", "", own(5), own(6)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unanswered);
+        received = 0;
+        std::vector<Answer> answers(static_cast<std::size_t>(c.unanswered), Answer{0ms, false});
+        controller(answers);
+        auto before = clock.now;
+        EXPECT_EQ(send(static_cast<int>(c.expected.size())), c.expected);
+        EXPECT_EQ(channel->owedPrompts(), 0);
+        // Each silent command costs its 5 s; the command after the uncertain one waits 5 s
+        // more before it is sent.
+        EXPECT_LE(clock.now - before, std::chrono::seconds(5 * (c.unanswered + 1) + 5 + 1));
+    }
+}
+
+TEST_P(ChannelInStep, ATrickleBeyondTheCeilingIsNotHandedToTheNextCommand) {
+    // R1 trickles a character a second, 70 s in all; R2 comes a second after it.
+    link.onWrite = [this](const std::string& bytes) {
+        if (bytes.empty() || bytes.back() != '\r')
+            return;
+        if (++received == 1) {
+            const std::string reply = "R1" + std::string(66, '.') + "\n>";
+            for (std::size_t i = 0; i < reply.size(); ++i)
+                link.arriveAfter(std::chrono::seconds(i + 1), std::string(1, reply[i]));
+        } else {
+            link.arriveAfter(11s, own(2)); // C2 goes out when C1 gives up, 60 s in
+        }
+    };
+    auto before = clock.now;
+    const std::string first = channel->SendDEBUGCmd("C1");
+    EXPECT_EQ(clock.now - before, frmDebug::kMaxCommandWait);
+    EXPECT_EQ(first.substr(0, 3), "R1.");
+    before = clock.now;
+    const std::string second = channel->SendDEBUGCmd("C2");
+    EXPECT_LE(clock.now - before, frmDebug::kMaxCommandWait);
+    EXPECT_EQ(second, own(2));
+}
+
+TEST_P(ChannelInStep, WaitingForAnOwedPromptNeverHoldsTheNextCommandPastTheCeiling) {
+    // C1 hears nothing in time; R1 comes while C2 waits, and then R2 trickles a character a
+    // second for 70 s. C2 took an owed prompt and gives up at the ceiling, uncertain.
+    std::vector<IClock::Millis> sent;
+    link.onWrite = [&](const std::string& bytes) {
+        if (bytes.empty() || bytes.back() != '\r')
+            return;
+        sent.push_back(clock.now);
+        if (++received == 2) {
+            link.arriveAfter(1s, own(1));
+            const std::string r2 = "R2" + std::string(66, '.') + "\n>";
+            for (std::size_t i = 0; i < r2.size(); ++i)
+                link.arriveAfter(std::chrono::seconds(i + 2), std::string(1, r2[i]));
+        } else if (received == 3) {
+            link.arriveAfter(15s, own(3)); // after R2, in order
+        }
+    };
+    EXPECT_EQ(send(3), (std::vector<std::string>{"", "R2" + std::string(57, '.'), own(3)}));
+    ASSERT_EQ(sent.size(), 3U);
+    // C3 goes out when C2 gives up, not when R2's prompt finally comes.
+    EXPECT_LE(sent[2] - sent[1], frmDebug::kMaxCommandWait);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLinks, ChannelInStep, ::testing::Values("Serial", "Telnet"));
+
+// How many sends of the command the controller hangs up on.
+class ChannelSessionDrop : public ChannelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChannelSessionDrop, ASessionClosedUnderACommandIsReopenedAndTheCommandSentOnce) {
+    const int drops = GetParam();
+    answerLoginThenCommands("unused");
+    ASSERT_TRUE(channel->openConnection(settingsFor("Telnet", "7")));
+    int sends = 0;
+    link.onWrite = [&](const std::string& bytes) {
+        if (bytes.empty() || bytes.back() != '\r') {
+            link.arriveAfter(5ms, "\r\n>"); // the access code of a new login
+            return;
+        }
+        if (++sends <= drops) {
+            link.arriveAfter(10ms, "MB 2 par");
+            link.hangUpAfter(20ms);
+        } else {
+            link.arriveAfter(10ms, "ok\r\n>");
+        }
+    };
+    auto before = clock.now;
+    // Once: a fresh session answers it. Twice: given up with what the second session said.
+    EXPECT_EQ(channel->SendDEBUGCmd("MB 2"), drops == 1 ? "ok\r\n>" : "MB 2 par");
+    EXPECT_EQ(telnet->connects.size(), 2U);
+    EXPECT_EQ(std::count(link.writes.begin(), link.writes.end(), "MB 2\r"), 2);
+    EXPECT_TRUE(prompt.boxes.empty());
+    EXPECT_LT(clock.now - before, 1s); // the hang-up is seen at once, not after the silence
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, ChannelSessionDrop, ::testing::Values(1, 2));
+
+TEST_F(ChannelTest, ARefusedAccessCodeFailsAtOnceWithABox) {
+    telnet->onConnect = [this] { link.arriveAfter(10ms, "Enter access code: "); };
+    link.onWrite = [this](const std::string&) {
+        link.arriveAfter(20ms, "\r\nInvalid access");
+        link.arriveAfter(30ms, " code\r\nEnter access");
+        link.arriveAfter(40ms, " code: ");
+    };
+    auto before = clock.now;
+    EXPECT_FALSE(channel->openConnection(settingsFor("Telnet", "wrong")));
+    EXPECT_LT(clock.now - before, 1s);
+    ASSERT_EQ(prompt.boxes.size(), 1U);
+    EXPECT_EQ(prompt.boxes[0].message, "The access code was refused.");
+    EXPECT_EQ(prompt.boxes[0].buttons, PromptButtons::Ok);
+    EXPECT_EQ(prompt.boxes[0].title, "Tessivar");
+    EXPECT_EQ(link.telnetDisconnects, 1);
+}
+
+TEST_F(ChannelTest, TheSocketIsGivenTheDecimalAddressAndAnyTcpPort) {
+    answerLoginThenCommands("x");
+    auto settings = settingsFor("Telnet", "c");
+    settings->TelnetAddress("127.0.0.010"); // as stored by an older dialog
+    settings->TelnetPort(40000);
+    ASSERT_TRUE(channel->openConnection(settings));
+    EXPECT_EQ(telnet->connects, (std::vector<std::string>{"127.0.0.10:40000"}));
+}
+
+TEST_F(ChannelTest, ASerialDeviceThatGoesAwayIsReportedOnceAndReopenedWhenBack) {
+    ASSERT_TRUE(openSerial());
+    link.onWrite = [this](const std::string&) { link.arriveAfter(1ms, "ok\r\n>"); };
+    ASSERT_EQ(channel->SendDEBUGCmd("AC"), "ok\r\n>");
+
+    serial->lose();
+    serial->opens = false;
+    auto before = clock.now;
+    EXPECT_EQ(channel->SendDEBUGCmd("AC"), "");
+    EXPECT_EQ(channel->SendDEBUGCmd("AC"), "");
+    EXPECT_EQ(clock.now, before); // nothing to wait on
+    EXPECT_EQ(prompt.messages(), (std::vector<std::string>{
+                                     "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3"}));
+
+    serial->opens = true;
+    EXPECT_EQ(channel->SendDEBUGCmd("AC"), "ok\r\n>");
+    EXPECT_EQ(prompt.boxes.size(), 1U);
 }
 
 TEST_F(ChannelTest, UnopenedChannelSendsNothing) {

@@ -32,6 +32,11 @@ protected:
     LoggingForm form{logFile, logging, settings, prompt};
 };
 
+TEST_F(LoggingFormTest, NamesTheFolderTheFilesAreWrittenTo) {
+    files.directory = "/home/op/.local/share/Tessivar";
+    EXPECT_EQ(form.folderText(), "Log files are written to: /home/op/.local/share/Tessivar");
+}
+
 TEST_F(LoggingFormTest, FirstOpeningWithNothingStoredChangesNothing) {
     form.open();
     EXPECT_EQ(form.simpleName(), "");

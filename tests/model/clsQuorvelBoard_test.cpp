@@ -772,6 +772,28 @@ TEST_F(Watchdog, AutomaticSwitchoverUnlessDisabledOrError) {
                                                           "GR", "AT", "RD", "GR", "AT"}));
 }
 
+// A lost "AT" reply still reads as "on" (nothing says "Disabled"), but the record says it
+// does not know, so no window sends that guess back to the frame.
+TEST_F(Watchdog, AnUnansweredSwitchoverQueryLeavesTheStateUnknown) {
+    EXPECT_FALSE(frame.redundantAutoSwitchKnown());
+    EXPECT_FALSE(frame.redundantOutputsRead());
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"\r\n>", false},
+        {" \r\n >", false},
+        {"AT\r\nAuto switchover Disabled\r\n>", true},
+        {"Auto switchover Enabled\r\n>", true},
+        {"Error", true},
+    };
+    for (const auto& [reply, known] : cases) {
+        read("", "", reply);
+        EXPECT_EQ(frame.redundantAutoSwitchKnown(), known) << reply;
+        EXPECT_TRUE(frame.redundantOutputsRead());
+    }
+    frame.setRedundantAutoSwitch(0);
+    EXPECT_TRUE(frame.redundantAutoSwitchKnown());
+}
+
 TEST_F(Watchdog, MovingBlocksAndOutputs) {
     frame.setRedundantCard(6, 129, 129, 2);
     EXPECT_TRUE(frame.getRedundantCard(6));

@@ -8,7 +8,11 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tessivar {
 namespace {
@@ -191,6 +195,40 @@ INSTANTIATE_TEST_SUITE_P(Choices, QtOperatorPromptChoose,
                          ::testing::Values(ChooseCase{"First", 0, 0}, ChooseCase{"Second", 1, 1},
                                            ChooseCase{"Closed", -1, -1}),
                          [](const auto& param) { return param.param.name; });
+
+// The soak's operator: every box is logged, held open with its own event loop running (so
+// timers fire inside it, as inside a real box) and answered with the choice that changes
+// nothing.
+TEST(AnsweringPrompt, LogsHoldsAndAnswersEveryBoxHarmlessly) {
+    testing::ensureQtApplication();
+    const std::string path = ::testing::TempDir() + "answered-boxes.log";
+    std::remove(path.c_str());
+    AnsweringPrompt prompt(path, std::chrono::milliseconds(0));
+    int firedInside = 0;
+    auto fireInside = [&] { QTimer::singleShot(0, [&] { ++firedInside; }); };
+
+    fireInside();
+    prompt.tell("Output card 3 has gone offline");
+    fireInside();
+    EXPECT_FALSE(prompt.askYesNo("The connected controller is not active.  Do you want to make "
+                                 "it active?"));
+    fireInside();
+    EXPECT_EQ(prompt.ask("x", PromptButtons::OkCancel, PromptIcon::None, "T"),
+              PromptAnswer::Cancel);
+    fireInside();
+    EXPECT_EQ(prompt.choose("Are you sure you want to exit?", "To continue", "Back", "Cancel"), -1);
+    EXPECT_EQ(firedInside, 4);
+
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(line.find(' ') + 1)); // after the time stamp
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "[Tessivar] Output card 3 has gone offline",
+                         "[Tessivar] The connected controller is not active.  Do you want to "
+                         "make it active?",
+                         "[T] x", "[Are you sure you want to exit?] To continue"}));
+}
 
 } // namespace
 } // namespace tessivar

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/tcp.h>
+
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace tessivar {
@@ -139,6 +143,28 @@ TEST_F(QtTelnetClientTest, PeerCloseIsReportedAndLastDataStillRead) {
     EXPECT_EQ(client.read(2048), "bye\r\n");
 }
 
+TEST_F(QtTelnetClientTest, ASequenceSplitAcrossReadsIsNotTakenForData) {
+    std::promise<void> firstPartRead;
+    std::string peerReceived;
+    ScriptedPeer peer([&](int fd) {
+        // The option byte of an offer comes in a later read, right before plain data; then
+        // a subnegotiation, after which data goes on.
+        testing::writeAllTo(fd, "ab" + bytes({IAC, WILL}));
+        firstPartRead.get_future().wait();
+        testing::writeAllTo(fd, bytes({ECHO_}) + "cd");
+        peerReceived = testing::readUntil(fd, bytes({IAC, DONT, ECHO_}));
+        testing::writeAllTo(fd, bytes({IAC, '\xfa', TTYPE, '\x01', IAC, '\xf0'}) + "ef");
+        testing::readToEnd(fd);
+    });
+    ASSERT_EQ(client.connect("127.0.0.1", peer.port()), 0);
+    EXPECT_EQ(receive(2), "ab");
+    firstPartRead.set_value();
+    EXPECT_EQ(receive(4), "cdef");
+    client.disconnect();
+    peer.join();
+    EXPECT_EQ(peerReceived, bytes({IAC, DONT, ECHO_}));
+}
+
 TEST_F(QtTelnetClientTest, ClosedBeforeConnectingAndNothingToRead) {
     EXPECT_TRUE(client.isClosed());
     EXPECT_EQ(client.read(2048), "");
@@ -176,6 +202,59 @@ TEST_F(QtTelnetClientTest, ReconnectStartsAFreshSession) {
     ASSERT_EQ(client.connect("127.0.0.1", second.port()), 0);
     EXPECT_EQ(receive(4), "\xffnew");
     client.disconnect();
+}
+
+// This process's socket whose far end is the given loopback port: the client's side of a
+// connection to a test peer. -1 when there is none.
+int socketConnectedTo(std::int16_t port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in far{};
+        socklen_t length = sizeof far;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&far), &length) == 0 &&
+            far.sin_family == AF_INET && ntohs(far.sin_port) == static_cast<std::uint16_t>(port))
+            return fd;
+    }
+    return -1;
+}
+
+TEST_F(QtTelnetClientTest, AsksForLowDelaySoNoCommandWaitsForAnAcknowledgement) {
+    ScriptedPeer peer([&](int fd) { testing::readToEnd(fd); });
+    ASSERT_EQ(client.connect("127.0.0.1", peer.port()), 0);
+    const int fd = socketConnectedTo(peer.port());
+    ASSERT_GE(fd, 0);
+    int noDelay = 0;
+    socklen_t length = sizeof noDelay;
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+    EXPECT_NE(noDelay, 0);
+    client.disconnect();
+}
+
+TEST_F(QtTelnetClientTest, AWriteLargerThanTheKernelTakesAtOnceArrivesWholeAndEscaped) {
+    // Every byte value, IAC included, over more than the kernel's send buffer holds.
+    std::string block;
+    std::string escapedBlock;
+    for (int i = 0; i < 256; ++i) {
+        const char c = static_cast<char>(i * 7 % 256);
+        block += c;
+        escapedBlock += c == IAC ? bytes({IAC, IAC}) : std::string(1, c);
+    }
+    std::string payload;
+    std::string expected;
+    for (int i = 0; i < (8 << 20) / 256; ++i) {
+        payload += block;
+        expected += escapedBlock;
+    }
+    std::string peerReceived;
+    ScriptedPeer peer([&](int fd) {
+        peerReceived = testing::readWhileNot(
+            fd, [&](const std::string& got) { return got.size() >= expected.size(); });
+    });
+    ASSERT_EQ(client.connect("127.0.0.1", peer.port()), 0);
+    client.send(payload);
+    peer.join();
+    EXPECT_EQ(peerReceived.size(), expected.size());
+    EXPECT_TRUE(peerReceived == expected);
 }
 
 } // namespace

@@ -19,11 +19,11 @@ public:
 
     // Bytes that arrive after the given delay from now.
     void arriveAfter(IClock::Millis delay, std::string bytes) {
-        pending.push_back({clock_.now + delay, std::move(bytes)});
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+        schedule({clock_.now + delay, std::move(bytes)});
     }
     void arriveNow(std::string bytes) { arriveAfter(IClock::Millis{0}, std::move(bytes)); }
+    // The controller closes the Telnet session after the given delay from now.
+    void hangUpAfter(IClock::Millis delay) { schedule({clock_.now + delay, {}, true}); }
 
     bool waitForData(IClock::Millis timeout) {
         waits.push_back(timeout);
@@ -43,6 +43,7 @@ public:
     void deliverDue() {
         while (!pending.empty() && pending.front().at <= clock_.now) {
             buffer += pending.front().bytes;
+            hungUp = hungUp || pending.front().hangUp;
             pending.pop_front();
         }
     }
@@ -63,7 +64,15 @@ public:
     struct Arrival {
         IClock::Millis at;
         std::string bytes;
+        bool hangUp = false;
     };
+    // In time order; arrivals at the same time keep the order they were scheduled in.
+    void schedule(Arrival arrival) {
+        auto at =
+            std::upper_bound(pending.begin(), pending.end(), arrival.at,
+                             [](IClock::Millis t, const Arrival& other) { return t < other.at; });
+        pending.insert(at, std::move(arrival));
+    }
     std::deque<Arrival> pending;
     std::string buffer;
     std::vector<std::string> writes;
@@ -71,6 +80,8 @@ public:
     // Kept here as well as in the ports, since the ports die with the channel that owns them.
     int serialCloses = 0;
     int telnetDisconnects = 0;
+    // Set when a scheduled hang-up has come; a new Telnet connection clears it.
+    bool hungUp = false;
     // Lets a test answer what the console writes, like a controller would.
     std::function<void(const std::string&)> onWrite;
 
@@ -108,6 +119,8 @@ public:
         ++closes;
         ++link_.serialCloses;
     }
+    // The device goes away under the open port.
+    void lose() { open_ = false; }
 
     bool opens = true;
     SerialOpenResult openResult;
@@ -124,8 +137,9 @@ private:
 class ScriptedTelnetClient : public ITelnetClient {
 public:
     explicit ScriptedTelnetClient(ScriptedLink& link) : link_(link) {}
-    int connect(const std::string& host, std::int16_t port) override {
+    int connect(const std::string& host, std::uint16_t port) override {
         connects.push_back(host + ":" + std::to_string(port));
+        link_.hungUp = false;
         if (onConnect)
             onConnect();
         closed = connectCode != 0;
@@ -136,7 +150,10 @@ public:
         ++reads;
         return link_.take(maxBytes);
     }
-    bool isClosed() override { return closed; }
+    bool isClosed() override {
+        link_.deliverDue();
+        return closed || link_.hungUp;
+    }
     bool waitForData(std::chrono::milliseconds timeout) override {
         return link_.waitForData(timeout);
     }

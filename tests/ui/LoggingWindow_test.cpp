@@ -6,6 +6,7 @@
 #include "ui/frmLogging.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -42,6 +43,13 @@ struct LoggingFixture {
     }
     std::string simpleLog() { return files.files[files.directory + "/simple.log"]; }
 };
+
+TEST(LoggingWindow, ShowsTheFolderTheFilesAreWrittenTo) {
+    LoggingFixture f;
+    f.files.directory = "/home/op/.local/share/Tessivar";
+    auto w = f.open();
+    EXPECT_EQ(w->lblFolder->text(), "Log files are written to: /home/op/.local/share/Tessivar");
+}
 
 TEST(LoggingWindow, FirstOpeningWithNothingStoredSelectsNothing) {
     LoggingFixture f;

@@ -250,6 +250,7 @@ TEST(MainWindow, KeptWindowsAreReusedAfterTheOperatorClosedThem) {
     EXPECT_EQ(created, 1);
     EXPECT_EQ(main.area()->activeSubWindow(), first);
     EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->widget()->isVisible()) << "the window inside is shown again too";
 
     main.mnuConverter->trigger(); // not in this build yet
     EXPECT_EQ(prompt.messages(),

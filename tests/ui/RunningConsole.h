@@ -56,7 +56,7 @@ public:
     }
 
     bool start() {
-        const auto endpoints = ui::startOnLowPort(sim_);
+        const auto endpoints = ui::startDemoFrame(sim_);
         ConnectTarget target;
         target.kind = LinkKind::Remote;
         target.address = {"127", "0", "0", "1"};
@@ -112,6 +112,9 @@ public:
     std::string ask(const std::string& command) { return sim_.handleCommand(command); }
     // The simulator's log of every command it received, oldest first.
     std::vector<sim::LoggedCommand> commandLog() const { return sim_.commandLog(); }
+    // The controller's own reply to a command, as a link without faults carries it.
+    std::string answer(const std::string& command) { return sim_.handleCommand(command); }
+    void stopSimulator() { sim_.stop(); }
 
     MemorySettingsStore store;
     FakePrompt prompt;

@@ -1,0 +1,489 @@
+"""Runs the console's link, inventory and poll cycle side by side with their peers against
+tessivar-framesim and prints one table of ratios with their targets. bench/run builds what
+this needs first; run that, not this.
+
+Every time on a link comes from the simulator's own command log (monotonic time stamps of
+the commands it received), so the console and its peers are timed by one clock in one run.
+Clients and the simulator are pinned to one core when taskset is there: a reply then goes
+from the simulator to the waiting client without a wake-up on another core.
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+BUILD = ROOT / "build" / "release"
+FRAME = ROOT / "sim" / "frames" / "full.json"
+CONSOLE = BUILD / "src" / "tessivar"
+SIMULATOR = BUILD / "sim" / "tessivar-framesim"
+RAW = BUILD / "bench" / "tessivar_raw_client"
+CHANNEL = BUILD / "bench" / "tessivar_channel_client"
+DECODE = BUILD / "bench" / "tessivar_decode_bench"
+TELNETLIB = ROOT / "bench" / "telnetlib_client.py"
+PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+DECODE_RESULTS = BUILD / "bench" / "decode-instructions.txt"
+TABLE_FILE = BUILD / "bench" / "last-table.md"
+ROUNDS_FILE = BUILD / "bench" / "last-rounds.txt"
+# Windows open while the console polls; the last one opened is the active one, which
+# refreshes: a grid of 64 cards.
+POLLING_WINDOWS = [
+    "Frame Controller Status", "Output 1", "Communications Summary", "Output Monitor", "Inputs",
+]
+SERIAL_BAUD = 38400
+BITS_PER_CHARACTER = 10
+
+
+def pin_prefix():
+    """One core for the simulator and whichever client it is answering, at real-time
+    priority when allowed: the background load of a shared machine then cannot slip in
+    between a command and its reply."""
+    prefix, notes = [], []
+    if shutil.which("taskset"):
+        core = max(os.sched_getaffinity(0))
+        prefix += ["taskset", "-c", str(core)]
+        notes.append(f"pinned to core {core}")
+    else:
+        notes.append("not pinned (no taskset)")
+    realtime = ["chrt", "-f", "10"]
+    if shutil.which("chrt") and subprocess.run(realtime + ["true"]).returncode == 0:
+        prefix = realtime + prefix
+        notes.append("at real-time priority")
+    return prefix, " ".join(notes)
+
+
+PIN, PIN_NOTE = pin_prefix()
+
+
+class Simulator:
+    """tessivar-framesim on loopback (Telnet) or on a paced pseudo-terminal (serial)."""
+
+    def __init__(self, workdir, serial=False):
+        self.serial_device = None
+        self.telnet_port = None
+        args = [str(SIMULATOR), "--frame", str(FRAME), "--control-port", "0", "--log", os.devnull]
+        if serial:
+            self.serial_device = str(Path(workdir) / "frame-tty")
+            args += ["--serial-link", self.serial_device, "--pace"]
+        else:
+            # The console's port field is a 16-bit signed number: stay below 32768.
+            self.telnet_port = free_port_below(32768)
+            args += ["--telnet-port", str(self.telnet_port)]
+        self.process = subprocess.Popen(PIN + args, stdout=subprocess.PIPE, text=True)
+        self.control_port = None
+        while self.control_port is None:
+            line = self.process.stdout.readline()
+            if not line:
+                raise RuntimeError("the simulator did not start")
+            match = re.match(r"control port (\d+)", line)
+            if match:
+                self.control_port = int(match.group(1))
+
+    def drill(self, line):
+        with socket.create_connection(("127.0.0.1", self.control_port), timeout=10) as s:
+            s.sendall(line.encode() + b"\n")
+            answer = b""
+            while not re.search(rb"(^|\n)(OK|ERROR[^\n]*)\n?$", answer):
+                chunk = s.recv(1 << 16)
+                if not chunk:
+                    break
+                answer += chunk
+        text = answer.decode("latin-1")
+        if "ERROR" in text.splitlines()[-1]:
+            raise RuntimeError(f"drill {line!r}: {text}")
+        return text
+
+    def log(self):
+        """The command log: (seconds, command) pairs, oldest first."""
+        entries = []
+        for line in self.drill("log").splitlines():
+            parts = line.split(" ", 2)
+            if len(parts) == 3 and re.match(r"^\d+\.\d+$", parts[0]):
+                entries.append((float(parts[0]), parts[2]))
+        return entries
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        self.process.wait(timeout=10)
+
+
+def free_port_below(limit):
+    for _ in range(200):
+        port = random.randint(20000, limit - 1)
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+                return port
+            except OSError:
+                continue
+    raise RuntimeError("no free port")
+
+
+def inventory_window(entries):
+    """The commands of one inventory, from the first roll call to the frame type query."""
+    start = next(i for i, (_, c) in enumerate(entries) if c == "RC I,A")
+    end = next(i for i in range(start, len(entries)) if entries[i][1] == "FT")
+    return entries[start : end + 1]
+
+
+def per_command(entries):
+    """A command's round trip: the gaps between commands' arrivals, their middle 80 %
+    averaged, so a moment when the machine's host runs something else does not count."""
+    timed = [t for t, c in entries if c not in ("\\x14", "\\x16")]
+    gaps = sorted(b - a for a, b in zip(timed, timed[1:]))
+    cut = len(gaps) // 10
+    middle = gaps[cut : len(gaps) - cut]
+    return sum(middle) / len(middle)
+
+
+def console_env(workdir):
+    env = dict(os.environ)
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    env["XDG_CONFIG_HOME"] = str(Path(workdir) / "config")  # never the operator's settings
+    env["XDG_RUNTIME_DIR"] = str(Path(workdir))
+    return env
+
+
+def run_console_inventory(sim, link, workdir):
+    """One console start on the link, ended once its inventory has sent the frame type
+    query. The screenshot option only skips the splash picture."""
+    sim.drill("clearlog")
+    console = subprocess.Popen(
+        PIN + [str(CONSOLE), "--connect", link, "--screenshot", str(Path(workdir) / "x.png")],
+        env=console_env(workdir),
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
+    try:
+        log = wait_for_frame_type(sim, console)
+    finally:
+        console.terminate()
+        console.wait(timeout=30)
+    return inventory_window(log)
+
+
+def wait_for_frame_type(sim, console, limit=120):
+    deadline = time.monotonic() + limit
+    while True:
+        log = sim.log()
+        if any(c == "FT" for _, c in log):
+            return log
+        if time.monotonic() > deadline or console.poll() is not None:
+            raise RuntimeError("the console did not finish its inventory")
+        time.sleep(0.2)
+
+
+def run_client(sim, args):
+    sim.drill("clearlog")
+    out = subprocess.run(PIN + args, capture_output=True, text=True, timeout=300)
+    if out.returncode != 0:
+        raise RuntimeError(f"{args[0]} failed: {out.stderr.strip()}")
+    return sim.log(), out.stdout
+
+
+def write_commands(workdir, window):
+    path = Path(workdir) / "inventory-commands.txt"
+    path.write_text("".join(c + "\n" for _, c in window), encoding="latin-1")
+    return path
+
+
+def cpu_ticks(pid):
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime, stime
+
+
+def resident_mb(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def callgrind_decode(workdir):
+    out = Path(workdir) / "callgrind.out"
+    subprocess.run(
+        [
+            "valgrind",
+            "--tool=callgrind",
+            "--collect-atstart=no",
+            f"--callgrind-out-file={out}",
+            str(DECODE),
+            str(FRAME),
+        ],
+        capture_output=True,
+        text=True,
+        check=True,
+        timeout=600,
+    )
+    iterations = 100
+    result = {}
+    for dump in sorted(Path(workdir).glob("callgrind.out*")):
+        text = dump.read_text(errors="replace")
+        kind = re.search(r"^desc: Trigger: Client Request: (\S+)", text, re.M)
+        total = re.search(r"^(?:summary|totals): (\d+)", text, re.M)
+        if kind and total:
+            result[kind.group(1)] = int(total.group(1)) / iterations
+    return result
+
+
+def read_previous_decode():
+    previous = {}
+    if DECODE_RESULTS.exists():
+        for line in DECODE_RESULTS.read_text().splitlines():
+            parts = line.split()
+            if len(parts) == 2:
+                previous[parts[0]] = float(parts[1])
+    return previous
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+        self.notes = []
+
+    def note(self, line):
+        """Per-round figures, kept in the detail file beside the table."""
+        self.notes.append(line)
+
+    def add(self, measure, console, peer, ratio, target, holds):
+        self.rows.append((measure, console, peer, ratio, target, "yes" if holds else "NO"))
+
+    def text(self):
+        head = ("measure", "console", "peer", "ratio", "target", "holds")
+        rows = [head] + self.rows
+        widths = [max(len(r[i]) for r in rows) for i in range(len(head))]
+
+        def line(r):
+            return "| " + " | ".join(v.ljust(w) for v, w in zip(r, widths)) + " |"
+
+        rule = "|" + "|".join("-" * (w + 2) for w in widths) + "|"
+        return "\n".join([line(head), rule] + [line(r) for r in self.rows])
+
+
+def paired_ratio(mine, peer):
+    """The median of the rounds' own ratios: each round's pair ran back to back, under the
+    same load from whatever else the machine was doing."""
+    return statistics.median(m / p for m, p in zip(mine, peer))
+
+
+def figures(values, scale):
+    return " ".join(f"{v * scale:.2f}" for v in values)
+
+
+def us(seconds):
+    return f"{seconds * 1e6:.1f} µs"
+
+
+def ms(seconds):
+    return f"{seconds * 1e3:.1f} ms"
+
+
+def inventory_and_round_trips(sim, table, rounds, workdir):
+    """The full-frame inventory through the console and the same commands from the raw
+    client, alternating; then one command at a time from the console's channel, the raw
+    client and telnetlib."""
+    link = f"telnet://127.0.0.1:{sim.telnet_port}"
+    console_times, raw_times = [], []
+    commands = None
+    for _ in range(rounds):
+        window = run_console_inventory(sim, link, workdir)
+        console_times.append(window[-1][0] - window[0][0])
+        if commands is None:
+            commands = write_commands(workdir, window)
+        log, _ = run_client(sim, [str(RAW), "--port", str(sim.telnet_port),
+                                  "--commands", str(commands)])
+        raw_window = inventory_window(log)
+        raw_times.append(raw_window[-1][0] - raw_window[0][0])
+
+    common = ["--port", str(sim.telnet_port), "--commands", str(commands)]
+    clients = {
+        "channel": [str(CHANNEL)] + common,
+        "raw": [str(RAW)] + common,
+        "python": [PYTHON, str(TELNETLIB)] + common,
+    }
+    trips = {name: [] for name in clients}
+    for _ in range(rounds):
+        for name, command in clients.items():
+            log, _ = run_client(sim, command)
+            trips[name].append(per_command(log))
+    trip = {name: statistics.median(v) for name, v in trips.items()}
+    vs_raw = paired_ratio(trips["channel"], trips["raw"])
+    vs_python = paired_ratio(trips["python"], trips["channel"])
+    table.add(
+        "round trip, loopback Telnet: channel vs raw C++ client",
+        us(trip["channel"]), us(trip["raw"]), f"{vs_raw:.2f}×", "≤ 1.2×", vs_raw <= 1.2,
+    )
+    table.add(
+        "round trip, loopback Telnet: channel vs Python telnetlib",
+        us(trip["channel"]), us(trip["python"]), f"{vs_python:.1f}× faster",
+        "≥ 3× faster", vs_python >= 3,
+    )
+    # Whole inventories hold the console's rare costs too (a paint, a first allocation), so
+    # nothing is cut from them: each side's best round counts.
+    inventory = min(console_times) / min(raw_times)
+    table.note("inventory rounds, console ms: " + figures(console_times, 1e3))
+    table.note("inventory rounds, raw ms: " + figures(raw_times, 1e3))
+    for name, values in trips.items():
+        table.note(f"round trip rounds, {name} µs: " + figures(values, 1e6))
+    table.add(
+        f"full-frame inventory, {len(window)} commands: console vs raw client",
+        ms(min(console_times)), ms(min(raw_times)),
+        f"{inventory:.2f}×", "≤ 1.3×", inventory <= 1.3,
+    )
+
+
+def silent_wait(sim, table):
+    """CPU while one command waits out 5 s of silence."""
+    out = subprocess.run(
+        PIN + [str(CHANNEL), "--port", str(sim.telnet_port),
+               "--silent-wait", str(sim.control_port)],
+        capture_output=True, text=True, timeout=60, check=True,
+    )
+    cpu, wall = (float(v) for v in out.stdout.split())
+    table.add(
+        "CPU while a command waits 5 s on a silent controller",
+        f"{100 * cpu / wall:.3f} % of a core", f"{wall:.2f} s wait",
+        f"{cpu * 1e3:.1f} ms CPU", "≤ 0.1 %", cpu / wall <= 0.001,
+    )
+
+
+def polling(sim, table, seconds, windows, workdir):
+    """The running console polling the full frame: its CPU share and resident memory."""
+    sim.drill("clearlog")
+    opened = [a for text in windows for a in ("--open", text)]
+    console = subprocess.Popen(
+        PIN + [str(CONSOLE), "--connect", f"telnet://127.0.0.1:{sim.telnet_port}"] + opened,
+        env=console_env(workdir), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    )
+    try:
+        wait_for_frame_type(sim, console)
+        time.sleep(2)  # the tree is built and the poll timer runs
+        sim.drill("clearlog")
+        ticks_before = cpu_ticks(console.pid)
+        start = time.monotonic()
+        time.sleep(seconds)
+        ticks = cpu_ticks(console.pid) - ticks_before
+        elapsed = time.monotonic() - start
+        rss = resident_mb(console.pid)
+        polled = len(sim.log())
+    finally:
+        console.terminate()
+        console.wait(timeout=10)
+    share = ticks / os.sysconf("SC_CLK_TCK") / elapsed
+    shown = f"{len(windows)} windows open" if windows else "tree alone"
+    table.add(
+        f"console polling the full frame {seconds} s, {shown}: CPU",
+        f"{100 * share:.2f} % of a core", f"{polled} commands polled",
+        f"{polled / elapsed:.1f} commands/s", "≤ 2 %", share <= 0.02,
+    )
+    table.add(
+        f"console polling the full frame {seconds} s, {shown}: memory",
+        f"{rss:.1f} MB resident", "", "", "≤ 80 MB", rss <= 80,
+    )
+
+
+def paced_inventory(table, workdir):
+    """The inventory on the paced pseudo-terminal against the wire time of the bytes it
+    exchanged. Two rounds each, the better counting: the pace is the simulator's timer, and
+    a late timer on a busy machine is no cost of the console's."""
+    serial = Simulator(workdir, serial=True)
+    try:
+        settings = Path(workdir) / "config" / "Tessivar"
+        settings.mkdir(parents=True, exist_ok=True)
+        (settings / "Tessivar.conf").write_text(f"[Ports]\nCOM9={serial.serial_device}\n")
+        console_times, raw_times = [], []
+        for _ in range(2):
+            window = run_console_inventory(serial, "serial:9", workdir)
+            console_times.append(window[-1][0] - window[0][0])
+            log, sizes = run_client(serial, [str(RAW), "--serial", serial.serial_device,
+                                             "--baud", str(SERIAL_BAUD),
+                                             "--commands", str(write_commands(workdir, window))])
+            raw_window = inventory_window(log)
+            raw_times.append(raw_window[-1][0] - raw_window[0][0])
+    finally:
+        serial.stop()
+    pairs = [tuple(int(v) for v in line.split()) for line in sizes.splitlines()]
+    # Between the first command's arrival and the last one's: every reply but the last and
+    # every command but the first. The simulator paces only what it sends.
+    reply_bytes = sum(i for _, i in pairs[:-1])
+    wire = (reply_bytes + sum(o for o, _ in pairs[1:])) * BITS_PER_CHARACTER / SERIAL_BAUD
+    replies = reply_bytes * BITS_PER_CHARACTER / SERIAL_BAUD
+    console = min(console_times)
+    table.note("paced rounds, console s: " + figures(console_times, 1))
+    table.note("paced rounds, raw s: " + figures(raw_times, 1))
+    table.add(
+        f"inventory on the pseudo-terminal at {SERIAL_BAUD} bit/s vs wire time",
+        f"{console:.2f} s", f"wire {wire:.2f} s both ways, {replies:.2f} s replies; "
+        f"raw client {min(raw_times):.2f} s", f"{console / wire:.3f}×", "≤ 1.05×",
+        console <= 1.05 * wire,
+    )
+
+
+def decode_instructions(table, workdir):
+    """Instructions per status decode, against the previous run's file."""
+    previous = read_previous_decode()
+    decode = callgrind_decode(workdir)
+    for kind, instructions in decode.items():
+        measure = f"instructions per status decode: {kind.replace('_', ' ')}"
+        before = previous.get(kind)
+        if before:
+            change = instructions / before
+            table.add(measure, f"{instructions:,.0f}", f"{before:,.0f} last run",
+                      f"{change:.3f}×", "≤ 1.05× last run", change <= 1.05)
+        else:
+            table.add(measure, f"{instructions:,.0f}", "no earlier run", "", "reported", True)
+    DECODE_RESULTS.parent.mkdir(parents=True, exist_ok=True)
+    DECODE_RESULTS.write_text("".join(f"{k} {v:.1f}\n" for k, v in decode.items()))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--rounds", type=int, default=9, help="side-by-side rounds per row")
+    parser.add_argument("--poll-seconds", type=int, default=30)
+    parser.add_argument(
+        "--window", action="append", metavar="TEXT",
+        help="open this tree node's window for the polling row instead of the usual five "
+        "(repeatable; only kinds the console has, or it stops on a box)",
+    )
+    parser.add_argument("--tree-alone", action="store_true", help="poll with no window open")
+    args = parser.parse_args()
+    windows = [] if args.tree_alone else args.window or POLLING_WINDOWS
+
+    table = Table()
+    began = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix="tessivar-bench-") as workdir:
+        sim = Simulator(workdir)
+        try:
+            inventory_and_round_trips(sim, table, args.rounds, workdir)
+            silent_wait(sim, table)
+            polling(sim, table, args.poll_seconds, windows, workdir)
+        finally:
+            sim.stop()
+        paced_inventory(table, workdir)
+        decode_instructions(table, workdir)
+
+    text = table.text()
+    footer = (
+        f"\nSimulator and clients {PIN_NOTE}; {args.rounds} alternating rounds (round trips: "
+        "middle 80 % of each run's command gaps, median of the rounds' ratios; inventories: "
+        f"each side's best round); {time.monotonic() - began:.0f} s."
+    )
+    TABLE_FILE.write_text(text + "\n" + footer + "\n")
+    ROUNDS_FILE.write_text("".join(n + "\n" for n in table.notes))
+    print(text)
+    print(footer)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,26 @@
+#pragma once
+// "HD To SD Converter Card Option Selection": the same converter options set on a range of
+// frame outputs, one "AS" command per output (the frame output number itself).
+
+#include "config/ConverterOptions.h"
+#include "config/OutputRange.h"
+
+#include <optional>
+
+namespace tessivar {
+
+class ConvRangeForm : public RangeForm {
+public:
+    ConvRangeForm(clsCardInventory& inventory, clsControllerCommands& commands,
+                  IOperatorPrompt& prompt)
+        : RangeForm(inventory, commands, prompt) {
+        options.aspect4to3 = true; // 4:3 chosen, the three boxes clear, when the window opens
+    }
+
+    ConverterOptions options;
+
+    // "OK": the same checks as the reclock window, then the commands and the report.
+    std::optional<RangeRun> execute(const RangeRunHooks& hooks = {});
+};
+
+} // namespace tessivar

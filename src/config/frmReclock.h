@@ -1,0 +1,40 @@
+#pragma once
+// "Output Reclock Rate Selection": one reclock rate forced on a range of frame outputs, one
+// "LR" command per output with its card and position.
+
+#include "config/OutputRange.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tessivar {
+
+// The rate options top to bottom; each caption is sent as the rate code unchanged.
+inline constexpr std::array<const char*, 8> kReclockRates = {"143", "177", "270",    "360",
+                                                             "540", "HD",  "BYPASS", "AUTO"};
+
+// Card and position of a frame output: 16 outputs per card, both counted from 1.
+struct CardOutput {
+    std::int16_t card = 0;
+    std::int16_t output = 0;
+    bool operator==(const CardOutput&) const = default;
+};
+CardOutput cardOutputOf(int frameOutput);
+
+class ReclockForm : public RangeForm {
+public:
+    ReclockForm(clsCardInventory& inventory, clsControllerCommands& commands,
+                IOperatorPrompt& prompt)
+        : RangeForm(inventory, commands, prompt) {}
+
+    // The chosen rate's caption; empty while no rate is chosen (the field is then sent empty).
+    std::string rateCode;
+
+    // "OK": checks the range, sends one command per output and reports. Returns the run, or
+    // nothing when a check failed.
+    std::optional<RangeRun> execute(const RangeRunHooks& hooks = {});
+};
+
+} // namespace tessivar

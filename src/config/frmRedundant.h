@@ -1,0 +1,102 @@
+#pragma once
+// "Matrix Watchdog Diagnostics": which 128 x 128 blocks of the crosspoint matrix have a
+// watchdog card and which run on it, and the operator's move of all blocks or of each block
+// by hand. Everything goes through the frame record's watchdog operations ("RD", "GR", "AT"
+// to read; "SR" and "AT" to set).
+//
+// The frame record is looked up at every use: "&Reinitialize" replaces it, and a window must
+// act on the frame as it is now.
+
+#include "views/Colours.h"
+#include "views/SpreadGrid.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessivar {
+
+class clsCardInventory;
+class clsQuorvelBoard;
+class IOperatorPrompt;
+
+// A block's text in the grid; block 1 covers only 64 x 64 on frames of type 7 and 8. Empty
+// outside 1..16.
+std::string watchdogBlockText(int block, const std::string& frameType);
+// The block a row's text names (both texts of block 1 give 1); 0 for any other text.
+int watchdogBlockOfText(const std::string& text);
+
+// The confirmations (OK / Cancel).
+inline constexpr const char* kMoveAllToWatchdogMain =
+    "You are moving all output selections to the Matrix Watchdog Crosspoint Card. Select OK to "
+    "continue or CANCEL to remain at the Primary Matrix.";
+inline constexpr const char* kMoveAllToWatchdog =
+    "You are moving all output selections to the Matrix Watchdog Crosspoint Card. Select OK to "
+    "continue or CANCEL to remain at the Primary Matrix Card.";
+inline constexpr const char* kMoveAllToPrimary =
+    "You are moving all output selections to the Primary Matrix Card. Select OK to continue or "
+    "CANCEL to remain at the Matrix Watchdog Crosspoint Card.";
+
+// Asks one of the confirmations above; true only for OK.
+bool confirmWatchdogMove(IOperatorPrompt& prompt, const char* text);
+
+// Moves every watchdog-capable block to matrix 1 (primary) or 2 (watchdog). The capability is
+// read first when this frame record has not read it yet, so a confirmed move is never lost
+// to an empty capability list.
+void moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix);
+
+class RedundantForm {
+public:
+    enum Column { kColCheck = 1, kColBlock = 2 };
+
+    RedundantForm(clsCardInventory& inventory, IOperatorPrompt& prompt);
+
+    SpreadGrid& grid() { return grdCards; }
+
+    // The load: reads the watchdog state and fills the grid, one row per capable block, each
+    // row's check box from its own block's flag. yield runs after each row; when it returns
+    // false (the window is closing) the fill stops and load returns false.
+    bool load(const std::function<bool()>& yield = {});
+    // OK and Cancel wait while this is true.
+    bool filling() const { return filling_; }
+
+    // "Set All Matrix": all-blocks mode, the "Matrix Watchdog" box checked.
+    void btnEntireMatrix();
+    // The operator clicked the "Matrix Watchdog" box (checked is its new state).
+    void chkWatchdogClick(bool checked);
+    // "Set Matrix Slot"; an operator change of a row's check box does the same.
+    void btnGroup();
+
+    bool chkWatchdog = false;
+    // Automatic (true) or manual (false) switchover as read; nothing when the frame did not
+    // answer, and then nothing is sent back for it.
+    std::optional<bool> autoSwitch() const { return autoSwitch_; }
+    bool setAllMode() const { return setAllMode_; }
+    bool setSlotMode() const { return setSlotMode_; }
+    // Green for the chosen mode's lamp; nothing while it is off.
+    std::optional<Colour> ledAll() const;
+    std::optional<Colour> ledGroup() const;
+
+    // "OK": applies the chosen mode, sends the switchover state back and returns true when
+    // the window is to close. False (nothing sent) while the grid fills or when the operator
+    // cancels the confirmation.
+    bool ok();
+
+    // Runs after each change of mode or box, so the widget can follow.
+    std::function<void()> changed;
+
+private:
+    void notify();
+
+    clsCardInventory& inventory_;
+    IOperatorPrompt& prompt_;
+    SpreadGrid grdCards;
+    bool filling_ = false;
+    bool setAllMode_ = false;
+    bool setSlotMode_ = false;
+    std::optional<bool> autoSwitch_;
+};
+
+} // namespace tessivar

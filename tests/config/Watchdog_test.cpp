@@ -1,0 +1,289 @@
+#include "config/frmRedundant.h"
+#include "config/frmRedundantMain.h"
+
+#include "model/clsQuorvelBoard.h"
+#include "monitor/MonitorRig.h"
+
+#include <gtest/gtest.h>
+
+namespace tessivar {
+namespace {
+
+using testing::MonitorRig;
+
+TEST(WatchdogBlocks, TextsByBlockAndBack) {
+    const struct {
+        int block;
+        const char* frameType;
+        const char* text;
+    } cases[] = {
+        {1, "5", "Input 1-128 and Output 1-128"},     {1, "7", "Input 1-64 and Output 1-64"},
+        {1, "8", "Input 1-64 and Output 1-64"},       {1, "78", "Input 1-128 and Output 1-128"},
+        {2, "7", "Input 1-128 and Output 129-256"},   {4, "", "Input 1-128 and Output 385-512"},
+        {5, "", "Input 129-256 and Output 1-128"},    {10, "", "Input 257-384 and Output 129-256"},
+        {14, "", "Input 385-512 and Output 129-256"}, {16, "", "Input 385-512 and Output 385-512"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(watchdogBlockText(c.block, c.frameType), c.text) << c.block;
+        EXPECT_EQ(watchdogBlockOfText(c.text), c.block) << c.text;
+    }
+    EXPECT_EQ(watchdogBlockText(0, ""), "");
+    EXPECT_EQ(watchdogBlockText(17, ""), "");
+    EXPECT_EQ(watchdogBlockOfText("Input 1-128 and Output 1-129"), 0);
+    EXPECT_EQ(watchdogBlockOfText(""), 0);
+}
+
+// A frame with four matrix cards whose "RD" answer names blocks 1, 2, 5 and 6.
+struct WatchdogRig : MonitorRig {
+    explicit WatchdogRig(const char* frameType = "5") {
+        channel.replies["FT"] = std::string("FT\r\nFrame Type: ") + frameType + " (frame)\r\n>";
+        start({0, 4, 4, 0, 0});
+        channel.replies["RD"] =
+            "RD\r\nWatchdog 1-128,1-128 1-128,129-256 129-256,1-128 129-256,129-256\r\n>";
+        channel.replies["GR"] = "1,129\r\n>";
+        channel.replies["AT"] = "AT\r\nAuto switchover Disabled\r\n>";
+        channel.commands.clear();
+    }
+    std::vector<std::string> rowTexts() {
+        std::vector<std::string> texts;
+        for (int r = 1; r <= form.grid().maxRows(); ++r)
+            texts.push_back(form.grid().text(RedundantForm::kColBlock, r));
+        return texts;
+    }
+    std::vector<bool> rowChecks() {
+        std::vector<bool> checks;
+        for (int r = 1; r <= form.grid().maxRows(); ++r)
+            checks.push_back(form.grid().checked(RedundantForm::kColCheck, r));
+        return checks;
+    }
+    RedundantForm form{inventory, prompt};
+};
+
+TEST(WatchdogDiagnostics, OneRowPerCapableBlockWithItsText) {
+    for (const char* type : {"5", "7"}) {
+        WatchdogRig rig(type);
+        ASSERT_TRUE(rig.form.load());
+        EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"RD", "GR", "AT"}));
+        const std::string first = std::string(type) == "7" ? "Input 1-64 and Output 1-64"
+                                                           : "Input 1-128 and Output 1-128";
+        EXPECT_EQ(rig.rowTexts(), (std::vector<std::string>{first, "Input 1-128 and Output 129-256",
+                                                            "Input 129-256 and Output 1-128",
+                                                            "Input 129-256 and Output 129-256"}));
+        EXPECT_EQ(rig.rowChecks(), (std::vector<bool>{false, true, false, false}));
+        for (int r = 1; r <= 4; ++r)
+            EXPECT_EQ(rig.form.grid().kind(RedundantForm::kColCheck, r), CellKind::CheckBox);
+        EXPECT_EQ(rig.form.autoSwitch(), std::optional<bool>(false));
+        EXPECT_FALSE(rig.form.setAllMode());
+        EXPECT_FALSE(rig.form.setSlotMode());
+        EXPECT_FALSE(rig.form.ledAll().has_value());
+        EXPECT_FALSE(rig.form.ledGroup().has_value());
+    }
+}
+
+// Blocks above the number of matrix cards still show their own state, so OK in slot mode
+// leaves them where they are.
+TEST(WatchdogDiagnostics, EveryCapableBlockShowsItsOwnFlag) {
+    WatchdogRig rig;
+    rig.channel.replies["GR"] = "129,1 129,129\r\n>"; // blocks 5 and 6
+    ASSERT_TRUE(rig.form.load());
+    EXPECT_EQ(rig.rowChecks(), (std::vector<bool>{false, false, true, true}));
+    rig.form.btnGroup();
+    rig.channel.commands.clear();
+    EXPECT_TRUE(rig.form.ok());
+    EXPECT_EQ(
+        rig.channel.commands,
+        (std::vector<std::string>{"SR 1,1,1", "SR 129,1,1", "SR 1,129,2", "SR 129,129,2", "AT 0"}));
+}
+
+TEST(WatchdogDiagnostics, ModesAndTheirLamps) {
+    WatchdogRig rig;
+    int changes = 0;
+    rig.form.changed = [&] { ++changes; };
+    rig.form.load();
+    rig.form.btnEntireMatrix();
+    EXPECT_TRUE(rig.form.setAllMode());
+    EXPECT_TRUE(rig.form.chkWatchdog);
+    EXPECT_EQ(rig.form.ledAll(), std::optional<Colour>(kGreen));
+    EXPECT_FALSE(rig.form.ledGroup().has_value());
+
+    rig.form.grid().operatorToggle(RedundantForm::kColCheck, 3);
+    EXPECT_TRUE(rig.form.setSlotMode());
+    EXPECT_FALSE(rig.form.setAllMode());
+    EXPECT_EQ(rig.form.ledGroup(), std::optional<Colour>(kGreen));
+    EXPECT_FALSE(rig.form.ledAll().has_value());
+
+    rig.form.chkWatchdogClick(false);
+    EXPECT_TRUE(rig.form.setAllMode());
+    EXPECT_FALSE(rig.form.chkWatchdog) << "the box keeps the state the click gave it";
+    rig.form.btnGroup();
+    EXPECT_TRUE(rig.form.setSlotMode());
+    EXPECT_EQ(changes, 5);
+
+    // A program write to the grid is not the operator's change.
+    rig.form.chkWatchdogClick(true);
+    rig.form.grid().setChecked(RedundantForm::kColCheck, 1, true);
+    EXPECT_TRUE(rig.form.setAllMode());
+}
+
+TEST(WatchdogDiagnostics, OkSendsPerMode) {
+    const struct {
+        const char* name;
+        std::function<void(RedundantForm&)> choose;
+        std::deque<PromptAnswer> answers;
+        bool closes;
+        std::vector<std::string> sent;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"no mode", [](RedundantForm&) {}, {}, true, {"AT 0"}, {}},
+        {"slot, row 2 checked",
+         [](RedundantForm& f) {
+             f.grid().operatorToggle(RedundantForm::kColCheck, 2); // off
+             f.grid().operatorToggle(RedundantForm::kColCheck, 2); // on again
+         },
+         {},
+         true,
+         {"SR 1,1,1", "SR 129,1,2", "SR 1,129,1", "SR 129,129,1", "AT 0"},
+         {}},
+        {"all to watchdog",
+         [](RedundantForm& f) { f.btnEntireMatrix(); },
+         {PromptAnswer::Ok},
+         true,
+         {"SR 1,1,2", "SR 129,1,2", "SR 1,129,2", "SR 129,129,2", "AT 0"},
+         {kMoveAllToWatchdog}},
+        {"all to primary",
+         [](RedundantForm& f) { f.chkWatchdogClick(false); },
+         {PromptAnswer::Ok},
+         true,
+         {"SR 1,1,1", "SR 129,1,1", "SR 1,129,1", "SR 129,129,1", "AT 0"},
+         {kMoveAllToPrimary}},
+        {"all, cancelled",
+         [](RedundantForm& f) { f.btnEntireMatrix(); },
+         {PromptAnswer::Cancel},
+         false,
+         {},
+         {kMoveAllToWatchdog}},
+    };
+    for (const auto& c : cases) {
+        WatchdogRig rig;
+        rig.form.load();
+        rig.channel.commands.clear();
+        c.choose(rig.form);
+        const bool allMode = rig.form.setAllMode();
+        rig.prompt.answers = c.answers;
+        EXPECT_EQ(rig.form.ok(), c.closes) << c.name;
+        EXPECT_EQ(rig.channel.commands, c.sent) << c.name;
+        EXPECT_EQ(rig.prompt.messages(), c.boxes) << c.name;
+        for (const auto& box : rig.prompt.boxes)
+            EXPECT_EQ(box.buttons, PromptButtons::OkCancel);
+        EXPECT_EQ(rig.form.setAllMode(), allMode) << c.name << ": the mode is kept";
+    }
+}
+
+TEST(WatchdogDiagnostics, ALostSwitchoverAnswerIsNeverSentBackAsOn) {
+    WatchdogRig rig;
+    rig.channel.replies["AT"] = "";
+    rig.form.load();
+    EXPECT_FALSE(rig.form.autoSwitch().has_value());
+    rig.channel.commands.clear();
+    EXPECT_TRUE(rig.form.ok());
+    EXPECT_TRUE(rig.channel.commands.empty());
+
+    rig.channel.replies["AT"] = "AT\r\nAuto switchover Enabled\r\n>";
+    rig.form.load();
+    rig.channel.commands.clear();
+    rig.form.ok();
+    EXPECT_EQ(rig.channel.commands, std::vector<std::string>{"AT 1"});
+}
+
+TEST(WatchdogDiagnostics, OkWaitsWhileTheGridFillsAndAClosingWindowStopsTheFill) {
+    WatchdogRig rig;
+    int yields = 0;
+    bool okDuringFill = true;
+    ASSERT_TRUE(rig.form.load([&] {
+        ++yields;
+        EXPECT_TRUE(rig.form.filling());
+        rig.form.btnEntireMatrix();
+        rig.prompt.answers = {PromptAnswer::Ok};
+        const std::size_t before = rig.channel.commands.size();
+        okDuringFill = okDuringFill && !rig.form.ok() && rig.channel.commands.size() == before;
+        return true;
+    }));
+    EXPECT_EQ(yields, 4);
+    EXPECT_TRUE(okDuringFill);
+    EXPECT_FALSE(rig.form.filling());
+    EXPECT_TRUE(rig.prompt.boxes.empty());
+
+    int calls = 0;
+    EXPECT_FALSE(rig.form.load([&] { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(rig.form.filling());
+}
+
+TEST(WatchdogDiagnostics, AfterReinitializeOkActsOnTheNewFrameRecord) {
+    WatchdogRig rig;
+    rig.form.load();
+    const clsQuorvelBoard* before = rig.inventory.frameRecord();
+    rig.inventory.InitCardArrays();
+    ASSERT_NE(rig.inventory.frameRecord(), before);
+
+    rig.form.grid().operatorToggle(RedundantForm::kColCheck, 1);
+    rig.channel.commands.clear();
+    rig.form.ok();
+    EXPECT_TRUE(rig.inventory.frameRecord()->getRedundantCard(1));
+    EXPECT_TRUE(rig.inventory.frameRecord()->getRedundantCard(2));
+    EXPECT_FALSE(rig.inventory.frameRecord()->getRedundantCard(5));
+
+    // Moving all blocks reads the new record's capability first.
+    rig.inventory.InitCardArrays();
+    rig.form.btnEntireMatrix();
+    rig.prompt.answers = {PromptAnswer::Ok};
+    rig.channel.commands.clear();
+    rig.form.ok();
+    EXPECT_EQ(rig.channel.commands,
+              (std::vector<std::string>{"RD", "GR", "AT", "SR 1,1,2", "SR 129,1,2", "SR 1,129,2",
+                                        "SR 129,129,2", "AT 0"}));
+}
+
+TEST(WatchdogMain, MovesEveryCapableBlockOnlyWhenCheckedAndConfirmed) {
+    const struct {
+        bool checked;
+        std::deque<PromptAnswer> answers;
+        bool closes;
+        std::vector<std::string> sent;
+        std::size_t boxes;
+    } cases[] = {
+        {false, {}, true, {}, 0},
+        {true, {PromptAnswer::Cancel}, false, {}, 1},
+        // The capability was never read since the inventory: it is read, not skipped.
+        {true,
+         {PromptAnswer::Ok},
+         true,
+         {"RD", "GR", "AT", "SR 1,1,2", "SR 129,1,2", "SR 1,129,2", "SR 129,129,2"},
+         1},
+    };
+    for (const auto& c : cases) {
+        WatchdogRig rig;
+        RedundantMainForm form(rig.inventory, rig.prompt);
+        form.chkWatchdog = c.checked;
+        rig.prompt.answers = c.answers;
+        EXPECT_EQ(form.ok(), c.closes);
+        EXPECT_EQ(rig.channel.commands, c.sent);
+        ASSERT_EQ(rig.prompt.boxes.size(), c.boxes);
+        if (c.boxes > 0) {
+            EXPECT_EQ(rig.prompt.boxes[0].message, kMoveAllToWatchdogMain);
+            EXPECT_EQ(rig.prompt.boxes[0].buttons, PromptButtons::OkCancel);
+        }
+    }
+    // Once read, the capability is not asked again.
+    WatchdogRig rig;
+    rig.form.load();
+    rig.channel.commands.clear();
+    RedundantMainForm form(rig.inventory, rig.prompt);
+    form.chkWatchdog = true;
+    rig.prompt.answers = {PromptAnswer::Ok};
+    form.ok();
+    EXPECT_EQ(rig.channel.commands.front(), "SR 1,1,2");
+}
+
+} // namespace
+} // namespace tessivar

@@ -1,0 +1,374 @@
+#include "ui/Indicators.h"
+#include "ui/RangeWindow.h"
+#include "ui/RunningConsole.h"
+#include "ui/SpreadGrid.h"
+#include "ui/frmConvPort.h"
+#include "ui/frmConvRange.h"
+#include "ui/frmConvSummary.h"
+#include "ui/frmReclock.h"
+#include "ui/frmRedundant.h"
+#include "ui/frmRedundantMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tessivar {
+namespace {
+
+using testing::demoFrame;
+using testing::RunningConsole;
+
+// The demo frame: eight output cards (card 6 carries converters and no output option card),
+// four matrix cards, a watchdog card for block 1 and frame type 7.
+struct ConfigFixture {
+    ConfigFixture() : run(demoFrame()) {
+        EXPECT_TRUE(run.start());
+        mark();
+    }
+    ui::mdiMain& main() { return run.console->main(); }
+    template <typename W> W* window(const char* kind) {
+        QMdiSubWindow* sub = main().IsLoaded(kind, "");
+        return sub ? qobject_cast<W*>(sub->widget()) : nullptr;
+    }
+    // Commands the simulator received since the last mark.
+    void mark() { seen = run.commandLog().size(); }
+    std::vector<std::string> sentSinceMark(const std::string& prefix = {}) {
+        std::vector<std::string> out;
+        const auto log = run.commandLog();
+        for (std::size_t i = seen; i < log.size(); ++i)
+            if (log[i].command.rfind(prefix, 0) == 0)
+                out.push_back(log[i].command);
+        return out;
+    }
+    // Asks the frame directly, over the console's own link.
+    std::string ask(const std::string& command) {
+        return run.console->channel().SendDEBUGCmd(command);
+    }
+    // Runs action from inside the next yield of a handler.
+    void duringTheNextYield(std::function<void()> action) {
+        QTimer::singleShot(0, QApplication::instance(), std::move(action));
+    }
+
+    RunningConsole run;
+    std::size_t seen = 0;
+};
+
+TEST(ReclockWindow, ARangeReachesTheFrameAndReadsBackChanged) {
+    ConfigFixture f;
+    f.main().mnuReclock->trigger();
+    auto* w = f.window<ui::frmReclock>("frmReclock");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Output Reclock Rate Selection");
+    for (QRadioButton* option : w->optRate)
+        EXPECT_FALSE(option->isChecked());
+    w->fraRange->txtStart->setText("0017");
+    w->fraRange->txtEnd->setText("20");
+    w->optRate[5]->click(); // HD
+    f.mark();
+    w->btnExecute->click();
+    EXPECT_EQ(f.sentSinceMark(),
+              (std::vector<std::string>{"LR 2,1,HD", "LR 2,2,HD", "LR 2,3,HD", "LR 2,4,HD"}));
+    EXPECT_EQ(w->fraRange->txtStart->text(), "17");
+    EXPECT_EQ(f.run.prompt.messages().back(), "Output reclock rate set for outputs 17 to 20");
+    EXPECT_NE(f.ask("LR 2,3").find(" HD"), std::string::npos);
+    EXPECT_EQ(f.ask("LR 2,5").find(" HD"), std::string::npos);
+    EXPECT_TRUE(w->isVisible()) << "the window stays open";
+
+    f.mark();
+    w->fraRange->txtEnd->setText("129"); // 8 output cards: 128 outputs
+    w->btnExecute->click();
+    EXPECT_TRUE(f.sentSinceMark("LR").empty());
+    EXPECT_EQ(f.run.prompt.messages().back(), "The end value is not a valid output.");
+}
+
+TEST(ReclockWindow, ALongRangeShowsProgressAndStopsBetweenOutputs) {
+    ConfigFixture f;
+    f.main().mnuReclock->trigger();
+    auto* w = f.window<ui::frmReclock>("frmReclock");
+    ASSERT_NE(w, nullptr);
+    w->fraRange->txtStart->setText("1");
+    w->fraRange->txtEnd->setText("128");
+    w->optRate[7]->click(); // AUTO
+    bool barShown = false;
+    bool okDisabled = false;
+    f.duringTheNextYield([&] {
+        barShown = w->runBar->isVisible();
+        okDisabled = !w->btnExecute->isEnabled();
+        w->runBar->btnStop->click();
+    });
+    w->btnExecute->click();
+    EXPECT_TRUE(barShown);
+    EXPECT_TRUE(okDisabled) << "no second run while one is going";
+    EXPECT_EQ(f.sentSinceMark("LR"), std::vector<std::string>{"LR 1,1,AUTO"});
+    EXPECT_EQ(f.run.prompt.messages().back(), "Output reclock rate set for output 1");
+    EXPECT_FALSE(w->runBar->isVisible());
+    EXPECT_TRUE(w->btnExecute->isEnabled());
+}
+
+// Cancel during a run closes the window: the run stops without a report, and the menu brings
+// the same window back, working.
+TEST(ReclockWindow, CancelDuringARunStopsItAndTheWindowComesBack) {
+    ConfigFixture f;
+    f.main().mnuReclock->trigger();
+    QPointer<ui::frmReclock> w = f.window<ui::frmReclock>("frmReclock");
+    ASSERT_NE(w, nullptr);
+    w->fraRange->txtStart->setText("1");
+    w->fraRange->txtEnd->setText("100");
+    f.duringTheNextYield([&] { w->btnCancel->click(); });
+    const std::size_t boxes = f.run.prompt.boxes.size();
+    w->btnExecute->click();
+    EXPECT_EQ(f.sentSinceMark("LR").size(), 1U);
+    EXPECT_EQ(f.run.prompt.boxes.size(), boxes) << "no report for an abandoned run";
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isVisible());
+
+    f.main().mnuReclock->trigger();
+    EXPECT_EQ(f.window<ui::frmReclock>("frmReclock"), w.data());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isClosing());
+    f.mark();
+    w->fraRange->txtStart->setText("5");
+    w->fraRange->txtEnd->setText("6");
+    w->btnExecute->click();
+    EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,5,", "LR 1,6,"}));
+}
+
+TEST(ConverterWindows, ARangeReachesTheFrameAndReadsBackChanged) {
+    ConfigFixture f;
+    f.main().mnuConverter->trigger();
+    auto* w = f.window<ui::frmConvRange>("frmConvRange");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->frames.opt4to3->isChecked());
+    EXPECT_FALSE(w->frames.chkGrat->isChecked() || w->frames.chkCrop->isChecked() ||
+                 w->frames.chkFocus->isChecked());
+    w->fraRange->txtStart->setText("99");
+    w->fraRange->txtEnd->setText("100");
+    w->frames.opt16to9->click();
+    w->frames.chkCrop->click();
+    w->btnExecute->click();
+    EXPECT_EQ(f.sentSinceMark("AS"),
+              (std::vector<std::string>{"AS 99,S-,C+,4-,F-", "AS 100,S-,C+,4-,F-"}));
+    EXPECT_EQ(f.run.prompt.messages().back(), "HD to SD channels set for outputs 99 to 100");
+    EXPECT_NE(f.ask("AS 100").find("100,S-,C+,4-,F-"), std::string::npos);
+}
+
+struct SummaryFixture : ConfigFixture {
+    // As the operator opens it: the output card window's "Converter Options".
+    ui::frmConvSummary* openSummaryFrom(const std::string& node) {
+        EXPECT_TRUE(run.console->openNodeByText(node));
+        QMdiSubWindow* card = main().IsLoaded("frmOutputCard", node);
+        auto* button =
+            card ? card->widget()->findChild<QPushButton*>("btnConverterOptions") : nullptr;
+        EXPECT_NE(button, nullptr) << node;
+        if (!button)
+            return nullptr;
+        EXPECT_TRUE(button->isVisible()) << node;
+        button->click();
+        return window<ui::frmConvSummary>("frmConvSummary");
+    }
+    ui::frmConvSummary* openSummary(std::int16_t card) {
+        run.console->selectedCardNumber() = card;
+        main().openSingle("frmConvSummary", QStringLiteral("HD to SD Converter Summary"));
+        return window<ui::frmConvSummary>("frmConvSummary");
+    }
+    int portWindows() {
+        int n = 0;
+        for (QMdiSubWindow* sub : main().area()->subWindowList())
+            n += sub->widget() && sub->widget()->objectName() == "frmConvPort" ? 1 : 0;
+        return n;
+    }
+};
+
+TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
+    SummaryFixture f;
+    ui::frmConvSummary* w = f.openSummaryFrom("Output 6");
+    ASSERT_NE(w, nullptr);
+    SpreadGrid& grid = w->form().grid();
+    const std::vector<std::vector<std::string>> rows = {
+        {"81", "ON", "OFF", "ON", "16:9"},
+        {"82", "OFF", "ON", "OFF", "4:3"},
+        {"83", "OFF", "OFF", "OFF", "4:3"},
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int col = 1; col <= 5; ++col)
+            EXPECT_EQ(grid.text(col, static_cast<int>(r) + 1), rows[r][col - 1]);
+    EXPECT_EQ(grid.text(1, 16), "96");
+    EXPECT_TRUE(grid.shown());
+    const auto queries = f.sentSinceMark("AS");
+    ASSERT_GE(queries.size(), 32U) << "filled on load and on the first activation";
+    EXPECT_EQ(queries[queries.size() - 32], "AS 81");
+    EXPECT_EQ(queries.back(), "AS 96");
+
+    // Another window picks output card 3 meanwhile; back in front, the summary stays with
+    // card 6 and so do the ports its rows open.
+    ASSERT_TRUE(f.run.console->openNodeByText("Output 3"));
+    EXPECT_EQ(f.run.console->selectedCardNumber(), 3);
+    f.mark();
+    ui::mdiMain::bringToFront(w->subWindow());
+    const auto again = f.sentSinceMark("AS");
+    EXPECT_EQ(again.size(), 16U);
+    EXPECT_EQ(again.front(), "AS 81");
+    EXPECT_EQ(grid.text(1, 1), "81");
+
+    grid.operatorActivateRow(2);
+    auto* port = f.window<ui::frmConvPort>("frmConvPort");
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->windowTitle(), "Output Port 82");
+    EXPECT_EQ(w->form().getPortNumber(), 82);
+    EXPECT_FALSE(port->frames.chkGrat->isChecked());
+    EXPECT_TRUE(port->frames.chkCrop->isChecked());
+    EXPECT_TRUE(port->frames.opt4to3->isChecked());
+    EXPECT_EQ(f.portWindows(), 1);
+
+    ui::mdiMain::bringToFront(w->subWindow());
+    grid.operatorActivateRow(2);
+    EXPECT_EQ(f.portWindows(), 1) << "the open one comes to the front";
+    EXPECT_EQ(f.main().area()->activeSubWindow(), port->subWindow());
+
+    port->frames.chkGrat->click();
+    port->frames.opt16to9->click();
+    f.mark();
+    port->btnOK->click();
+    EXPECT_EQ(f.sentSinceMark(), std::vector<std::string>{"AS 82,S+,C+,4-,F-"});
+    EXPECT_NE(f.ask("AS 82").find("82,S+,C+,4-,F-"), std::string::npos);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(f.portWindows(), 0);
+}
+
+TEST(ConverterWindows, ASummaryWithoutACardAsksNothing) {
+    SummaryFixture f;
+    ui::frmConvSummary* w = f.openSummary(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(f.sentSinceMark("AS").empty());
+    EXPECT_EQ(w->form().grid().text(1, 1), "--");
+    w->form().grid().operatorActivateRow(1);
+    EXPECT_EQ(f.portWindows(), 0);
+}
+
+TEST(WatchdogWindows, BlocksMoveToTheWatchdogMatrixAndBack) {
+    ConfigFixture f;
+    ASSERT_TRUE(f.main().mnuRedundantMatrix->isVisible());
+    ASSERT_TRUE(f.run.console->openNodeByText("Matrix Watchdog"));
+    auto* w = f.window<ui::frmRedundantMain>("frmRedundantMain");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->chkWatchdog->isChecked());
+
+    // The capability has not been read since the inventory: OK reads it, then moves.
+    w->chkWatchdog->click();
+    f.run.prompt.answers = {PromptAnswer::Ok};
+    w->btnOK->click();
+    EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"RD", "GR", "AT", "SR 1,1,2"}));
+    EXPECT_NE(f.ask("GR").find("4095"), std::string::npos);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(f.main().IsLoaded("frmRedundantMain", ""), nullptr);
+
+    f.main().mnuRedundantMatrix->trigger();
+    w = f.window<ui::frmRedundantMain>("frmRedundantMain");
+    ASSERT_NE(w, nullptr);
+    w->btnDiagnostics->click();
+    auto* d = f.window<ui::frmRedundant>("frmRedundant");
+    ASSERT_NE(d, nullptr);
+    SpreadGrid& grid = d->form().grid();
+    ASSERT_EQ(grid.maxRows(), 1);
+    EXPECT_EQ(grid.text(2, 1), "Input 1-64 and Output 1-64");
+    EXPECT_TRUE(grid.checked(1, 1));
+    EXPECT_TRUE(d->optManualSwitch->isChecked());
+    EXPECT_FALSE(d->fraSwitchover->isEnabled());
+
+    grid.operatorToggle(1, 1);
+    EXPECT_EQ(d->ledGroup->colour(), std::optional<Colour>(kGreen));
+    EXPECT_FALSE(d->ledAll->colour().has_value());
+    f.mark();
+    d->btnOK->click();
+    EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"SR 1,1,1", "AT 0"}));
+    const std::string gr = f.ask("GR");
+    EXPECT_NE(gr.find('0'), std::string::npos);
+    EXPECT_EQ(gr.find("4095"), std::string::npos);
+    EXPECT_NE(f.ask("RD").find("1-128,1-128"), std::string::npos);
+}
+
+TEST(WatchdogWindows, CancelAndNoSendNothing) {
+    ConfigFixture f;
+    f.main().mnuRedundantMatrix->trigger();
+    auto* w = f.window<ui::frmRedundantMain>("frmRedundantMain");
+    ASSERT_NE(w, nullptr);
+    w->chkWatchdog->click();
+    f.run.prompt.answers = {PromptAnswer::Cancel};
+    w->btnOK->click();
+    EXPECT_TRUE(f.sentSinceMark().empty());
+    EXPECT_NE(f.main().IsLoaded("frmRedundantMain", ""), nullptr) << "stays open";
+
+    w->btnDiagnostics->click();
+    auto* d = f.window<ui::frmRedundant>("frmRedundant");
+    ASSERT_NE(d, nullptr);
+    f.mark();
+    d->btnEntireMatrix->click();
+    EXPECT_TRUE(d->chkWatchdog->isChecked());
+    EXPECT_EQ(d->ledAll->colour(), std::optional<Colour>(kGreen));
+    f.run.prompt.answers = {PromptAnswer::Cancel};
+    d->btnOK->click();
+    EXPECT_TRUE(f.sentSinceMark().empty());
+    EXPECT_TRUE(d->form().setAllMode());
+    d->btnCancel->click();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(f.main().IsLoaded("frmRedundant", ""), nullptr);
+    EXPECT_TRUE(f.sentSinceMark().empty());
+}
+
+TEST(WatchdogWindows, OkAndCancelWaitWhileTheGridFills) {
+    ConfigFixture f;
+    bool okEnabled = true;
+    bool cancelEnabled = true;
+    bool sawWindow = false;
+    f.duringTheNextYield([&] {
+        if (auto* d = f.window<ui::frmRedundant>("frmRedundant")) {
+            sawWindow = true;
+            okEnabled = d->btnOK->isEnabled();
+            cancelEnabled = d->btnCancel->isEnabled();
+        }
+    });
+    f.main().openSingle("frmRedundant", QStringLiteral("Matrix Watchdog Diagnostics"));
+    EXPECT_TRUE(sawWindow);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_FALSE(cancelEnabled);
+    auto* d = f.window<ui::frmRedundant>("frmRedundant");
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->btnOK->isEnabled());
+    EXPECT_TRUE(d->btnCancel->isEnabled());
+}
+
+TEST(ConfigWindows, TheCommandLineOpensTheSettingsWindowsByCaption) {
+    ConfigFixture f;
+    const std::pair<const char*, const char*> cases[] = {
+        {"Output Reclock Rate Selection", "frmReclock"},
+        {"HD To SD Converter Card Option Selection", "frmConvRange"},
+        {"Matrix Watchdog", "frmRedundantMain"},
+    };
+    for (const auto& [caption, kind] : cases) {
+        EXPECT_TRUE(f.run.console->openNodeByText(caption)) << caption;
+        QMdiSubWindow* sub = f.main().IsLoaded(kind, caption);
+        ASSERT_NE(sub, nullptr) << caption;
+        EXPECT_EQ(f.main().area()->activeSubWindow(), sub);
+    }
+    EXPECT_FALSE(f.run.console->openNodeByText("Matrix Watchdog Diagnostics"));
+    f.main().mnuRedundantMatrix->setVisible(false);
+    EXPECT_FALSE(f.run.console->openNodeByText("Matrix Watchdog"));
+}
+
+} // namespace
+} // namespace tessivar

@@ -1,0 +1,340 @@
+// The console, running as the operator runs it, against the simulated frame while its fault
+// drills break the link: late, trickled, split and missing replies, dropped sessions,
+// garbage, a storm of cards going offline, log files that cannot be written, a serial device
+// that goes away, and the main window closed while the link is busy. What went over the link
+// is read back from the simulator's command log.
+
+#include "model/clsQuorvelBoard.h"
+#include "ui/RunningConsole.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+namespace tessivar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::demoFrame;
+using testing::RunningConsole;
+
+const QColor kSilver(192, 192, 192);
+const std::string kVerboseOn(1, '\x16');
+
+struct PolledCard {
+    const char* category;
+    const char* treeKey;
+    std::int16_t count;
+};
+
+// The cards the poll cycle reads, by the name its log lines use ("OUTPUT 3").
+std::map<std::string, const clsQuorvelBoard*> polledCards(RunningConsole& run) {
+    clsCardInventory& inv = run.console->inventory();
+    const std::pair<const char*, std::int16_t> kinds[] = {{"INPUT", inv.inputCount()},
+                                                          {"OUTPUT", inv.outputCount()},
+                                                          {"MATRIX", inv.matrixCount()},
+                                                          {"POWER", 16}};
+    std::map<std::string, const clsQuorvelBoard*> cards;
+    for (const auto& [category, count] : kinds)
+        for (std::int16_t n = 1; n <= count; ++n)
+            cards[std::string(category) + " " + std::to_string(n)] = inv.card(category, n);
+    return cards;
+}
+
+std::set<std::string> validCards(RunningConsole& run) {
+    std::set<std::string> valid;
+    for (const auto& [name, card] : polledCards(run))
+        if (card && card->isBoardValid())
+            valid.insert(name);
+    return valid;
+}
+
+// Every card the console holds as valid holds the controller's reply to its own command
+// (after whatever garbage or echo came before it).
+void expectOwnReplies(RunningConsole& run) {
+    for (const auto& [name, card] : polledCards(run)) {
+        if (!card || !card->isBoardValid())
+            continue;
+        std::string own = run.answer(card->boardCommand());
+        const std::string echo = card->boardCommand() + "\r\n";
+        if (own.rfind(echo, 0) == 0)
+            own.erase(0, echo.size());
+        own.pop_back(); // the prompt: a reply without it is still the card's own
+        std::string held = card->boardResponse();
+        if (!held.empty() && held.back() == '>')
+            held.pop_back();
+        EXPECT_TRUE(held.size() >= own.size() &&
+                    held.compare(held.size() - own.size(), own.size(), own) == 0)
+            << name << " holds the reply to another command: " << held;
+    }
+}
+
+std::vector<std::string> commandsSince(RunningConsole& run, std::size_t from) {
+    std::vector<std::string> out;
+    const auto log = run.commandLog();
+    for (std::size_t i = from; i < log.size(); ++i)
+        if (log[i].link != "direct")
+            out.push_back(log[i].link + " " + log[i].command);
+    return out;
+}
+
+// When the controller received each command line since a point in its log (the verbose
+// characters left out).
+std::vector<double> commandTimesSince(RunningConsole& run, std::size_t from) {
+    const auto log = run.commandLog();
+    std::vector<double> times;
+    for (std::size_t i = from; i < log.size(); ++i)
+        if (log[i].link != "direct" && log[i].command.size() > 1)
+            times.push_back(log[i].seconds);
+    return times;
+}
+
+class ConsoleUnderFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.prompt.boxes.empty());
+        // The first round skips the input cards the inventory has just read.
+        runRound();
+        runRound();
+        present = validCards(run);
+        ASSERT_FALSE(present.empty());
+        ASSERT_TRUE(run.prompt.boxes.empty());
+    }
+
+    // Ticks through the restart step that ends the current round.
+    void runRound() {
+        clsPollCycle& cycle = run.console->pollCycle();
+        for (int i = 0; i < 200 && cycle.pollStep() != 8; ++i)
+            run.tickRounds(1);
+        ASSERT_EQ(cycle.pollStep(), 8);
+        run.tickRounds(1);
+        ASSERT_EQ(cycle.pollStep(), 0);
+    }
+
+    void tickUntilAllPresentAreValid() {
+        ASSERT_TRUE(run.tickUntil([&] { return validCards(run) == present; }));
+    }
+
+    RunningConsole run{demoFrame()};
+    std::set<std::string> present;
+};
+
+// Each reply 6 s late, past the 5 s silence timeout. Cards whose own reply was missing may go
+// offline; no card ever takes another's reply, and absent cards never come online.
+TEST_F(ConsoleUnderFaults, LateRepliesNeverMarkTheWrongCard) {
+    ASSERT_EQ(run.drill("delay 6000"), "OK");
+    for (int tick = 0; tick < 6; ++tick) {
+        run.tickRounds(1);
+        expectOwnReplies(run);
+        const auto valid = validCards(run);
+        for (const auto& name : valid)
+            EXPECT_TRUE(present.count(name)) << name << " is absent but came online";
+    }
+    ASSERT_EQ(run.drill("delay 0"), "OK");
+    tickUntilAllPresentAreValid();
+    run.tickRounds(60);
+    EXPECT_EQ(validCards(run), present);
+    expectOwnReplies(run);
+    for (const auto& box : run.prompt.boxes)
+        EXPECT_NE(box.message.find("has gone offline"), std::string::npos) << box.message;
+    EXPECT_EQ(run.colour("IC8"), kSilver);
+    EXPECT_EQ(run.colour("PC5"), kSilver);
+}
+
+// The session closes under a command: the console logs in again and sends it once more; no
+// card is reported offline and polling goes on over the new session.
+TEST_F(ConsoleUnderFaults, ADroppedSessionIsReopenedWithoutACardGoingOffline) {
+    const std::size_t from = run.commandLog().size();
+    ASSERT_EQ(run.drill("drop next"), "OK");
+    runRound();
+    EXPECT_TRUE(run.prompt.boxes.empty()) << run.prompt.messages().front();
+    EXPECT_EQ(validCards(run), present);
+    const auto sent = commandsSince(run, from);
+    ASSERT_GE(sent.size(), 3U);
+    // The command the session dropped, then the same command on a fresh session.
+    EXPECT_EQ(sent[0].rfind("telnet:1 ", 0), 0U) << sent[0];
+    EXPECT_EQ(sent[1], "telnet:2 " + sent[0].substr(9));
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i].rfind("telnet:2 ", 0), 0U) << sent[i];
+}
+
+// Every output card goes offline at once. The boxes come one at a time: a tick delivered
+// while a box is open (its nested event loop) does nothing, and no card is polled twice.
+TEST_F(ConsoleUnderFaults, AnOfflineStormRaisesOneBoxAtATimeAndRecovers) {
+    const std::int16_t outputs = run.console->inventory().outputCount();
+    int open = 0;
+    int deepest = 0;
+    std::size_t sentDuringBoxes = 0;
+    run.prompt.onBox = [&](const testing::PromptRecord&) {
+        deepest = std::max(deepest, ++open);
+        const std::size_t before = run.commandLog().size();
+        run.tickRounds(3); // timer ticks arriving while the operator reads the box
+        sentDuringBoxes += run.commandLog().size() - before;
+        --open;
+    };
+    for (int n = 1; n <= outputs; ++n)
+        ASSERT_EQ(run.drill("offline output " + std::to_string(n)), "OK");
+    const std::size_t from = run.commandLog().size();
+    runRound();
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(sentDuringBoxes, 0U);
+    EXPECT_EQ(run.prompt.boxes.size(), static_cast<std::size_t>(outputs));
+    const auto sent = commandsSince(run, from);
+    for (int n = 1; n <= outputs; ++n)
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "telnet:1 OB " + std::to_string(n)), 1)
+            << "output " << n;
+
+    for (int n = 1; n <= outputs; ++n)
+        ASSERT_EQ(run.drill("online output " + std::to_string(n)), "OK");
+    tickUntilAllPresentAreValid();
+    for (int n = 1; n <= outputs; ++n)
+        EXPECT_NE(run.colour("OC" + std::to_string(n)), kSilver) << n;
+    EXPECT_EQ(run.prompt.boxes.size(), static_cast<std::size_t>(outputs));
+}
+
+// A controller that answers nothing: each command returns after the silence timeout, each
+// polled card goes offline once, and polling resumes when the controller answers again.
+TEST_F(ConsoleUnderFaults, SilenceCostsEachCommandItsTimeoutAndPollingResumes) {
+    const std::size_t from = run.commandLog().size();
+    ASSERT_EQ(run.drill("silent on"), "OK");
+    run.tickRounds(4);
+    const std::vector<double> times = commandTimesSince(run, from);
+    ASSERT_GE(times.size(), 2U);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], 4.9); // the silence timeout, not less
+        EXPECT_LT(times[i] - times[i - 1], 9.0); // and not twice it
+    }
+    const std::size_t boxes = run.prompt.boxes.size();
+    EXPECT_GE(boxes, 1U);
+    const auto messages = run.prompt.messages();
+    const std::set<std::string> distinct(messages.begin(), messages.end());
+    EXPECT_EQ(distinct.size(), boxes); // once per card
+
+    ASSERT_EQ(run.drill("silent off"), "OK");
+    tickUntilAllPresentAreValid();
+    expectOwnReplies(run);
+}
+
+// Garbage between replies, echoed commands and replies without their prompt: nothing
+// crashes, a card hit by it is simply not valid for that poll, and all recover.
+TEST_F(ConsoleUnderFaults, GarbageEchoAndTruncatedRepliesOnlyCostThePollTheyHit) {
+    for (const char* fault : {"garbage 300", "echo on", "garbage 64", "noprompt on"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_EQ(run.drill(fault), "OK");
+        run.tickRounds(2);
+        expectOwnReplies(run);
+    }
+    ASSERT_EQ(run.drill("faults clear"), "OK");
+    ASSERT_EQ(run.drill("echo off"), "OK");
+    tickUntilAllPresentAreValid();
+    expectOwnReplies(run);
+}
+
+// A reply that trickles in a character at a time is cut at the whole-command limit (made
+// short here): no command waits longer.
+TEST_F(ConsoleUnderFaults, ATrickleNeverHoldsACommandPastTheCeiling) {
+    run.console->channel().channel().setCommandCeiling(1500ms);
+    const std::size_t from = run.commandLog().size();
+    ASSERT_EQ(run.drill("trickle 100"), "OK");
+    run.tickRounds(4);
+    ASSERT_EQ(run.drill("faults clear"), "OK");
+    run.tickRounds(1);
+    const std::vector<double> times = commandTimesSince(run, from);
+    ASSERT_GE(times.size(), 4U);
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_LT(times[i] - times[i - 1], 3.0);
+    expectOwnReplies(run);
+}
+
+// The prompt's ">" comes in a later write: no command waits out the silence for it.
+TEST_F(ConsoleUnderFaults, APromptSplitAcrossWritesEndsTheCommandAtOnce) {
+    ASSERT_EQ(run.drill("splitprompt 300"), "OK");
+    const std::size_t from = run.commandLog().size();
+    run.tickRounds(10);
+    const auto log = run.commandLog();
+    for (std::size_t i = from + 1; i < log.size(); ++i)
+        EXPECT_LT(log[i].seconds - log[i - 1].seconds, 2.0) << log[i].command;
+    EXPECT_EQ(validCards(run), present);
+    EXPECT_TRUE(run.prompt.boxes.empty());
+}
+
+// The log file cannot be written: the operator is told at each failed line, and the cycle
+// goes on polling and colouring the tree.
+TEST_F(ConsoleUnderFaults, AnUnwritableLogFileIsReportedAndNothingElseBreaks) {
+    clsLogFile& log = *run.console->logFile();
+    ASSERT_TRUE(log.setSimpleFileName("events.log"));
+    log.SimpleLogEnable(true);
+    run.console->logging()->simpleLog(true);
+    run.console->logging()->setOutputsToLog("ALL");
+    run.files.failing[log.simpleFilePath()] = true;
+
+    ASSERT_EQ(run.drill("offline output 2"), "OK");
+    ASSERT_TRUE(run.tickUntil([&] { return run.colour("OC2") == kSilver; }));
+    ASSERT_EQ(run.drill("online output 2"), "OK");
+    ASSERT_TRUE(run.tickUntil([&] { return run.colour("OC2") != kSilver; }));
+    const auto messages = run.prompt.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Output card 2 has gone offline"), 1);
+    const auto failures = std::count_if(messages.begin(), messages.end(), [&](const auto& m) {
+        return m.rfind("Error in Writing to log file: " + log.simpleFilePath(), 0) == 0;
+    });
+    EXPECT_GE(failures, 2); // the offline and the online entry
+    tickUntilAllPresentAreValid();
+}
+
+// Closing the main window: polling stops before the verbose-on character, so it is the
+// last thing the controller hears, and a tick already queued sends nothing after it.
+TEST_F(ConsoleUnderFaults, ClosingTheMainWindowSendsVerboseOnLast) {
+    ui::mdiMain& main = run.console->main();
+    main.timUpdate.start();
+    main.close();
+    EXPECT_FALSE(main.timUpdate.isActive());
+    main.timUpdate_Timer();
+    // A query of our own after it: the controller has read everything before its answer.
+    ASSERT_FALSE(run.console->channel().SendDEBUGCmd("AC").empty());
+    const auto log = run.commandLog();
+    ASSERT_GE(log.size(), 2U);
+    EXPECT_EQ(log[log.size() - 2].command, kVerboseOn);
+    EXPECT_EQ(log.back().command, "AC");
+}
+
+// A close that arrives while "&Reinitialize" reads the frame waits for the inventory to end.
+TEST_F(ConsoleUnderFaults, ClosingDuringTheInventoryWaitsForIt) {
+    ui::mdiMain& main = run.console->main();
+    const std::size_t from = run.commandLog().size();
+    QTimer::singleShot(0, &main, [&main] { main.close(); });
+    main.mnuReinitialize->trigger();
+    EXPECT_FALSE(main.timUpdate.isActive());
+    main.timUpdate_Timer();
+    ASSERT_FALSE(run.console->channel().SendDEBUGCmd("AC").empty());
+    const auto sent = commandsSince(run, from);
+    ASSERT_GE(sent.size(), 4U);
+    const auto firstVerboseOn = std::find(sent.begin(), sent.end(), "telnet:1 " + kVerboseOn);
+    ASSERT_NE(firstVerboseOn, sent.end()) << "the close was never carried out";
+    EXPECT_EQ(firstVerboseOn, sent.end() - 2) << "sent mid-inventory or polled after";
+    EXPECT_NE(std::find(sent.begin(), firstVerboseOn, "telnet:1 FT"), firstVerboseOn);
+}
+
+// The serial link's device goes away (the simulator closes its pseudo-terminal): the
+// operator is told once, and ticks return at once instead of waiting on a dead port.
+TEST(ConsoleSerialDevice, ADeviceThatGoesAwayIsReportedOnceAndDoesNotHoldTheTicks) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.startSerial());
+    run.stopSimulator();
+    const auto before = std::chrono::steady_clock::now();
+    run.tickRounds(20);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    const auto messages = run.prompt.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM7"),
+              1);
+}
+
+} // namespace
+} // namespace tessivar

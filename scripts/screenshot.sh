@@ -28,6 +28,8 @@ pictures() {
   shot config-watchdog.png --open "Matrix Watchdog"
   shot config-watchdog-diagnostics.png --frame sim/frames/small.json --open "Matrix Watchdog" \
     --screenshot-press btnDiagnostics
+  shot switch-panel.png --open "Router/Switch Status" --screenshot-press cmdGetStatus \
+    --screenshot-press cmdMoveStatus
 }
 
 wanted=("$@")

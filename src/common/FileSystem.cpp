@@ -1,8 +1,13 @@
 #include "common/FileSystem.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <random>
+#include <system_error>
 #include <utility>
 
 namespace tessivar {
@@ -36,6 +41,85 @@ std::optional<std::string> StdFileSystem::readText(const std::string& path) {
     if (in.bad())
         return std::nullopt;
     return text;
+}
+
+namespace {
+
+FileError errorOf(int number) {
+    if (number == 0)
+        number = EIO; // a failure the library did not explain
+    return {number, std::generic_category().message(number)};
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+FileRead StdFileSystem::readFile(const std::string& path) {
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
+    if (!in)
+        return {std::nullopt, errorOf(errno)};
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, in.get());
+        text.append(buffer, got);
+        if (got < sizeof buffer)
+            break;
+    }
+    // A folder opens but does not read.
+    if (std::ferror(in.get()))
+        return {std::nullopt, errorOf(errno)};
+    return {std::move(text), {}};
+}
+
+std::optional<FileError> StdFileSystem::replaceFile(const std::string& path,
+                                                    const std::string& text) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    if (!target.has_filename())
+        return errorOf(EISDIR);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path temporary = folder / ("." + target.filename().string() + "." +
+                                             std::to_string(random() % 1000000) + ".tmp");
+        errno = 0;
+        // "x": never open a file someone else made meanwhile.
+        std::FILE* out = std::fopen(temporary.c_str(), "wbx");
+        if (!out) {
+            if (errno == EEXIST)
+                continue;
+            return errorOf(errno);
+        }
+        // errno means something only after a call that failed.
+        errno = 0;
+        bool written =
+            std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+        int failure = written ? 0 : errno;
+        errno = 0;
+        if (std::fclose(out) != 0 && written) {
+            written = false;
+            failure = errno;
+        }
+        std::error_code ignored;
+        if (!written) {
+            fs::remove(temporary, ignored);
+            return errorOf(failure);
+        }
+        std::error_code renamed;
+        fs::rename(temporary, target, renamed);
+        if (renamed) {
+            fs::remove(temporary, ignored);
+            return FileError{renamed.value(), renamed.message()};
+        }
+        return std::nullopt;
+    }
+    return errorOf(EEXIST);
 }
 
 bool StdFileSystem::remove(const std::string& path) {

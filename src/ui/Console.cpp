@@ -20,6 +20,7 @@
 #include "ui/frmRedundantMain.h"
 #include "ui/frmSplash.h"
 #include "ui/frmSummary.h"
+#include "ui/frmSwitch.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
@@ -185,6 +186,7 @@ void Console::registerWindows() {
     w.add("frmLogging", [this]() -> QWidget* {
         return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
     });
+    w.add("frmSwitch", [this]() -> QWidget* { return new frmSwitch(context()); });
     w.add("frmSummary", [this]() -> QWidget* { return new frmSummary(context()); });
     w.add("frmPowerSummary", [this]() -> QWidget* { return new frmPowerSummary(context()); });
     w.add("frmCommSummary", [this]() -> QWidget* { return new frmCommSummary(context()); });

@@ -146,12 +146,32 @@ public:
             return std::nullopt;
         return it->second;
     }
+    FileRead readFile(const std::string& path) override {
+        if (auto it = unreadable.find(path); it != unreadable.end())
+            return {std::nullopt, it->second};
+        auto it = files.find(path);
+        if (it == files.end())
+            return {std::nullopt, {2, "No such file or directory"}};
+        return {it->second, {}};
+    }
+    // A failing path keeps its earlier content, as a real replacement would.
+    std::optional<FileError> replaceFile(const std::string& path,
+                                         const std::string& text) override {
+        if (failing.count(path))
+            return FileError{28, "No space left on device"};
+        files[path] = text;
+        return std::nullopt;
+    }
     bool remove(const std::string& path) override { return files.erase(path) > 0; }
-    bool exists(const std::string& path) override { return files.count(path) > 0; }
+    bool exists(const std::string& path) override {
+        return files.count(path) > 0 || unreadable.count(path) > 0;
+    }
     std::string programDirectory() override { return directory; }
 
     std::map<std::string, std::string> files;
     std::map<std::string, bool> failing;
+    // Files that exist but cannot be read, and why.
+    std::map<std::string, FileError> unreadable;
     std::string directory = "/opt/tessivar";
 };
 

@@ -1,0 +1,381 @@
+#include "ui/frmSwitch.h"
+
+#include "common/FileSystem.h"
+#include "monitor/clsCardInventory.h"
+#include "ui/SpreadGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace tessivar::ui {
+
+// The window system as the core panel needs it while it waits for the frame.
+class frmSwitch::Host : public ISwitchPanelHost {
+public:
+    explicit Host(frmSwitch& window) : window_(window) {}
+    bool yieldEvents() override { return window_.yieldEvents(); }
+    bool pauseFor(int milliseconds) override {
+        // Sleeps in the event loop until something happens or the time is up, instead of
+        // spinning over an empty queue.
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+        return !window_.isClosing();
+    }
+    void statusProgress(int n, int total) override { window_.showProgress(n, total); }
+
+private:
+    frmSwitch& window_;
+};
+
+frmSwitch::frmSwitch(WindowContext& context, QWidget* parent)
+    : ChildWindow(context, QStringLiteral("frmSwitch"), parent),
+      host_(std::make_unique<Host>(*this)) {
+    setWindowTitle(QStringLiteral("Router/Switch Status"));
+    panel_ = std::make_unique<tessivar::frmSwitch>(tessivar::frmSwitch::Services{
+        context.commands, context.prompt, context.files, context.clock, context.formatter, *host_});
+    panel_->fieldsChanged = [this] { showFields(); };
+    setRefreshInterval(tessivar::frmSwitch::kStatusInterval);
+    // Continual status goes on while Get Status yields between its outputs.
+    setTicksDuringHandlers(true);
+
+    menuBar = new QMenuBar(this);
+    mnuFile = menuBar->addMenu(QStringLiteral("&File"));
+    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
+    connect(mnuExit, &QAction::triggered, this, &frmSwitch::exitPanel);
+
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(buildRangeFrame());
+    left->addWidget(buildPatternFrame());
+    left->addStretch(1);
+    columns->addLayout(left, 0);
+    columns->addWidget(buildStatusFrame(), 0);
+    columns->addStretch(1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setMenuBar(menuBar);
+    outer->addLayout(columns);
+
+    // The controls answer to their names (tests, the screenshot job's button presses).
+    const std::pair<QObject*, const char*> names[] = {
+        {txtStartInput, "txtStartInput"},
+        {txtStartOutput, "txtStartOutput"},
+        {txtBlockSize, "txtBlockSize"},
+        {txtStepSize, "txtStepSize"},
+        {chkUseSynch2, "chkUseSynch2"},
+        {chkDiagonalWrap, "chkDiagonalWrap"},
+        {chkGetStatusAfter, "chkGetStatusAfter"},
+        {cmdAllCallInc, "cmdAllCallInc"},
+        {cmdAllCall, "cmdAllCall"},
+        {cmdAllCallDec, "cmdAllCallDec"},
+        {cmdDiagonalInc, "cmdDiagonalInc"},
+        {cmdDiagonal, "cmdDiagonal"},
+        {cmdDiagonalDec, "cmdDiagonalDec"},
+        {grdStatus, "grdStatus"},
+        {cmdStop, "cmdStop"},
+        {cmdGetStatus, "cmdGetStatus"},
+        {cmdSaveStatus, "cmdSaveStatus"},
+        {cmdMoveStatus, "cmdMoveStatus"},
+        {chkContinualStatus, "chkContinualStatus"},
+        {cmdTakeSelected, "cmdTakeSelected"},
+        {cmdTakeAll, "cmdTakeAll"},
+        {cmdClearSelected, "cmdClearSelected"},
+        {cmdClearAll, "cmdClearAll"},
+        {cmdLoad, "cmdLoad"},
+        {cmdSave, "cmdSave"},
+    };
+    for (const auto& [object, name] : names)
+        object->setObjectName(QString::fromLatin1(name));
+    tmrWait.setObjectName(QStringLiteral("tmrWait"));
+    tmrWait.setInterval(tessivar::frmSwitch::kWaitInterval);
+    connect(&tmrWait, &QTimer::timeout, this, [this] { panel_->waitTimerTick(); });
+}
+
+frmSwitch::~frmSwitch() {
+    tmrWait.stop();
+    // The grid's widget lets go of the grid model it shows, which the panel owns: it must go
+    // before the panel does, not with the other child widgets after it.
+    delete grdStatus;
+    grdStatus = nullptr;
+}
+
+QGroupBox* frmSwitch::buildRangeFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("Matrix Parameters"), this);
+    auto* layout = new QVBoxLayout(frame);
+    for (QLabel*& label : lblRange) {
+        label = new QLabel(frame);
+        layout->addWidget(label);
+    }
+    return frame;
+}
+
+QGroupBox* frmSwitch::buildPatternFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("All Call/Diagonals"), this);
+    auto* layout = new QVBoxLayout(frame);
+    auto* form = new QFormLayout;
+    auto field = [&](const QString& caption, std::string PatternFields::*text) {
+        auto* edit = new QLineEdit(frame);
+        edit->setMaximumWidth(90);
+        form->addRow(caption, edit);
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, text](const QString& typed) { panel_->fields.*text = typed.toStdString(); });
+        return edit;
+    };
+    txtStartInput = field(QStringLiteral("Start Input:"), &PatternFields::startInput);
+    txtStartOutput = field(QStringLiteral("Start Output:"), &PatternFields::startOutput);
+    txtBlockSize = field(QStringLiteral("Block Size:"), &PatternFields::blockSize);
+    txtStepSize = field(QStringLiteral("Step Size:"), &PatternFields::stepSize);
+    txtBlockSize->installEventFilter(this);
+    txtStepSize->installEventFilter(this);
+    layout->addLayout(form);
+
+    auto check = [&](const QString& caption, bool PatternFields::*flag) {
+        auto* box = new QCheckBox(caption, frame);
+        layout->addWidget(box);
+        connect(box, &QCheckBox::toggled, this,
+                [this, flag](bool on) { panel_->fields.*flag = on; });
+        return box;
+    };
+    chkUseSynch2 = check(QStringLiteral("Use Synch 2"), &PatternFields::useSynch2);
+    chkDiagonalWrap = check(QStringLiteral("Diagonal Wrap"), &PatternFields::diagonalWrap);
+    chkGetStatusAfter = check(QStringLiteral("Get Status After"), &PatternFields::getStatusAfter);
+
+    auto* buttons = new QGridLayout;
+    cmdAllCallInc = button(QStringLiteral("All Call Inc"), [this] { panel_->allCallInc(); });
+    cmdAllCall = button(QStringLiteral("All Call"), [this] { panel_->allCall(); });
+    cmdAllCallDec = button(QStringLiteral("All Call Dec"), [this] { panel_->allCallDec(); });
+    cmdDiagonalInc = button(QStringLiteral("Diagonal  Inc"), [this] { panel_->diagonalInc(); });
+    cmdDiagonal = button(QStringLiteral("&Diagonal"), [this] { panel_->diagonal(); });
+    cmdDiagonalDec = button(QStringLiteral("Diagonal Dec"), [this] { panel_->diagonalDec(); });
+    buttons->addWidget(cmdAllCallInc, 0, 0);
+    buttons->addWidget(cmdAllCall, 0, 1);
+    buttons->addWidget(cmdAllCallDec, 0, 2);
+    buttons->addWidget(cmdDiagonalInc, 1, 0);
+    buttons->addWidget(cmdDiagonal, 1, 1);
+    buttons->addWidget(cmdDiagonalDec, 1, 2);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    return frame;
+}
+
+QGroupBox* frmSwitch::buildStatusFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("Status/Scratchpad"), this);
+    auto* layout = new QGridLayout(frame);
+
+    grdStatus = new SpreadGridView(panel_->grdStatus(), frame);
+    layout->addWidget(grdStatus, 0, 0);
+    layout->setRowStretch(0, 1);
+    panel_->grdStatus().events().rightClick = [this](int, int, int kind) {
+        // The popup belongs to a plain right click only.
+        if (kind == kRightClickPlain)
+            mnuPopup->popup(QCursor::pos());
+    };
+
+    // Get Status's progress, under the grid while it runs.
+    fraProgress = new QWidget(frame);
+    auto* progress = new QHBoxLayout(fraProgress);
+    progress->setContentsMargins(0, 0, 0, 0);
+    lblProgress = new QLabel(fraProgress);
+    lblProgress->setMinimumWidth(
+        lblProgress->fontMetrics().horizontalAdvance(QStringLiteral("Output 00000 of 00000")));
+    prgStatus = new QProgressBar(fraProgress);
+    prgStatus->setTextVisible(false);
+    cmdStop = new QPushButton(QStringLiteral("Stop"), fraProgress);
+    connect(cmdStop, &QPushButton::clicked, this, [this] { panel_->stopRefresh(); });
+    progress->addWidget(lblProgress);
+    progress->addWidget(prgStatus, 1);
+    progress->addWidget(cmdStop);
+    fraProgress->hide();
+    layout->addWidget(fraProgress, 1, 0, 1, 2);
+
+    auto* side = new QVBoxLayout;
+    side->setSpacing(6);
+    cmdGetStatus = button(QStringLiteral("&Get Status"), [this] { panel_->cmdGetStatus(); });
+    cmdSaveStatus = button(QStringLiteral("Save Status... "), [this] { chooseFile(true, true); });
+    cmdMoveStatus = button(QStringLiteral("Move Status"), [this] { panel_->moveStatus(); });
+    chkContinualStatus = new QCheckBox(QStringLiteral("Continual Status"), frame);
+    connect(chkContinualStatus, &QCheckBox::toggled, this,
+            [this](bool on) { panel_->continualStatus = on; });
+    side->addWidget(cmdGetStatus);
+    side->addWidget(cmdSaveStatus);
+    side->addWidget(cmdMoveStatus);
+    side->addWidget(chkContinualStatus);
+    side->addSpacing(16);
+    side->addWidget(new QLabel(QStringLiteral("Scratchpad Functions:"), frame));
+    cmdTakeSelected = button(QStringLiteral("Take Selected"), [this] { panel_->takeSelected(); });
+    cmdTakeAll = button(QStringLiteral("Take All"), [this] { panel_->takeAll(); });
+    cmdClearSelected =
+        button(QStringLiteral("Clear Selected"), [this] { panel_->clearSelected(); });
+    cmdClearAll = button(QStringLiteral("Clear All"), [this] { panel_->clearScratch(); });
+    cmdLoad = button(QStringLiteral("Load..."), [this] { chooseFile(false, false); });
+    cmdSave = button(QStringLiteral("Save..."), [this] { chooseFile(true, false); });
+    for (QPushButton* b : {cmdTakeSelected, cmdTakeAll, cmdClearSelected, cmdClearAll})
+        side->addWidget(b);
+    side->addSpacing(8);
+    side->addWidget(cmdLoad);
+    side->addWidget(cmdSave);
+    side->addStretch(1);
+    layout->addLayout(side, 0, 1);
+
+    mnuPopup = new QMenu(this);
+    auto item = [this](const QString& caption, const std::function<void()>& action) {
+        QAction* a = mnuPopup->addAction(caption);
+        connect(a, &QAction::triggered, this, [this, action] { guarded(action); });
+        return a;
+    };
+    mnuLoadDiagonal = item(QStringLiteral("Load Diagonal"), [this] { panel_->loadDiagonal(); });
+    mnuFillUp = item(QStringLiteral("Fill Up"), [this] { panel_->fillGrid(false); });
+    mnuFillDown = item(QStringLiteral("Fill Down"), [this] { panel_->fillGrid(true); });
+    mnuReverse = item(QStringLiteral("Reverse"), [this] { panel_->reverse(); });
+    mnuPopup->addSeparator();
+    mnuDelete = item(QStringLiteral("Delete"), [this] { panel_->clearSelected(); });
+    mnuPopup->addSeparator();
+    mnuTake = item(QStringLiteral("Take"), [this] { panel_->takeSelected(); });
+    return frame;
+}
+
+QPushButton* frmSwitch::button(const QString& caption, const std::function<void()>& action) {
+    auto* b = new QPushButton(caption, this);
+    connect(b, &QPushButton::clicked, this, [this, action] { guarded(action); });
+    return b;
+}
+
+void frmSwitch::load() {
+    panel_->open(matrixRangeOf(context_.inventory));
+    for (int i = 0; i < 4; ++i)
+        lblRange[static_cast<std::size_t>(i)]->setText(
+            QString::fromStdString(panel_->rangeLabel(i)));
+    chkDiagonalWrap->setChecked(true);
+    // Columns as wide as their numbers need; the grid no wider than its columns.
+    QHeaderView* header = grdStatus->horizontalHeader();
+    header->setStretchLastSection(false);
+    const int widths[] = {72, 72, 80, 56};
+    int width = 0;
+    for (int col = 0; col < 4; ++col) {
+        header->resizeSection(col, widths[col]);
+        width += widths[col];
+    }
+    const int rowNumbers = grdStatus->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12;
+    grdStatus->verticalHeader()->setFixedWidth(rowNumbers);
+    grdStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    width += rowNumbers + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdStatus) +
+             2 * grdStatus->frameWidth() + 2;
+    grdStatus->setFixedWidth(width);
+    tmrWait.start();
+}
+
+void frmSwitch::refresh() {
+    panel_->statusTick();
+}
+
+void frmSwitch::showFields() {
+    const PatternFields& f = panel_->fields;
+    auto show = [](QLineEdit* edit, const std::string& text) {
+        const QString t = QString::fromStdString(text);
+        if (edit->text() != t)
+            edit->setText(t);
+    };
+    show(txtStartInput, f.startInput);
+    show(txtStartOutput, f.startOutput);
+    show(txtBlockSize, f.blockSize);
+    show(txtStepSize, f.stepSize);
+    chkUseSynch2->setChecked(f.useSynch2);
+    chkDiagonalWrap->setChecked(f.diagonalWrap);
+    chkGetStatusAfter->setChecked(f.getStatusAfter);
+}
+
+void frmSwitch::showProgress(int n, int total) {
+    if (total <= 0) {
+        fraProgress->hide();
+        return;
+    }
+    if (n > 1 && n < total && progressShown_.isValid() && progressShown_.elapsed() < 50)
+        return;
+    progressShown_.start();
+    prgStatus->setMaximum(total);
+    prgStatus->setValue(n);
+    lblProgress->setText(QStringLiteral("Output %1 of %2").arg(n).arg(total));
+    fraProgress->show();
+}
+
+bool frmSwitch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && !leaving_ &&
+        (watched == txtBlockSize || watched == txtStepSize)) {
+        // A box or a menu taking the focus is not the operator leaving the field; the check's
+        // own box must not check again.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            leaving_ = true;
+            guarded([this, watched] {
+                if (watched == txtBlockSize)
+                    panel_->leaveBlockSize();
+                else
+                    panel_->leaveStepSize();
+            });
+            leaving_ = false;
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+QFileDialog* frmSwitch::fileDialog(bool save) {
+    auto* dialog = new QFileDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowTitle(save ? QStringLiteral("Save Scratchpad")
+                                : QStringLiteral("Load Scratchpad"));
+    dialog->setNameFilters(
+        {QStringLiteral("Scratchpad Files (*.spd)"), QStringLiteral("All Files (*.*)")});
+    dialog->setDirectory(QString::fromStdString(context_.files.programDirectory()));
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The panel asks its own "Preset Save" question, for every existing name.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The name is used as chosen: no extension is added.
+    dialog->setDefaultSuffix(QString());
+    return dialog;
+}
+
+void frmSwitch::chooseFile(bool save, bool fromStatus) {
+    std::unique_ptr<QFileDialog> dialog(fileDialog(save));
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (isClosing() || !accepted || dialog->selectedFiles().isEmpty())
+        return;
+    const std::string name = dialog->selectedFiles().constFirst().toStdString();
+    if (name.empty())
+        return;
+    if (save)
+        panel_->saveFile(name, fromStatus);
+    else
+        panel_->loadScratch(name);
+}
+
+void frmSwitch::exitPanel() {
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
+} // namespace tessivar::ui

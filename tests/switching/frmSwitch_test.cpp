@@ -1,0 +1,714 @@
+#include "switching/frmSwitch.h"
+
+#include "commands/clsControllerCommands.h"
+#include "common/TimeFormatter.h"
+#include "monitor/MonitorRig.h"
+#include "support/Fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessivar {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeCommandChannel;
+using testing::FakePrompt;
+using testing::MemoryFileSystem;
+using Texts = std::vector<std::string>;
+
+// The window system as the panel sees it: yields run whatever a test puts "into" them, the
+// wait timer ticks once per pause unless stopped, and the clock moves with each pause.
+class FakeHost : public ISwitchPanelHost {
+public:
+    bool yieldEvents() override {
+        ++yields;
+        if (onYield)
+            onYield(yields);
+        return !closing;
+    }
+    bool pauseFor(int milliseconds) override {
+        ++pauses;
+        clock->advance(IClock::Millis(milliseconds));
+        if (waitTimerRuns)
+            panel->waitTimerTick();
+        if (onPause)
+            onPause(pauses);
+        return !closing;
+    }
+    void statusProgress(int n, int total) override { progress.emplace_back(n, total); }
+
+    FakeClock* clock = nullptr;
+    frmSwitch* panel = nullptr;
+    bool closing = false;
+    bool waitTimerRuns = true;
+    int yields = 0;
+    int pauses = 0;
+    std::function<void(int)> onYield;
+    std::function<void(int)> onPause;
+    std::vector<std::pair<int, int>> progress;
+};
+
+// Which rows are on screen.
+struct VisibleRows : SpreadGrid::IView {
+    void shapeChanged() override {}
+    void cellsChanged(int, int, int, int) override {}
+    void headersChanged() override {}
+    void selectionChanged() override {}
+    void shownChanged(bool) override {}
+    bool isRowVisible(int row) const override { return row >= first && row <= last; }
+    int first = 1;
+    int last = 0;
+};
+
+std::string statusReply(int output, const std::string& input) {
+    return "SS " + std::to_string(output) + "\r\nOutput " + std::to_string(output) +
+           " Input: " + input + "\r\n>";
+}
+
+struct Panel {
+    explicit Panel(MatrixRange range = {1, 16, 1, 32}) {
+        host.clock = &clock;
+        host.panel = &panel;
+        panel.open(range);
+    }
+    // The SW commands sent, in order.
+    Texts switches() const {
+        Texts sent;
+        for (const std::string& c : channel.commands)
+            if (c.rfind("SW ", 0) == 0)
+                sent.push_back(c);
+        return sent;
+    }
+    Texts column(int col) const {
+        Texts texts;
+        for (int row = 1; row <= panel.grdStatus().maxRows(); ++row)
+            texts.push_back(panel.grdStatus().text(col, row));
+        return texts;
+    }
+    void routeAll(int outputs) {
+        for (int o = 1; o <= outputs; ++o)
+            channel.replies["SS " + std::to_string(o)] = statusReply(o, std::to_string(o + 100));
+    }
+
+    FakeCommandChannel channel;
+    clsControllerCommands commands{channel};
+    FakePrompt prompt;
+    MemoryFileSystem files;
+    FakeClock clock;
+    FixedTimeFormatter formatter;
+    FakeHost host;
+    frmSwitch panel{{commands, prompt, files, clock, formatter, host}};
+};
+
+Texts sends(const std::vector<std::pair<int, int>>& routes, const std::string& suffix = "") {
+    Texts texts;
+    for (auto [output, input] : routes)
+        texts.push_back("SW " + std::to_string(output) + "," + std::to_string(input) + suffix);
+    return texts;
+}
+
+// --- Opening ---
+
+TEST(SwitchPanel, RangeCountsSixteenPerInputAndOutputCardAndAtLeastOne) {
+    struct Case {
+        int inputCards, outputCards;
+        MatrixRange expected;
+    } cases[] = {
+        {8, 12, {1, 128, 1, 192}},
+        {0, 0, {1, 1, 1, 1}},
+        {1, 2, {1, 16, 1, 32}},
+    };
+    for (const Case& c : cases) {
+        testing::MonitorRig rig;
+        rig.start({c.inputCards, c.outputCards, 0, 0, 0});
+        EXPECT_EQ(matrixRangeOf(rig.inventory), c.expected) << c.inputCards << "x" << c.outputCards;
+    }
+}
+
+TEST(SwitchPanel, OpeningBuildsTheGridLabelsAndPatternDefaults) {
+    Panel p({1, 128, 1, 192});
+    EXPECT_EQ(p.panel.grdStatus().maxRows(), 192);
+    EXPECT_EQ(p.panel.grdStatus().text(kColOutput, 192), "192");
+    EXPECT_EQ(p.panel.rangeLabel(0), "First Input: 1");
+    EXPECT_EQ(p.panel.rangeLabel(1), "Last Input: 128");
+    EXPECT_EQ(p.panel.rangeLabel(2), "First Output: 1");
+    EXPECT_EQ(p.panel.rangeLabel(3), "Last Output: 192");
+    EXPECT_EQ(p.panel.fields.startInput, "1");
+    EXPECT_EQ(p.panel.fields.startOutput, "1");
+    EXPECT_EQ(p.panel.fields.blockSize, "192");
+    EXPECT_EQ(p.panel.fields.stepSize, "1");
+    EXPECT_TRUE(p.panel.fields.diagonalWrap);
+    EXPECT_FALSE(p.panel.fields.useSynch2);
+    EXPECT_FALSE(p.panel.fields.getStatusAfter);
+}
+
+// --- Get Status ---
+
+TEST(SwitchPanel, GetStatusReadsEveryOutputRetryingOnceAndShowsProgress) {
+    Panel p({1, 16, 1, 4});
+    p.channel.replies["SS 1"] = statusReply(1, "5");
+    p.channel.replySequences["SS 2"] = {"", statusReply(2, "9")}; // answers on the retry
+    p.channel.replies["SS 3"] = "SS 3\r\nOutput 3\r\n>";          // never an input field
+    p.channel.replies["SS 4"] = statusReply(4, "0");
+    p.panel.cmdGetStatus();
+    EXPECT_EQ(p.column(kColStatus), (Texts{"5", "9", "---", "---"}));
+    EXPECT_EQ(p.channel.commands, (Texts{"SS 1", "SS 2", "SS 2", "SS 3", "SS 3", "SS 4", "SS 4"}));
+    EXPECT_EQ(p.host.yields, 4); // after every output
+    EXPECT_EQ(p.host.progress,
+              (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}, {0, 0}}));
+    EXPECT_FALSE(p.panel.busy());
+}
+
+TEST(SwitchPanel, WhileGetStatusYieldsTheFrameOperationsAreRefusedAndTheGridOnesRun) {
+    struct Case {
+        const char* name;
+        std::function<void(frmSwitch&)> action;
+        bool sendsSomething; // when the panel is idle
+    } cases[] = {
+        {"Get Status", [](frmSwitch& s) { s.cmdGetStatus(); }, true},
+        {"Take All", [](frmSwitch& s) { s.takeAll(); }, true},
+        {"Take Selected", [](frmSwitch& s) { s.takeSelected(); }, true},
+        {"All Call", [](frmSwitch& s) { s.allCall(); }, true},
+        {"Diagonal", [](frmSwitch& s) { s.diagonal(); }, true},
+        {"All Call Inc", [](frmSwitch& s) { s.allCallInc(); }, true},
+        {"Diagonal Dec", [](frmSwitch& s) { s.diagonalDec(); }, true},
+    };
+    for (const Case& c : cases) {
+        Panel p({1, 16, 1, 4});
+        p.routeAll(4);
+        p.panel.grdStatus().setText(kColScratch, 1, "3");
+        p.panel.grdStatus().setActiveCell(kColScratch, 1);
+        std::size_t sentInside = 0;
+        p.host.onYield = [&](int n) {
+            if (n != 2)
+                return;
+            EXPECT_TRUE(p.panel.busy());
+            const std::size_t before = p.channel.commands.size();
+            c.action(p.panel);
+            sentInside = p.channel.commands.size() - before;
+            // Grid operations act at once.
+            p.panel.moveStatus();
+            p.panel.clearScratch();
+        };
+        p.panel.cmdGetStatus();
+        EXPECT_EQ(sentInside, 0U) << c.name;
+        EXPECT_EQ(p.panel.grdStatus().text(kColScratch, 1), "") << c.name;
+        EXPECT_EQ(p.channel.commands.size(), 4U) << c.name;
+        EXPECT_FALSE(p.panel.busy()) << c.name;
+
+        // The same action on an idle panel does reach the frame.
+        p.panel.grdStatus().setText(kColScratch, 1, "3");
+        const std::size_t before = p.channel.commands.size();
+        c.action(p.panel);
+        EXPECT_EQ(p.channel.commands.size() > before, c.sendsSomething) << c.name;
+    }
+}
+
+TEST(SwitchPanel, ClosingOrStoppingDuringGetStatusEndsItAtOnceAndFreesTheFlag) {
+    for (bool closing : {true, false}) {
+        Panel p({1, 16, 1, 8});
+        p.routeAll(8);
+        p.host.onYield = [&](int n) {
+            if (n != 3)
+                return;
+            if (closing)
+                p.host.closing = true;
+            else
+                p.panel.stopRefresh();
+        };
+        p.panel.cmdGetStatus();
+        EXPECT_EQ(p.channel.commands, (Texts{"SS 1", "SS 2", "SS 3"})) << closing;
+        EXPECT_EQ(p.column(kColStatus),
+                  (Texts{"101", "102", "103", "---", "---", "---", "---", "---"}))
+            << closing;
+        EXPECT_FALSE(p.panel.busy());
+        EXPECT_FALSE(p.panel.refreshing());
+        EXPECT_EQ(p.host.progress.back(), (std::pair<int, int>{0, 0}));
+    }
+}
+
+// --- Waiting ---
+
+TEST(SwitchPanel, WaitTimeCountsFiveMillisecondTicksAndHasADeadline) {
+    struct Case {
+        int ms;
+        bool timerRuns;
+        int expectedPauses;
+    } cases[] = {
+        {300, true, 60},
+        {0, true, 2}, // at least two ticks
+        {7, true, 2},
+        {13, true, 3},
+        // The wait timer stopped: the wait still ends, at twice its length.
+        {300, false, 120},
+    };
+    for (const Case& c : cases) {
+        Panel p;
+        p.host.waitTimerRuns = c.timerRuns;
+        EXPECT_TRUE(p.panel.waitTime(c.ms));
+        EXPECT_EQ(p.host.pauses, c.expectedPauses) << c.ms << " " << c.timerRuns;
+    }
+}
+
+TEST(SwitchPanel, WaitCounterStopsAtItsLimit) {
+    Panel p;
+    for (int i = 0; i < frmSwitch::kWaitCounterLimit + 5; ++i)
+        p.panel.waitTimerTick();
+    EXPECT_EQ(p.panel.waitCounter(), 1'000'000);
+}
+
+TEST(SwitchPanel, ClosingDuringTheWaitOfGetStatusAfterSkipsTheRefresh) {
+    Panel p({1, 16, 1, 4});
+    p.routeAll(4);
+    p.panel.fields.getStatusAfter = true;
+    p.panel.fields.blockSize = "2";
+    p.host.onPause = [&](int n) {
+        if (n == 10)
+            p.host.closing = true;
+    };
+    p.panel.allCall();
+    EXPECT_EQ(p.channel.commands, (Texts{"SW 1,1", "SW 2,1"}));
+    EXPECT_EQ(p.host.pauses, 10);
+    EXPECT_FALSE(p.panel.busy());
+
+    Panel q({1, 16, 1, 2});
+    q.routeAll(2);
+    q.panel.fields.getStatusAfter = true;
+    q.panel.fields.startInput = "0"; // nothing sent, the status is read all the same
+    q.panel.allCall();
+    EXPECT_EQ(q.channel.commands, (Texts{"SS 1", "SS 2"}));
+    EXPECT_EQ(q.host.pauses, 60);
+    EXPECT_EQ(q.column(kColStatus), (Texts{"101", "102"}));
+}
+
+// --- Continual status ---
+
+TEST(SwitchPanel, ContinualStatusReadsTheRowsOnScreenOnlyAndWraps) {
+    Panel p({1, 16, 1, 10});
+    p.routeAll(10);
+    VisibleRows view;
+    view.first = 8;
+    view.last = 10;
+    p.panel.grdStatus().setView(&view);
+    p.panel.statusTick(); // unchecked: nothing
+    EXPECT_TRUE(p.channel.commands.empty());
+    p.panel.continualStatus = true;
+    for (int i = 0; i < 4; ++i)
+        p.panel.statusTick();
+    EXPECT_EQ(p.channel.commands, (Texts{"SS 8", "SS 9", "SS 10", "SS 8"}));
+    EXPECT_EQ(p.panel.grdStatus().text(kColStatus, 9), "109");
+    // The operator scrolls to the top: the poll follows, wrapping past the last output.
+    view.first = 1;
+    view.last = 2;
+    p.channel.commands.clear();
+    for (int i = 0; i < 3; ++i)
+        p.panel.statusTick();
+    EXPECT_EQ(p.channel.commands, (Texts{"SS 1", "SS 2", "SS 1"}));
+    p.panel.grdStatus().setView(nullptr);
+}
+
+TEST(SwitchPanel, ContinualStatusWithNoRowOnScreenSkipsTheTick) {
+    Panel p({1, 16, 1, 10});
+    VisibleRows view; // nothing visible
+    p.panel.grdStatus().setView(&view);
+    p.panel.continualStatus = true;
+    p.panel.statusTick();
+    p.panel.statusTick();
+    EXPECT_TRUE(p.channel.commands.empty());
+    p.panel.grdStatus().setView(nullptr);
+}
+
+TEST(SwitchPanel, ContinualStatusShowsZeroForAnOutputWithoutAnInputField) {
+    struct Case {
+        Texts replies;
+        const char* shown;
+        std::size_t commands;
+    } cases[] = {
+        {{statusReply(1, "7")}, "7", 1},
+        {{"", ""}, "0", 2},
+        {{"", statusReply(1, "-1")}, "---", 2},
+        {{statusReply(1, "0"), statusReply(1, "4")}, "4", 2},
+    };
+    for (const Case& c : cases) {
+        Panel p({1, 16, 1, 1});
+        p.channel.replySequences["SS 1"] = {c.replies.begin(), c.replies.end()};
+        p.panel.continualStatus = true;
+        p.panel.statusTick();
+        EXPECT_EQ(p.panel.grdStatus().text(kColStatus, 1), c.shown);
+        EXPECT_EQ(p.channel.commands.size(), c.commands);
+    }
+}
+
+// --- Takes ---
+
+TEST(SwitchPanel, TakeAllSendsPositiveScratchValuesThatFitWithTheirSyncMark) {
+    Panel p({1, 16, 1, 10});
+    // 70000 would be 4464 after a 16-bit wrap.
+    const char* scratch[] = {"5", "", "---", "abc", "0", "-3", "70000", "7.5", "12", "32768"};
+    for (int row = 1; row <= 10; ++row)
+        p.panel.grdStatus().setText(kColScratch, row, scratch[row - 1]);
+    p.panel.grdStatus().setChecked(kColSync2, 9, true);
+    p.panel.takeAll();
+    EXPECT_EQ(p.switches(), (Texts{"SW 1,5", "SW 8,8", "SW 9,12,1"}));
+
+    Panel empty({1, 16, 1, 9});
+    empty.panel.takeAll();
+    EXPECT_TRUE(empty.channel.commands.empty());
+}
+
+TEST(SwitchPanel, TakeSelectedTakesTheRowsOfTheSelection) {
+    struct Case {
+        const char* name;
+        std::vector<GridBlock> blocks;
+        int activeCol, activeRow;
+        Texts expected;
+    } cases[] = {
+        {"block", {{3, 2, 3, 3}}, 1, 1, {"SW 2,2", "SW 3,3"}},
+        {"block over the Output column", {{1, 4, 1, 4}}, 1, 1, {"SW 4,4"}},
+        {"whole rows", {{-1, 5, -1, 6}}, 1, 1, {"SW 5,5", "SW 6,6"}},
+        {"whole column is every row",
+         {{3, -1, 3, -1}},
+         1,
+         1,
+         {"SW 1,1", "SW 2,2", "SW 3,3", "SW 4,4", "SW 5,5", "SW 6,6"}},
+        {"active cell only", {}, 3, 5, {"SW 5,5"}},
+        {"nothing", {}, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Panel p({1, 16, 1, 6});
+        for (int row = 1; row <= 6; ++row)
+            p.panel.grdStatus().setText(kColScratch, row, std::to_string(row));
+        p.panel.grdStatus().setSelection(c.blocks);
+        p.panel.grdStatus().setActiveCell(c.activeCol, c.activeRow);
+        p.panel.takeSelected();
+        EXPECT_EQ(p.switches(), c.expected) << c.name;
+    }
+}
+
+// --- Patterns, on a frame of 16 inputs and 32 outputs ---
+
+struct PatternCase {
+    const char* name;
+    const char* startInput;
+    const char* startOutput;
+    const char* blockSize;
+    bool diagonal;
+    bool wrap;
+    std::vector<std::pair<int, int>> expected;
+};
+
+std::vector<std::pair<int, int>> sequence(int firstOutput, int lastOutput, int firstInput,
+                                          int wrapAfter = 0) {
+    std::vector<std::pair<int, int>> routes;
+    int input = firstInput;
+    for (int o = firstOutput; o <= lastOutput; ++o) {
+        routes.emplace_back(o, input);
+        if (wrapAfter > 0 && ++input > wrapAfter)
+            input = 1;
+    }
+    return routes;
+}
+
+TEST(SwitchPanel, AllCallAndDiagonalSendTheirBlock) {
+    auto constantInput = [](int first, int last, int input) {
+        std::vector<std::pair<int, int>> r;
+        for (int o = first; o <= last; ++o)
+            r.emplace_back(o, input);
+        return r;
+    };
+    std::vector<std::pair<int, int>> noWrap;
+    for (int o = 1; o <= 10; ++o)
+        noWrap.emplace_back(o, o + 9);
+    const PatternCase cases[] = {
+        {"all call defaults", "1", "1", "32", false, true, constantInput(1, 32, 1)},
+        {"diagonal defaults wrap", "1", "1", "32", true, true, sequence(1, 32, 1, 16)},
+        {"diagonal without wrap", "10", "1", "10", true, false, noWrap},
+        {"reaches output 4096", "3", "4090", "7", false, true, constantInput(4090, 4096, 3)},
+        {"beyond output 4096", "3", "4090", "8", false, true, {}},
+        {"block size 1", "2", "5", "1", false, true, {{5, 2}}},
+        {"block size 0", "2", "5", "0", false, true, {}},
+        {"start input 0", "0", "1", "4", false, true, {}},
+        {"start output 0", "1", "0", "4", false, true, {}},
+        {"start input beyond 16 bits", "40000", "1", "4", false, true, {}},
+        {"start output and block beyond 16 bits", "1", "32000", "1000", false, true, {}},
+        {"block added before rounding", "1", "1.4", "1.4", false, true, {{1, 1}, {2, 1}}},
+        {"text", "abc", "1", "4", false, true, {}},
+    };
+    for (const PatternCase& c : cases) {
+        Panel p;
+        p.panel.fields.startInput = c.startInput;
+        p.panel.fields.startOutput = c.startOutput;
+        p.panel.fields.blockSize = c.blockSize;
+        p.panel.fields.diagonalWrap = c.wrap;
+        if (c.diagonal)
+            p.panel.diagonal();
+        else
+            p.panel.allCall();
+        EXPECT_EQ(p.switches(), sends(c.expected)) << c.name;
+        EXPECT_FALSE(p.panel.busy()) << c.name;
+    }
+}
+
+TEST(SwitchPanel, DiagonalWithoutWrapSkipsInputsBeyondSixteenBits) {
+    Panel p;
+    p.panel.fields.startInput = "32766";
+    p.panel.fields.blockSize = "3";
+    p.panel.fields.diagonalWrap = false;
+    p.panel.diagonal();
+    EXPECT_EQ(p.switches(), (Texts{"SW 1,32766", "SW 2,32767"}));
+}
+
+TEST(SwitchPanel, UseSynch2SendsEveryRouteWithSyncOne) {
+    Panel p;
+    p.panel.fields.blockSize = "2";
+    p.panel.fields.useSynch2 = true;
+    p.panel.diagonal();
+    EXPECT_EQ(p.switches(), (Texts{"SW 1,1,1", "SW 2,2,1"}));
+}
+
+TEST(SwitchPanel, IncrementAndDecrementStepTheStartInputWithWrap) {
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* step;
+        bool up;
+        const char* expectedStart; // unchanged when nothing happens
+        bool sends;
+    } cases[] = {
+        {"inc within", "3", "2", true, "5", true},
+        {"inc past the last input", "16", "1", true, "1", true},
+        {"step checked against outputs", "1", "20", true, "1", true},
+        {"dec below the first input", "1", "5", false, "16", true},
+        {"dec within", "9", "4", false, "5", true},
+        {"step 0 does nothing", "3", "0", true, "3", false},
+        {"negative step does nothing", "3", "-4", false, "3", false},
+        {"text step does nothing", "3", "x", true, "3", false},
+        {"start beyond 16 bits does nothing", "99999", "1", false, "99999", false},
+    };
+    for (const Case& c : cases) {
+        Panel p;
+        int notified = 0;
+        p.panel.fieldsChanged = [&] { ++notified; };
+        p.panel.fields.startInput = c.start;
+        p.panel.fields.stepSize = c.step;
+        p.panel.fields.blockSize = "1";
+        if (c.up)
+            p.panel.allCallInc();
+        else
+            p.panel.allCallDec();
+        EXPECT_EQ(p.panel.fields.startInput, c.expectedStart) << c.name;
+        EXPECT_EQ(notified, c.sends ? 1 : 0) << c.name;
+        EXPECT_EQ(p.switches(), c.sends ? Texts{std::string("SW 1,") + c.expectedStart} : Texts{})
+            << c.name;
+    }
+}
+
+TEST(SwitchPanel, DiagonalIncRunsTheDiagonalFromTheNewStart) {
+    Panel p;
+    p.panel.fields.startInput = "15";
+    p.panel.fields.blockSize = "3";
+    p.panel.diagonalInc();
+    EXPECT_EQ(p.switches(), (Texts{"SW 1,16", "SW 2,1", "SW 3,2"}));
+}
+
+TEST(SwitchPanel, LeavingBlockAndStepSizeChecksThem) {
+    struct Case {
+        bool block;
+        MatrixRange range;
+        const char* typed;
+        const char* kept;
+        const char* message; // empty when accepted
+    } cases[] = {
+        {true, {1, 16, 1, 32}, "7.5", "8", ""},
+        {true, {1, 16, 1, 32}, "12abc", "12", ""},
+        {true, {1, 16, 1, 32}, "0", "0", "0 Is not a valid block size!"},
+        {true, {1, 16, 1, 32}, "abc", "abc", "abc Is not a valid block size!"},
+        {true, {1, 16, 1, 32}, "99999", "99999", "99999 Is not a valid block size!"},
+        {false, {1, 16, 1, 32}, "20", "20", ""},
+        {false, {1, 16, 1, 32}, "30", "30", ""},
+        {false, {1, 16, 1, 32}, "31", "31", "31 is an invalid Increment/Decrement step size!"},
+        {false, {1, 16, 1, 32}, "0", "0", "0 is an invalid Increment/Decrement step size!"},
+        {false, {1, 16, 1, 1}, "1", "1", "1 is an invalid Increment/Decrement step size!"},
+    };
+    for (const Case& c : cases) {
+        Panel p(c.range);
+        if (c.block) {
+            p.panel.fields.blockSize = c.typed;
+            p.panel.leaveBlockSize();
+            EXPECT_EQ(p.panel.fields.blockSize, c.kept) << c.typed;
+        } else {
+            p.panel.fields.stepSize = c.typed;
+            p.panel.leaveStepSize();
+            EXPECT_EQ(p.panel.fields.stepSize, c.kept) << c.typed;
+        }
+        EXPECT_EQ(p.prompt.messages(), std::string(c.message).empty() ? Texts{} : Texts{c.message})
+            << c.typed;
+    }
+}
+
+TEST(SwitchPanel, PopupFailuresAreToldWithTheirReason) {
+    Panel p;
+    p.panel.fillGrid(true);
+    p.panel.grdStatus().setSelection({{3, 1, 3, 2}, {3, 4, 3, 5}});
+    p.panel.loadDiagonal();
+    EXPECT_EQ(p.prompt.messages(),
+              (Texts{"Error in Fill of the preset grid.\rNo Selections to Fill",
+                     "Unable to load diagonal!\rOnly one selection can be filled"}));
+}
+
+// --- Scratchpad files ---
+
+constexpr const char* kHeader =
+    "#Scratchpad File for ZVK utility,  created: 12/11/2026, 9:30:05 AM\r\n";
+
+TEST(SwitchPanel, SavingWritesTheHeaderAndTheChosenColumn) {
+    Panel p({1, 16, 1, 8});
+    EXPECT_EQ(p.panel.saveScratch("/x/empty.spd", false), "");
+    std::string expected = kHeader;
+    for (int o = 1; o <= 8; ++o)
+        expected += "SYN," + std::to_string(o) + ",0\r\n";
+    EXPECT_EQ(p.files.files["/x/empty.spd"], expected);
+
+    p.panel.grdStatus().setText(kColStatus, 1, "5");
+    p.panel.grdStatus().setText(kColScratch, 2, "9");
+    EXPECT_EQ(p.panel.saveScratch("/x/status.spd", true), "");
+    const std::string status = p.files.files["/x/status.spd"];
+    EXPECT_NE(status.find("SYN,1,0\r\nSWX,1,5,1\r\nSYN,2,0\r\nSYN,3,0\r\n"), std::string::npos);
+    EXPECT_TRUE(p.prompt.boxes.empty());
+}
+
+TEST(SwitchPanel, AnExistingFileIsOverwrittenOnlyWhenTheOperatorSaysYes) {
+    struct Case {
+        const char* name;
+        bool unreadable;
+        PromptAnswer answer;
+        const char* result;
+        bool replaced;
+    } cases[] = {
+        {"no", false, PromptAnswer::No, "Duplicate File Name", false},
+        {"yes", false, PromptAnswer::Yes, "", true},
+        {"unreadable, no", true, PromptAnswer::No, "Duplicate File Name", false},
+        {"unreadable, yes", true, PromptAnswer::Yes, "", true},
+    };
+    for (const Case& c : cases) {
+        Panel p({1, 16, 1, 2});
+        if (c.unreadable)
+            p.files.unreadable["/x/a.spd"] = {13, "Permission denied"};
+        else
+            p.files.files["/x/a.spd"] = "old";
+        p.prompt.answers = {c.answer};
+        p.panel.saveFile("/x/a.spd", false);
+        ASSERT_EQ(p.prompt.boxes.size(), 1U) << c.name; // the question, nothing after it
+        EXPECT_EQ(p.prompt.boxes[0].title, "Preset Save");
+        EXPECT_EQ(p.prompt.boxes[0].message, "File Exists.\rDo You wish to overwrite file?");
+        EXPECT_EQ(p.prompt.boxes[0].buttons, PromptButtons::YesNo);
+        EXPECT_EQ(p.panel.saveScratch("/y/other.spd", false), ""); // unrelated name: no box
+        p.prompt.answers = {c.answer};
+        EXPECT_EQ(p.panel.saveScratch("/x/a.spd", false), c.result) << c.name;
+        EXPECT_EQ(p.files.files.count("/x/a.spd") && p.files.files["/x/a.spd"] != "old", c.replaced)
+            << c.name;
+    }
+}
+
+TEST(SwitchPanel, AFailedSaveKeepsTheEarlierFileAndTellsTheOperatorWhy) {
+    Panel p({1, 16, 1, 2});
+    p.files.files["/x/a.spd"] = "earlier";
+    p.files.failing["/x/a.spd"] = true;
+    p.prompt.answers = {PromptAnswer::Yes};
+    p.panel.saveFile("/x/a.spd", false);
+    EXPECT_EQ(p.files.files["/x/a.spd"], "earlier");
+    ASSERT_EQ(p.prompt.boxes.size(), 2U);
+    EXPECT_EQ(p.prompt.boxes[1].message, "Error in Saving /x/a.spd\rNo space left on device");
+    EXPECT_EQ(p.prompt.boxes[1].icon, PromptIcon::Exclamation);
+    p.prompt.answers = {PromptAnswer::Yes};
+    EXPECT_EQ(p.panel.saveScratch("/x/a.spd", false), "Error in Saving /x/a.spd");
+    EXPECT_EQ(p.panel.saveFailure(), "No space left on device");
+}
+
+TEST(SwitchPanel, SaveClearLoadRestoresTheScratchpadByteForByte) {
+    Panel p({1, 16, 1, 6});
+    SpreadGrid& g = p.panel.grdStatus();
+    g.setText(kColScratch, 1, "3");
+    g.setText(kColScratch, 2, "4");
+    g.setChecked(kColSync2, 2, true);
+    g.setChecked(kColSync2, 5, true);
+    g.setText(kColScratch, 6, "16");
+    ASSERT_EQ(p.panel.saveScratch("/x/pad.spd", false), "");
+    const std::string saved = p.files.files["/x/pad.spd"];
+    p.panel.clearScratch();
+    EXPECT_EQ(p.column(kColScratch), (Texts{"", "", "", "", "", ""}));
+    p.panel.loadScratch("/x/pad.spd");
+    EXPECT_EQ(p.column(kColScratch), (Texts{"3", "4", "", "", "", "16"}));
+    EXPECT_EQ(p.column(kColSync2), (Texts{"", "1", "", "", "1", ""}));
+    ASSERT_EQ(p.panel.saveScratch("/x/again.spd", false), "");
+    EXPECT_EQ(p.files.files["/x/again.spd"], saved);
+    EXPECT_TRUE(p.prompt.boxes.empty());
+}
+
+TEST(SwitchPanel, ALoadThatFailsLeavesTheScratchpadAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(MemoryFileSystem&)> prepare;
+        Texts message;
+    } cases[] = {
+        {"missing file",
+         [](MemoryFileSystem&) {},
+         {"Unable to Open Scratchpad File:/x/in.spd\rError #  2\rNo such file or directory",
+          kProgramTitle}},
+        {"unreadable file",
+         [](MemoryFileSystem& f) {
+             f.unreadable["/x/in.spd"] = {-5, "Input/output error"};
+         },
+         {"Unable to Open Scratchpad File:/x/in.spd\rError # -5\rInput/output error",
+          kProgramTitle}},
+        {"invalid line after good ones",
+         [](MemoryFileSystem& f) { f.files["/x/in.spd"] = "SWX,1,9,1\r\nSYN,2,1\r\nSWX\r\n"; },
+         {"Invalid Information in Scratchpad File", "File Open"}},
+    };
+    for (const Case& c : cases) {
+        Panel p({1, 16, 1, 3});
+        p.panel.grdStatus().setText(kColScratch, 1, "7");
+        p.panel.grdStatus().setChecked(kColSync2, 3, true);
+        c.prepare(p.files);
+        p.panel.loadScratch("/x/in.spd");
+        ASSERT_EQ(p.prompt.boxes.size(), 1U) << c.name;
+        EXPECT_EQ(p.prompt.boxes[0].message, c.message[0]) << c.name;
+        EXPECT_EQ(p.prompt.boxes[0].title, c.message[1]) << c.name;
+        EXPECT_EQ(p.column(kColScratch), (Texts{"7", "", ""})) << c.name;
+        EXPECT_EQ(p.column(kColSync2), (Texts{"0", "0", "1"})) << c.name;
+    }
+}
+
+TEST(SwitchPanel, ALoadReplacesTheWholeScratchpadAndSkipsLinesOutsideTheFrame) {
+    Panel p({1, 16, 1, 256});
+    p.panel.grdStatus().setText(kColScratch, 4, "stale");
+    p.panel.grdStatus().setChecked(kColSync2, 4, true);
+    p.files.files["/x/in.spd"] = "#c\r\nSWX,300,5,1\r\nSWX,3,5,1\r\nswx,2,5,1\r\n"
+                                 "SWX,1,0,1\r\nSYN,256,1\r\nSWX,3\r\n";
+    p.panel.loadScratch("/x/in.spd");
+    EXPECT_TRUE(p.prompt.boxes.empty());
+    EXPECT_EQ(p.panel.grdStatus().text(kColScratch, 3), "5");
+    EXPECT_EQ(p.panel.grdStatus().text(kColScratch, 2), "");
+    EXPECT_EQ(p.panel.grdStatus().text(kColScratch, 1), "");
+    EXPECT_EQ(p.panel.grdStatus().text(kColScratch, 4), "");
+    EXPECT_EQ(p.panel.grdStatus().text(kColSync2, 4), "");
+    EXPECT_EQ(p.panel.grdStatus().text(kColSync2, 256), "1");
+}
+
+TEST(SwitchPanel, ProcessScratchLineTakesOneLineIntoTheGrid) {
+    Panel p({1, 16, 1, 4});
+    EXPECT_EQ(p.panel.processScratchLine("SWX,2,7,1"), 0);
+    EXPECT_EQ(p.panel.processScratchLine("SYN,3,1"), 0);
+    EXPECT_EQ(p.panel.processScratchLine("# note"), 0);
+    EXPECT_EQ(p.panel.processScratchLine("SWX"), -1);
+    EXPECT_EQ(p.column(kColScratch), (Texts{"", "7", "", ""}));
+    EXPECT_EQ(p.panel.grdStatus().text(kColSync2, 3), "1");
+}
+
+} // namespace
+} // namespace tessivar

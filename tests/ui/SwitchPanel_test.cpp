@@ -1,0 +1,273 @@
+#include "support/TempDir.h"
+#include "ui/RunningConsole.h"
+#include "ui/SpreadGrid.h"
+#include "ui/frmSwitch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessivar {
+namespace {
+
+using testing::demoFrame;
+using testing::RunningConsole;
+using Texts = std::vector<std::string>;
+
+// The console on the demo frame (128 inputs, 128 outputs) with the switch panel opened from
+// its tree node.
+struct PanelFixture {
+    PanelFixture() : run(demoFrame()) {
+        EXPECT_TRUE(run.start());
+        EXPECT_TRUE(run.console->openNodeByText("Router/Switch Status"));
+        QMdiSubWindow* sub = run.console->main().IsLoaded("frmSwitch", "");
+        window = sub ? qobject_cast<ui::frmSwitch*>(sub->widget()) : nullptr;
+    }
+    SpreadGrid& grid() { return window->panel().grdStatus(); }
+    // The commands the simulator received since the last call, of one kind ("SS", "SW").
+    Texts received(const std::string& word) {
+        Texts found;
+        const auto log = run.commandLog();
+        for (std::size_t i = seen; i < log.size(); ++i)
+            if (log[i].command.rfind(word + " ", 0) == 0)
+                found.push_back(log[i].command);
+        seen = log.size();
+        return found;
+    }
+    // Runs the action during the first yield of whatever the next click starts.
+    void duringNextYield(std::function<void()> action) {
+        QTimer::singleShot(0, window, std::move(action));
+    }
+
+    RunningConsole run;
+    ui::frmSwitch* window = nullptr;
+    std::size_t seen = 0;
+};
+
+Texts actionTexts(QMenu* menu) {
+    Texts texts;
+    for (QAction* a : menu->actions())
+        texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return texts;
+}
+
+TEST(SwitchPanelWindow, OpensFromTheTreeWithTheFramesRangeTimersAndMenus) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    EXPECT_EQ(f.window->windowTitle(), QStringLiteral("Router/Switch Status"));
+    EXPECT_EQ(f.grid().maxRows(), 128);
+    EXPECT_EQ(f.window->lblRange[1]->text(), QStringLiteral("Last Input: 128"));
+    EXPECT_EQ(f.window->lblRange[3]->text(), QStringLiteral("Last Output: 128"));
+    EXPECT_EQ(f.window->txtBlockSize->text(), QStringLiteral("128"));
+    EXPECT_EQ(f.window->txtStepSize->text(), QStringLiteral("1"));
+    EXPECT_TRUE(f.window->chkDiagonalWrap->isChecked());
+    EXPECT_EQ(f.window->tmrUpdate.interval(), 150);
+    EXPECT_TRUE(f.window->tmrWait.isActive());
+    EXPECT_EQ(f.window->tmrWait.interval(), 5);
+    EXPECT_EQ(f.window->mnuFile->title(), QStringLiteral("&File"));
+    EXPECT_EQ(actionTexts(f.window->mnuFile), (Texts{"E&xit"}));
+    EXPECT_EQ(actionTexts(f.window->mnuPopup), (Texts{"Load Diagonal", "Fill Up", "Fill Down",
+                                                      "Reverse", "-", "Delete", "-", "Take"}));
+
+    // Opening it again brings the same panel forward.
+    EXPECT_TRUE(f.run.console->openNodeByText("Router/Switch Status"));
+    EXPECT_EQ(f.run.console->main().IsLoaded("frmSwitch", "")->widget(), f.window);
+}
+
+TEST(SwitchPanelWindow, OnlyAPlainRightClickOpensThePopupMenu) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.grid().operatorRightClick(3, 2, kRightClickPress);
+    EXPECT_FALSE(f.window->mnuPopup->isVisible());
+    f.grid().operatorRightClick(3, 2, kRightClickPlain);
+    EXPECT_TRUE(f.window->mnuPopup->isVisible());
+    f.window->mnuPopup->hide();
+}
+
+TEST(SwitchPanelWindow, GetStatusShowsTheFramesRoutesWithProgressWhileItYields) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.received("SS");
+    QString progressSeen;
+    bool progressVisible = false;
+    f.duringNextYield([&] {
+        progressSeen = f.window->lblProgress->text();
+        progressVisible = f.window->fraProgress->isVisibleTo(f.window);
+    });
+    f.window->cmdGetStatus->click();
+    EXPECT_EQ(progressSeen, QStringLiteral("Output 1 of 128"));
+    EXPECT_TRUE(progressVisible);
+    EXPECT_FALSE(f.window->fraProgress->isVisibleTo(f.window));
+    // Routes of the demo frame: 1 and 2 from input 5, 3 from 17, 4 from 128, 100 from 3,
+    // the others straight through.
+    EXPECT_EQ(f.grid().text(2, 1), "5");
+    EXPECT_EQ(f.grid().text(2, 3), "17");
+    EXPECT_EQ(f.grid().text(2, 4), "128");
+    EXPECT_EQ(f.grid().text(2, 100), "3");
+    EXPECT_EQ(f.grid().text(2, 128), "128");
+    EXPECT_EQ(f.received("SS").size(), 128U);
+    EXPECT_FALSE(f.window->panel().busy());
+}
+
+TEST(SwitchPanelWindow, ContinualStatusReadsDuringGetStatusYields) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.window->chkContinualStatus->setChecked(true);
+    f.window->tmrUpdate.stop(); // the test gives the one tick
+    f.received("SS");
+    f.duringNextYield([&] { f.window->tick(); });
+    f.window->cmdGetStatus->click();
+    const Texts read = f.received("SS");
+    ASSERT_EQ(read.size(), 129U);
+    // Get Status had read output 1 when the continual poll read the first row on screen.
+    EXPECT_EQ(read[0], "SS 1");
+    EXPECT_EQ(read[1], "SS 1");
+    EXPECT_EQ(read[2], "SS 2");
+}
+
+TEST(SwitchPanelWindow, ClosingOrStoppingThePanelDuringGetStatusEndsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(ui::frmSwitch&)> action;
+        bool closes;
+    } cases[] = {
+        {"E&xit", [](ui::frmSwitch& w) { w.mnuExit->trigger(); }, true},
+        {"close box", [](ui::frmSwitch& w) { w.subWindow()->close(); }, true},
+        {"Stop", [](ui::frmSwitch& w) { w.cmdStop->click(); }, false},
+    };
+    for (const Case& c : cases) {
+        PanelFixture f;
+        ASSERT_NE(f.window, nullptr);
+        QPointer<ui::frmSwitch> alive = f.window;
+        f.received("SS");
+        f.duringNextYield([&] { c.action(*f.window); });
+        f.window->cmdGetStatus->click();
+        EXPECT_EQ(f.received("SS").size(), 1U) << c.name;
+        for (int i = 0; i < 5 && alive; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(!alive, c.closes) << c.name;
+        if (alive) {
+            EXPECT_FALSE(alive->panel().busy()) << c.name;
+        }
+    }
+}
+
+TEST(SwitchPanelWindow, ADiagonalBuiltInTheScratchpadAndTakenChangesTheFramesRoutes) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.grid().operatorEdit(3, 1, "20");
+    f.grid().operatorSelect({{3, 1, 3, 8}}, 3, 1);
+    f.window->mnuLoadDiagonal->trigger();
+    f.grid().operatorToggle(4, 2);
+    f.received("SW");
+    f.window->cmdTakeSelected->click();
+    EXPECT_EQ(f.received("SW"), (Texts{"SW 1,20", "SW 2,21,1", "SW 3,22", "SW 4,23", "SW 5,24",
+                                       "SW 6,25", "SW 7,26", "SW 8,27"}));
+    f.window->cmdGetStatus->click();
+    for (int row = 1; row <= 8; ++row)
+        EXPECT_EQ(f.grid().text(2, row), std::to_string(19 + row));
+    EXPECT_EQ(f.grid().text(2, 9), "9");
+}
+
+TEST(SwitchPanelWindow, TypedPatternFieldsDriveAllCallAndTheLeaveCheck) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.window->txtStartInput->clear();
+    QTest::keyClicks(f.window->txtStartInput, "7");
+    f.window->txtBlockSize->clear();
+    QTest::keyClicks(f.window->txtBlockSize, "3");
+    f.window->chkGetStatusAfter->setChecked(true);
+    f.received("SW");
+    f.window->cmdAllCall->click();
+    EXPECT_EQ(f.received("SW"), (Texts{"SW 1,7", "SW 2,7", "SW 3,7"}));
+    EXPECT_EQ(f.grid().text(2, 3), "7"); // read back after the wait
+
+    f.window->cmdAllCallDec->click();
+    EXPECT_EQ(f.window->txtStartInput->text(), QStringLiteral("6"));
+
+    f.window->txtBlockSize->clear();
+    QTest::keyClicks(f.window->txtBlockSize, "0");
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(f.window->txtBlockSize, &popup);
+    EXPECT_TRUE(f.run.prompt.boxes.empty());
+    QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(f.window->txtBlockSize, &tab);
+    EXPECT_EQ(f.run.prompt.messages(), (Texts{"0 Is not a valid block size!"}));
+}
+
+// Answers the next file dialog with a name, after checking how it was set up.
+void answerFileDialog(PanelFixture& f, const QString& name, QString* folderSeen) {
+    QTimer::singleShot(0, f.window, [name, folderSeen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("Scratchpad Files (*.spd)"),
+                                                      QStringLiteral("All Files (*.*)")}));
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        *folderSeen = dialog->directory().absolutePath();
+        dialog->selectFile(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+TEST(SwitchPanelWindow, SaveClearAndLoadThroughTheDialogsRestoreTheScratchpad) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    testing::TempDir folder;
+    f.run.files.directory = folder.path().string();
+    const std::string path = folder.file("preset.spd");
+    f.grid().operatorEdit(3, 2, "12");
+    f.grid().operatorEdit(3, 128, "1");
+    f.grid().operatorToggle(4, 5);
+
+    QString folderSeen;
+    answerFileDialog(f, QString::fromStdString(path), &folderSeen);
+    f.window->cmdSave->click();
+    EXPECT_EQ(folderSeen.toStdString(), folder.path().string());
+    ASSERT_EQ(f.run.files.files.count(path), 1U);
+    const std::string saved = f.run.files.files[path];
+    EXPECT_EQ(saved.rfind("#Scratchpad File for ZVK utility,  created: ", 0), 0U);
+    EXPECT_NE(saved.find("\r\nSYN,2,0\r\nSWX,2,12,1\r\n"), std::string::npos);
+
+    f.window->cmdClearAll->click();
+    EXPECT_EQ(f.grid().text(3, 2), "");
+    // The open dialog looks for the file on disk; the console reads it from its file system.
+    std::ofstream(path, std::ios::binary) << saved;
+    answerFileDialog(f, QString::fromStdString(path), &folderSeen);
+    f.window->cmdLoad->click();
+    EXPECT_EQ(f.grid().text(3, 2), "12");
+    EXPECT_EQ(f.grid().text(3, 128), "1");
+    EXPECT_EQ(f.grid().text(4, 5), "1");
+
+    // Saving onto it again asks, and No leaves it alone.
+    f.run.prompt.answers = {PromptAnswer::No};
+    f.grid().operatorEdit(3, 2, "99");
+    answerFileDialog(f, QString::fromStdString(path), &folderSeen);
+    f.window->cmdSave->click();
+    ASSERT_EQ(f.run.prompt.boxes.size(), 1U);
+    EXPECT_EQ(f.run.prompt.boxes[0].title, "Preset Save");
+    EXPECT_EQ(f.run.files.files[path], saved);
+}
+
+} // namespace
+} // namespace tessivar

@@ -109,8 +109,8 @@ frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget
     btnCopy = new QPushButton(QStringLiteral("&Copy"), this);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnExport = new CsvExportButton(
-        QStringLiteral("Export Events"), QStringLiteral("events.csv"),
-        [this](const QString& path) { return exportTo(path); }, this);
+        QStringLiteral("Export Events"), QString::fromStdString(context.files.programDirectory()),
+        QStringLiteral("events.csv"), [this](const QString& path) { return exportTo(path); }, this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
 
     model_ = new EventTableModel(form_, this);

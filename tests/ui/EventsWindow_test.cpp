@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -341,6 +342,19 @@ TEST(TrendPlots, ACardWindowPlotsItsTemperature) {
     EXPECT_LT(plot.lines()[0]->at(plot.lines()[0]->count() - 1).y(), 78);
     EXPECT_LE(plot.valueAxis()->min(), 52);
     EXPECT_GE(plot.valueAxis()->max(), 78);
+
+    // The window is closed while its export dialog is open: nothing is written for it, and
+    // it goes once the dialog has returned.
+    QPointer<QMdiSubWindow> open = sub;
+    plot.btnExport->askPath = [&] {
+        sub->close();
+        return QStringLiteral("/tmp/closed.csv");
+    };
+    plot.btnExport->click();
+    EXPECT_EQ(run.files.files.count("/tmp/closed.csv"), 0U);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
 }
 
 } // namespace

@@ -19,8 +19,12 @@ void AlertBoxes::raiseAlert(const std::string& card, const std::string& message)
     const bool opened = board_.raise(card, message);
     const QString text = QString::fromStdString(alertBoxText(*board_.find(card)));
     if (!opened) {
-        if (QMessageBox* open = box(card))
+        // The count is news: the box comes to the front of the others, still without
+        // taking the keyboard.
+        if (QMessageBox* open = box(card)) {
             open->setText(text);
+            open->raise();
+        }
         return;
     }
     auto* b = new QMessageBox(QMessageBox::NoIcon, QString::fromUtf8(kProgramTitle), text,

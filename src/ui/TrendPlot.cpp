@@ -43,16 +43,18 @@ TrendPlot::TrendPlot(WindowContext& context, std::vector<TrendChoice> choices, Q
     for (TrendRange r : kTrendRanges)
         cboRange->addItem(QString::fromStdString(trendRangeText(r)));
     btnExport = new CsvExportButton(
-        QStringLiteral("Export Trend"), QStringLiteral("trend.csv"),
-        [this](const QString& path) { return exportTo(path); }, this);
+        QStringLiteral("Export Trend"), QString::fromStdString(context.files.programDirectory()),
+        QStringLiteral("trend.csv"), [this](const QString& path) { return exportTo(path); }, this);
     btnExport->setObjectName(QStringLiteral("btnTrendExport"));
 
     chart_ = new QChart;
     chart_->setMargins(QMargins(4, 4, 4, 4));
     chart_->legend()->setAlignment(Qt::AlignRight);
     timeAxis_ = new QDateTimeAxis(chart_);
-    timeAxis_->setTickCount(7);
+    timeAxis_->setFormat(QStringLiteral("hh:mm"));
     valueAxis_ = new QValueAxis(chart_);
+    // 80, not 80.0; 27.95 where the steps are that fine.
+    valueAxis_->setLabelFormat(QStringLiteral("%g"));
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     chart_->addAxis(valueAxis_, Qt::AlignLeft);
     chartView = new QChartView(chart_, this);
@@ -140,11 +142,13 @@ void TrendPlot::refresh() {
         for (QLegendMarker* marker : chart_->legend()->markers(lines_[i]))
             marker->setVisible(!points.isEmpty());
     }
-    timeAxis_->setFormat(r == TrendRange::Day ? QStringLiteral("hh:mm")
-                                              : QStringLiteral("hh:mm:ss"));
-    timeAxis_->setRange(now.addMSecs(-trendRangeMs(r)), now);
+    const TimeAxisSpan axis = timeAxisSpan(r, now.time().msecsSinceStartOfDay());
+    timeAxis_->setTickCount(axis.ticks);
+    timeAxis_->setRange(now.addMSecs(axis.fromMs), now.addMSecs(axis.toMs));
     const ValueSpan span = valueSpan(series);
     valueAxis_->setRange(span.low, span.high);
+    // Round values on the value axis too.
+    valueAxis_->applyNiceNumbers();
 }
 
 bool TrendPlot::exportTo(const QString& path) {

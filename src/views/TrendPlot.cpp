@@ -37,7 +37,21 @@ std::int64_t floorSeconds(std::int64_t ms) {
     return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
+// Each divides a day, so the round times fall alike on every day.
+constexpr std::int64_t kTickStepMs[] = {2 * 60'000, 10 * 60'000, 3 * 3'600'000};
+
+std::int64_t floorTo(std::int64_t ms, std::int64_t step) {
+    return (ms >= 0 ? ms / step : -((-ms + step - 1) / step)) * step;
+}
+
 } // namespace
+
+TimeAxisSpan timeAxisSpan(TrendRange range, std::int64_t msOfDay) {
+    const std::int64_t step = kTickStepMs[static_cast<std::size_t>(range)];
+    const std::int64_t from = floorTo(msOfDay - trendRangeMs(range), step);
+    const std::int64_t to = -floorTo(-msOfDay, step);
+    return {from - msOfDay, to - msOfDay, static_cast<int>((to - from) / step) + 1};
+}
 
 std::vector<TrendChoice> cardTrendChoices(std::int16_t treeCategory, std::int16_t card) {
     const std::string name = redrawNodeText(treeCategory, card).value_or(std::string());

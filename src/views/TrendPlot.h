@@ -52,6 +52,17 @@ struct ValueSpan {
 };
 ValueSpan valueSpan(const std::vector<PlotSeries>& series);
 
+// The time axis of a range: from the round clock time at or before the range's start to the
+// one at or after now, with a tick at every round time between (every 2 minutes over 10
+// minutes, 10 minutes over an hour, 3 hours over 24 hours), so the labels stay put while the
+// lines move on. Offsets in milliseconds from now; msOfDay is now's time of day.
+struct TimeAxisSpan {
+    std::int64_t fromMs = 0;
+    std::int64_t toMs = 0;
+    int ticks = 2;
+};
+TimeAxisSpan timeAxisSpan(TrendRange range, std::int64_t msOfDay);
+
 // The calendar time of a point, given the monotonic and calendar time of now.
 LocalDateTime pointTime(std::int64_t pointMs, std::int64_t nowMs, const LocalDateTime& nowLocal);
 

@@ -63,6 +63,36 @@ TEST(TrendPlot, WindowsOfferTheirCardsSeries) {
     EXPECT_EQ(trendRangeText(TrendRange::Day), "24 hours");
 }
 
+TEST(TrendPlot, TimeAxisTicksFallOnRoundClockTimes) {
+    constexpr std::int64_t kMin = 60'000;
+    constexpr std::int64_t kHour = 60 * kMin;
+    struct Case {
+        TrendRange range;
+        std::int64_t msOfDay;
+        std::int64_t from, to; // offsets from now
+        int ticks;
+    };
+    const Case cases[] = {
+        // 14:03:30.250 over 10 minutes: 13:52 to 14:04, every 2 minutes.
+        {TrendRange::TenMinutes, 14 * kHour + 3 * kMin + 30'250, -(11 * kMin + 30'250),
+         30'000 - 250, 7},
+        // On a round time the axis ends at now and starts at the range's start.
+        {TrendRange::TenMinutes, 14 * kHour, -10 * kMin, 0, 6},
+        // 09:41 over an hour: 08:40 to 09:50, every 10 minutes.
+        {TrendRange::OneHour, 9 * kHour + 41 * kMin, -(61 * kMin), 9 * kMin, 8},
+        // 00:05 over a day: from 00:00 the day before to 03:00, every 3 hours.
+        {TrendRange::Day, 5 * kMin, -(24 * kHour + 5 * kMin), 3 * kHour - 5 * kMin, 10},
+        // Just after midnight over 10 minutes: the axis starts at 23:50 the day before.
+        {TrendRange::TenMinutes, 1'000, -(10 * kMin + 1'000), 2 * kMin - 1'000, 7},
+    };
+    for (const Case& c : cases) {
+        const TimeAxisSpan span = timeAxisSpan(c.range, c.msOfDay);
+        EXPECT_EQ(span.fromMs, c.from) << c.msOfDay;
+        EXPECT_EQ(span.toMs, c.to) << c.msOfDay;
+        EXPECT_EQ(span.ticks, c.ticks) << c.msOfDay;
+    }
+}
+
 TEST(TrendPlot, ExportsThePlottedPointsAsCsvByteForByte) {
     testing::FakeClock clock;
     clsTrendHistory history(clock);

@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScopeGuard>
 
 namespace tessivar::ui {
@@ -29,6 +30,7 @@ mdiMain::mdiMain(ICommandChannel& channel, IOperatorPrompt& prompt, QWidget* par
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area_);
+    area_->viewport()->installEventFilter(this);
 
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuExit = mnuFile->addAction(QStringLiteral("&Exit"));
@@ -148,6 +150,33 @@ QMdiSubWindow* mdiMain::showChild(QWidget* window) {
     sub->setGeometry(0, 0, area_->viewport()->width(), area_->viewport()->height());
     bringToFront(sub);
     return sub;
+}
+
+bool mdiMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        keepChildrenFitted(resize->oldSize(), resize->size());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Children open filling the area; one that still reaches its bottom or right edge keeps
+// reaching it when the area changes size (a dock shown or hidden, the main window resized),
+// instead of being cut off behind scroll bars.
+void mdiMain::keepChildrenFitted(const QSize& before, const QSize& now) {
+    if (!before.isValid())
+        return;
+    for (QMdiSubWindow* sub : area_->subWindowList()) {
+        if (sub->isMinimized() || sub->isMaximized())
+            continue;
+        QRect g = sub->geometry();
+        if (g.bottom() == before.height() - 1)
+            g.setBottom(now.height() - 1);
+        if (g.right() == before.width() - 1)
+            g.setRight(now.width() - 1);
+        if (g != sub->geometry())
+            sub->setGeometry(g);
+    }
 }
 
 void mdiMain::bringToFront(QMdiSubWindow* window) {

@@ -106,9 +106,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillWindowMenu();
+    void keepChildrenFitted(const QSize& before, const QSize& now);
     void mnuFrameType_Click();
     void mnuReinitialize_Click();
     void openKept(QMdiSubWindow*& kept, const std::string& kind, const QString& name);

@@ -149,6 +149,41 @@ TEST(EventsWindow, TheWindowMenuListsTheEventsDockFirst) {
     EXPECT_TRUE(main.dockWindow("frmEvents")->isVisible());
 }
 
+// Children open filling the area; the dock appearing below (and going again) must not leave
+// them cut off behind scroll bars, nor short of the area's bottom.
+TEST(EventsWindow, OpenWindowsKeepFillingTheAreaAsTheDockComesAndGoes) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.start());
+    ui::mdiMain& main = run.console->main();
+    main.setAnimated(false); // the dock takes its place at once, not over a few frames
+    // Well inside the screen, so the window system keeps the size asked for.
+    main.resize(760, 560);
+    main.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(run.console->openNodeByText("Frame Controller Status"));
+    QMdiSubWindow* sub = main.area()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    QWidget* viewport = main.area()->viewport();
+    const int fullHeight = viewport->height();
+    EXPECT_EQ(sub->geometry(), viewport->rect());
+
+    ASSERT_TRUE(run.console->openNodeByText("Events"));
+    QCoreApplication::processEvents();
+    EXPECT_LT(viewport->height(), fullHeight);
+    EXPECT_EQ(sub->geometry(), viewport->rect());
+
+    main.dockWindow("frmEvents")->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewport->height(), fullHeight);
+    EXPECT_EQ(sub->geometry(), viewport->rect());
+
+    // A window the operator made smaller stays as it is.
+    sub->setGeometry(20, 20, 300, 200);
+    main.resize(700, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->geometry(), QRect(20, 20, 300, 200));
+}
+
 TEST(EventsWindow, CopiesAndExportsWhatItShows) {
     EventsFixture f;
     f.run.console->openNodeByText("Events");

@@ -10,9 +10,12 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <memory>
+
 namespace tessivar::ui {
 
 class SpreadGridModel;
+class CellDelegate;
 
 class SpreadGridView : public QTableView, private SpreadGrid::IView {
     Q_OBJECT
@@ -20,7 +23,7 @@ public:
     explicit SpreadGridView(SpreadGrid& grid, QWidget* parent = nullptr);
     ~SpreadGridView() override;
 
-    SpreadGrid& grid() { return grid_; }
+    SpreadGrid& grid() { return *grid_; }
 
     // The widget's row and column of a grid cell (both from 1).
     QModelIndex indexOf(int col, int row) const;
@@ -40,11 +43,14 @@ private:
     void selectionChanged() override;
     void shownChanged(bool shown) override;
     bool isRowVisible(int row) const override;
+    void gridDestroyed() override;
 
     void reportSelection();
 
-    SpreadGrid& grid_;
+    SpreadGrid* grid_;
+    std::unique_ptr<SpreadGrid> orphan_;
     SpreadGridModel* model_ = nullptr;
+    CellDelegate* delegate_ = nullptr;
     SelectMode mode_ = SelectMode::Cells;
     bool applyingSelection_ = false;
 };

@@ -52,6 +52,8 @@ public:
         virtual void shownChanged(bool shown) = 0;
         // Whether the row is at least partly on screen.
         virtual bool isRowVisible(int row) const = 0;
+        // The model is going away while the view still exists; the view must stop using it.
+        virtual void gridDestroyed() {}
     };
 
     // The operator's actions, delivered after the model has applied them.
@@ -65,6 +67,10 @@ public:
 
     SpreadGrid() = default;
     SpreadGrid(int cols, int rows) { setShape(cols, rows); }
+    ~SpreadGrid() {
+        if (view_)
+            view_->gridDestroyed();
+    }
     SpreadGrid(const SpreadGrid&) = delete;
     SpreadGrid& operator=(const SpreadGrid&) = delete;
 

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,18 +52,37 @@ TEST(FileSystemOnDisk, AFailedReplaceSaysWhyAndLeavesNoFileBehind) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"taken.spd"}));
 }
 
+// The system's reason a replace was refused, 0 when it was not. Root writes into read-only
+// folders, so there the replace is tried by a child process running as "nobody".
+int replaceRefusal(StdFileSystem& files, const std::string& path, const std::string& text) {
+    if (::geteuid() != 0) {
+        const auto refused = files.replaceFile(path, text);
+        return refused ? refused->number : 0;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(255);
+        const auto refused = files.replaceFile(path, text);
+        ::_exit(refused ? std::min(refused->number, 254) : 0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
 TEST(FileSystemOnDisk, AReadOnlyFolderRefusesTheReplaceAndKeepsTheEarlierFile) {
     TempDir dir;
     StdFileSystem files(dir.path().string());
     const std::string target = dir.file("pad.spd");
     ASSERT_FALSE(files.replaceFile(target, "earlier"));
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
-    if (::access(dir.path().c_str(), W_OK) == 0)
-        GTEST_SKIP() << "this user writes into read-only folders";
-    auto refused = files.replaceFile(target, "new");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->number, EACCES);
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir.path(), perms::owner_read | perms::owner_exec |
+                                                 perms::group_read | perms::group_exec |
+                                                 perms::others_read | perms::others_exec);
+    EXPECT_EQ(replaceRefusal(files, target, "new"), EACCES);
     EXPECT_EQ(contentOf(target), "earlier");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"pad.spd"}));
 }

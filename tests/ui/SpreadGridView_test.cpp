@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,28 @@ TEST(SpreadGridView, RowVisibilityFollowsScrollingAndTypingReachesEditableColumn
     EXPECT_FALSE(f.view.isVisible());
     f.grid.setShown(true);
     EXPECT_TRUE(f.view.isVisible());
+}
+
+// Windows keep their grid model as a member declared after (so destroyed before) the widget
+// that Qt deletes later as a child: the widget must outlive its model without touching it.
+TEST(SpreadGridView, OutlivesItsModelWithoutReachingIt) {
+    auto grid = std::make_unique<SpreadGrid>(3, 20);
+    grid->setText(1, 5, "five");
+    ui::SpreadGridView view(*grid);
+    view.resize(300, 200);
+    view.show();
+    QApplication::processEvents();
+    view.selectRow(4);
+    grid->setText(2, 2, "pending repaint");
+
+    grid.reset();
+
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_EQ(view.model()->columnCount(), 0);
+    view.selectAll();
+    view.repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(view.grid().maxRows(), 0);
 }
 
 } // namespace

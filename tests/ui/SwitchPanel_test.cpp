@@ -190,6 +190,40 @@ TEST(SwitchPanelWindow, ADiagonalBuiltInTheScratchpadAndTakenChangesTheFramesRou
     EXPECT_EQ(f.grid().text(2, 9), "9");
 }
 
+// The Telnet session dropped in the middle of a status read or a take: the channel logs in
+// again and repeats the command, so no output is lost, none is read twice into the wrong row,
+// and the operator is not told a card went offline.
+TEST(SwitchPanelWindow, ASessionDroppedDuringGetStatusOrATakeLosesNoOutput) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.received("SS");
+    f.duringNextYield([&] { EXPECT_EQ(f.run.drill("drop next"), "OK"); });
+    f.window->cmdGetStatus->click();
+    EXPECT_EQ(f.received("SS").size(), 129U); // the dropped one sent again
+    EXPECT_EQ(f.grid().text(2, 1), "5");
+    EXPECT_EQ(f.grid().text(2, 2), "5");
+    EXPECT_EQ(f.grid().text(2, 3), "17");
+    EXPECT_EQ(f.grid().text(2, 100), "3");
+    for (int row = 5; row <= 128; ++row) {
+        if (row != 100) {
+            EXPECT_EQ(f.grid().text(2, row), std::to_string(row)) << "output " << row;
+        }
+    }
+
+    for (int row = 1; row <= 4; ++row)
+        f.grid().operatorEdit(3, row, std::to_string(40 + row));
+    f.grid().operatorSelect({{3, 1, 3, 4}}, 3, 1);
+    ASSERT_EQ(f.run.drill("drop next"), "OK");
+    f.received("SW");
+    f.window->cmdTakeSelected->click();
+    EXPECT_EQ(f.received("SW").size(), 5U);
+    f.window->cmdGetStatus->click();
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_EQ(f.grid().text(2, row), std::to_string(40 + row)) << "output " << row;
+    EXPECT_TRUE(f.run.prompt.boxes.empty());
+    EXPECT_FALSE(f.window->panel().busy());
+}
+
 TEST(SwitchPanelWindow, TypedPatternFieldsDriveAllCallAndTheLeaveCheck) {
     PanelFixture f;
     ASSERT_NE(f.window, nullptr);

@@ -156,8 +156,8 @@ TEST(SpreadGrid, OperatorSelectionIsStoredInOrderWithWholeRowsAndColumns) {
 }
 
 TEST(SpreadGrid, ViewRepaintsOncePerBatchAndAsksForRowVisibility) {
+    RecordingView view; // outlives the grid, which tells it when it goes
     SpreadGrid g(4, 50);
-    RecordingView view;
     g.setView(&view);
     g.setText(2, 3, "x");
     g.setText(2, 3, "x"); // unchanged: no repaint

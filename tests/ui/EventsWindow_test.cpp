@@ -37,23 +37,13 @@ namespace {
 using testing::demoFrame;
 using testing::RunningConsole;
 
-// The console on the demo frame with stand-ins for the card windows, so a double-click is
-// seen to open its card whatever card windows this build has.
+// The console on the demo frame, shown, with its start-up state and alarms in the history.
 struct EventsFixture {
     EventsFixture() : run(demoFrame()) {
         EXPECT_TRUE(run.start());
         ui::mdiMain& main = run.console->main();
         main.resize(1400, 900);
         main.show();
-        for (const auto& [kind, noun] :
-             {std::pair{"frmInputCard", "Input %1"}, std::pair{"frmOutputCard", "Output %1"}}) {
-            main.windows().add(kind, [this, kind = std::string(kind), noun = QString(noun)] {
-                auto* w = new QLabel;
-                w->setObjectName(QString::fromStdString(kind));
-                w->setWindowTitle(noun.arg(run.console->selectedCardNumber()));
-                return w;
-            });
-        }
         run.tickRounds(40); // the start-up state and alarms are in the history now
     }
     ui::frmEvents& events() { return *run.console->eventsWindow(); }
@@ -130,6 +120,7 @@ TEST(EventsWindow, OpensFromTheTreeAndListsCardsGoingOfflineAndBackInOrder) {
     QMdiSubWindow* sub = f.run.console->main().area()->activeSubWindow();
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->windowTitle().toStdString(), card);
+    EXPECT_NE(qobject_cast<ui::CardFrame*>(sub->widget()), nullptr);
     // Modal boxes by default: one per card that went offline, nothing more.
     std::vector<std::string> boxes = f.run.prompt.messages();
     std::sort(boxes.begin(), boxes.end());

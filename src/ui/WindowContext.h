@@ -10,6 +10,7 @@
 namespace tessivar {
 class clsCardInventory;
 class clsControllerCommands;
+class clsTrendHistory;
 class clsVoltages;
 class ICommandChannel;
 class IClock;
@@ -42,6 +43,8 @@ struct WindowContext {
     std::function<clsVoltages*()> voltages;
     // The key of the tree's selected node ("Input", "OC3"); empty when none.
     std::function<std::string()> selectedTreeKey;
+    // What the poll cycle sampled for the trend plots; absent in windows built without it.
+    clsTrendHistory* trends = nullptr;
 
     // Milliseconds between refreshes: 75 on a serial link, 200 on Telnet.
     int pollInterval() const;

@@ -7,9 +7,11 @@ cd "$(dirname "$0")/.."
 preset=${1:-dev}
 shift || true
 
+# Qt Charts needs the OpenGL module's CMake files, which Debian 12's qt6-charts-dev does not
+# pull in by itself.
 packages=(
   g++ cmake ninja-build pkg-config clang-format git
-  qt6-base-dev qt6-serialport-dev libtelnet-dev nlohmann-json3-dev
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libtelnet-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

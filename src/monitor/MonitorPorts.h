@@ -8,6 +8,8 @@
 
 namespace tessivar {
 
+class clsQuorvelBoard;
+
 // The main window's poll timer (timUpdate). Its tick handler is clsPollCycle::tick.
 class IPollTimer {
 public:
@@ -33,6 +35,48 @@ public:
     virtual ~IWatchdogMenuItem() = default;
     virtual void setVisible(bool visible) = 0;
     virtual void setEnabled(bool enabled) = 0;
+};
+
+// Something the poll cycle reports, handed to its observers at the moment it reports it
+// (before the offline box, so a history shows the entry while the box is open). The texts are
+// the cycle's own: the log entry where one exists, the box otherwise.
+struct PollEvent {
+    enum class Kind {
+        CardOffline,     // a card or fan controller stopped answering
+        CardOnline,      // ... answers again
+        NewErrors,       // a card's error total moved in this poll
+        ControllerState, // the controller state differs from the one last seen
+        Alarm,           // the alarm text differs from the one last seen
+    };
+    Kind kind = Kind::CardOffline;
+    // The tree's category code of the card (1 output, 2 input, 3 matrix, 4 power supply, 5 fan
+    // controller) and its record number; 0 for frame-wide events.
+    std::int16_t treeCategory = 0;
+    std::int16_t card = 0;
+    std::string text;
+    // The error delta (NewErrors); the controller's raw answer (ControllerState, Alarm).
+    std::int32_t delta = 0;
+    std::string raw;
+};
+
+// Listens to the poll cycle. Observers only watch: they send no command, show no box and
+// write no log line, so the cycle does exactly what it did without them.
+class IPollObserver {
+public:
+    virtual ~IPollObserver() = default;
+    virtual void pollEvent(const PollEvent& event) = 0;
+    // A card record was just polled (whether or not it answered); treeCategory as above.
+    virtual void cardPolled(const clsQuorvelBoard& card, std::int16_t treeCategory,
+                            std::int16_t number) = 0;
+};
+
+// Where offline alerts go when they must not hold the poll cycle: the outlet shows them
+// without waiting for the operator. card names the card ("Output 3") so that repeated alerts
+// for one card can be merged.
+class IAlertOutlet {
+public:
+    virtual ~IAlertOutlet() = default;
+    virtual void raiseAlert(const std::string& card, const std::string& message) = 0;
 };
 
 // At start-up: "YES" shows and enables the item, "CAPABLE" shows it greyed, anything else

@@ -10,7 +10,9 @@
 #include "model/clsQuorvelBoard.h"
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
+#include "views/TreeNodes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessivar {
@@ -54,6 +56,34 @@ clsPollCycle::clsPollCycle(clsCardInventory& inventory, clsControllerCommands& c
 void clsPollCycle::attachLogging(clsLogFile& logFile, clsLogging& logging) {
     logFile_ = &logFile;
     logging_ = &logging;
+}
+
+void clsPollCycle::addObserver(IPollObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void clsPollCycle::removeObserver(IPollObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void clsPollCycle::notify(const PollEvent& event) {
+    for (IPollObserver* o : observers_)
+        o->pollEvent(event);
+}
+
+void clsPollCycle::notifyPolled(const clsQuorvelBoard& card, std::int16_t treeCategory,
+                                std::int16_t number) {
+    for (IPollObserver* o : observers_)
+        o->cardPolled(card, treeCategory, number);
+}
+
+void clsPollCycle::alert(std::int16_t treeCategory, std::int16_t number,
+                         const std::string& message) {
+    if (alerts_)
+        alerts_->raiseAlert(redrawNodeText(treeCategory, number).value_or(std::string()), message);
+    else
+        prompt_.tell(message);
 }
 
 void clsPollCycle::tick() {
@@ -133,6 +163,7 @@ void clsPollCycle::cardStep() {
 
     const std::int32_t totalBefore = card->errorCount();
     card->updateStatus();
+    notifyPolled(*card, step.treeCategory, number);
     const std::string category = card->boardType();
     // A record keeps the delta of its last decoded poll through polls it could not decode;
     // only a total that moved in this poll is news.
@@ -143,19 +174,32 @@ void clsPollCycle::cardStep() {
             logFile_->addDetailEntry(*card);
             card->boardStatChange(false);
         }
-        if (newErrors && logging_->simpleLog())
-            logFile_->addEntry(category + " " + std::to_string(number) + " has " +
-                               std::to_string(card->deltaErrorCount()) + " New errors.");
+    }
+    if (newErrors) {
+        const std::string entry = category + " " + std::to_string(number) + " has " +
+                                  std::to_string(card->deltaErrorCount()) + " New errors.";
+        if (logThisCard && logging_->simpleLog())
+            logFile_->addEntry(entry);
+        notify({PollEvent::Kind::NewErrors,
+                step.treeCategory,
+                number,
+                entry,
+                card->deltaErrorCount(),
+                {}});
     }
     if (card->hasBoardChangedState()) {
         const bool online = card->isBoardValid();
         std::string message = category + " " + std::to_string(number);
-        if (online) {
-            message += " has gone ONLINE.";
-        } else {
-            message += " has gone OFFLINE.";
-            prompt_.tell(step.noun + std::to_string(number) + " has gone offline");
-        }
+        message += online ? " has gone ONLINE." : " has gone OFFLINE.";
+        notify({online ? PollEvent::Kind::CardOnline : PollEvent::Kind::CardOffline,
+                step.treeCategory,
+                number,
+                message,
+                0,
+                {}});
+        if (!online)
+            alert(step.treeCategory, number,
+                  step.noun + std::to_string(number) + " has gone offline");
         if (tree_)
             tree_->RedrawTreeNode(step.treeCategory, number, online);
         if (logging_->simpleLog() && logThisCard)
@@ -166,9 +210,14 @@ void clsPollCycle::cardStep() {
 
 void clsPollCycle::controllerStateStep() {
     std::string state = commands_.getActiveStatus();
+    const std::string entry = "New Controller state is: " + state;
     if (state != lastControllerState_ && logFile_->SimpleLogEnable()) {
-        logFile_->addEntry("New Controller state is: " + state);
+        logFile_->addEntry(entry);
         lastControllerState_ = state;
+    }
+    if (state != seenControllerState_) {
+        seenControllerState_ = state;
+        notify({PollEvent::Kind::ControllerState, 0, 0, entry, 0, state});
     }
     channel_.turnOffVerbose();
     pollStep_ = 5;
@@ -178,8 +227,10 @@ void clsPollCycle::alarmStep() {
     std::string alarm = commands_.getAlarm();
     if (alarm != lastAlarm_) {
         lastAlarm_ = alarm;
+        const std::string entry = "New Alarm: " + alarm;
         if (logging_->simpleLog())
-            logFile_->addEntry("New Alarm: " + alarm);
+            logFile_->addEntry(entry);
+        notify({PollEvent::Kind::Alarm, 0, 0, entry, 0, alarm});
         if (logging_->detailLog() && alarm.find("FAN:") != std::string::npos)
             logFanAlarmSupplies(alarm);
     }
@@ -236,12 +287,21 @@ void clsPollCycle::fanControllerStep() {
         if (!keep)
             return;
         keep->updateStatus();
+        notifyPolled(*keep, kFanControllerTreeCategory, slot);
         if (!keep->hasBoardChangedState())
             continue;
         const bool online = keep->isBoardValid();
+        // Fan controller changes have no log entry; the history takes the box's wording.
+        const std::string noun =
+            "Fan controller " + std::to_string(slot - kFirstFanControllerSlot + 1);
+        notify({online ? PollEvent::Kind::CardOnline : PollEvent::Kind::CardOffline,
+                kFanControllerTreeCategory,
+                slot,
+                noun + (online ? " has gone online" : " has gone offline"),
+                0,
+                {}});
         if (!online)
-            prompt_.tell("Fan controller " + std::to_string(slot - kFirstFanControllerSlot + 1) +
-                         " has gone offline");
+            alert(kFanControllerTreeCategory, slot, noun + " has gone offline");
         if (tree_)
             tree_->RedrawTreeNode(kFanControllerTreeCategory, slot, online);
     }

@@ -2,14 +2,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessivar {
 
+class IAlertOutlet;
 class ICommandChannel;
 class IOperatorPrompt;
+class IPollObserver;
 class IPollTimer;
 class ITreeNodePainter;
 class IWatchdogMenuItem;
+struct PollEvent;
 class clsCardInventory;
 class clsControllerCommands;
 class clsLogFile;
@@ -33,6 +37,16 @@ public:
     void setTree(ITreeNodePainter* tree) { tree_ = tree; }
     void setWatchdogMenu(IWatchdogMenuItem* menu) { menu_ = menu; }
 
+    // Observers hear every event the cycle reports and every card it polls, whether or not
+    // logging is on. The cycle does not own them.
+    void addObserver(IPollObserver* observer);
+    void removeObserver(IPollObserver* observer);
+
+    // With an outlet, offline alerts go there and the tick goes on at once; without one (the
+    // default) they are modal boxes that hold the tick until the operator closes them.
+    void setAlertOutlet(IAlertOutlet* outlet) { alerts_ = outlet; }
+    IAlertOutlet* alertOutlet() const { return alerts_; }
+
     // One tick. A tick that arrives while another is still running (a modal box inside it
     // runs a nested event loop) is dropped, so no card is polled or advanced twice.
     void tick();
@@ -50,6 +64,9 @@ private:
     void fanControllerStep();
     void restartStep();
     void logFanAlarmSupplies(const std::string& alarm);
+    void notify(const PollEvent& event);
+    void notifyPolled(const clsQuorvelBoard& card, std::int16_t treeCategory, std::int16_t number);
+    void alert(std::int16_t treeCategory, std::int16_t number, const std::string& message);
 
     clsCardInventory& inventory_;
     clsControllerCommands& commands_;
@@ -60,12 +77,17 @@ private:
     clsLogging* logging_ = nullptr;
     ITreeNodePainter* tree_ = nullptr;
     IWatchdogMenuItem* menu_ = nullptr;
+    IAlertOutlet* alerts_ = nullptr;
+    std::vector<IPollObserver*> observers_;
 
     bool inTick_ = false;
     std::int16_t pollStep_ = 0;
     std::int16_t pollIndex_ = 0;
     std::string lastControllerState_;
     std::string lastAlarm_;
+    // The state observers last heard of; unlike lastControllerState it follows every change,
+    // logging on or off.
+    std::string seenControllerState_;
 };
 
 } // namespace tessivar

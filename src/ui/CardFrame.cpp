@@ -2,6 +2,7 @@
 
 #include "model/clsVoltages.h"
 #include "ui/Indicators.h"
+#include "ui/TrendPlot.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -41,7 +42,15 @@ CardFrame::CardFrame(WindowContext& context, std::unique_ptr<CardWindowCore> cor
     // The controls keep their size at the top left when the window fills the main window.
     columns_->addStretch(1);
     outer->addLayout(columns_);
-    outer->addStretch(1);
+    auto choices = cardWindowTrendChoices(core_->kind().windowKind, core_->cardNumber());
+    if (choices.empty()) {
+        outer->addStretch(1);
+        return;
+    }
+    // The trends take the room below the controls.
+    outer->addSpacing(12);
+    trendPlot = new TrendPlot(context, std::move(choices), this);
+    outer->addWidget(trendPlot, 1);
 }
 
 const clsVoltages& CardFrame::voltages(const WindowContext& context) {

@@ -25,6 +25,7 @@ class clsVoltages;
 namespace tessivar::ui {
 
 class LedIndicator;
+class TrendPlot;
 class VIndicator;
 
 class CardFrame : public ChildWindow {
@@ -44,6 +45,8 @@ public:
     VIndicator* VIndicatorTemp = nullptr;
     QPushButton* btnClearErrors = nullptr;
     QPushButton* btnPower = nullptr;
+    // The card's trends under the controls; nullptr for a card the poll cycle never polls.
+    TrendPlot* trendPlot = nullptr;
 
     // The rail lamp and label of rail 1..4 in the shown panel; nullptr when none.
     LedIndicator* railLamp(int rail) const;

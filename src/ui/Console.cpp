@@ -3,12 +3,15 @@
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
 #include "monitor/ProgressPacer.h"
+#include "ui/AlertBoxes.h"
 #include "ui/CardWindows.h"
+#include "ui/DesktopNotifier.h"
 #include "ui/frmCOMSelect.h"
 #include "ui/frmCmdScreen.h"
 #include "ui/frmCommSummary.h"
 #include "ui/frmConvRange.h"
 #include "ui/frmConvSummary.h"
+#include "ui/frmEvents.h"
 #include "ui/frmFCStatus.h"
 #include "ui/frmLogging.h"
 #include "ui/frmOutMonitor.h"
@@ -24,8 +27,11 @@
 #include "ui/mdiMain.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QDockWidget>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -99,9 +105,15 @@ Console::Console(Services services)
     watchdogItem_ = std::make_unique<WatchdogItem>(*main_);
     treePainter_ = std::make_unique<TreePainter>(*this);
     inventory_ = std::make_unique<clsCardInventory>(channel_, commands_, *timer_);
+    events_ = std::make_unique<clsEventRecorder>(s_.clock);
+    trends_ = std::make_unique<clsTrendHistory>(s_.clock, inventory_.get());
+    alertBoxes_ = std::make_unique<AlertBoxes>(main_.get());
+    notifier_ = std::make_unique<DesktopNotifier>(*main_, *events_);
     poll_ = std::make_unique<clsPollCycle>(*inventory_, commands_, channel_, s_.prompt, *timer_);
     poll_->setWatchdogMenu(watchdogItem_.get());
     poll_->setTree(treePainter_.get());
+    poll_->addObserver(events_.get());
+    poll_->addObserver(trends_.get());
 
     mdiMain::Actions actions;
     actions.pollTick = [this] { poll_->tick(); };
@@ -127,13 +139,49 @@ Console::Console(Services services)
         [this] { return voltages_.get(); },
         [this] { return tree_ ? tree_->selectedKey() : std::string(); },
         routing_,
+        trends_.get(),
     });
     registerWindows();
+    addAlertMenu();
+    applyAlertMode(readAlertMode(s_.store));
 }
 
 Console::~Console() {
     // Windows go before the objects they read.
+    notifier_.reset();
     main_.reset();
+}
+
+// Settings > Alerts: the modal boxes of old, or boxes that leave polling running.
+void Console::addAlertMenu() {
+    main_->mnuSettings->addSeparator();
+    QMenu* menu = main_->mnuSettings->addMenu(QStringLiteral("&Alerts"));
+    menu->setObjectName(QStringLiteral("mnuAlerts"));
+    auto* group = new QActionGroup(menu);
+    mnuAlertBoxes = menu->addAction(QStringLiteral("&Message Boxes (polling waits)"));
+    mnuAlertNotify = menu->addAction(QStringLiteral("&Non-blocking Boxes (polling goes on)"));
+    for (QAction* a : {mnuAlertBoxes, mnuAlertNotify}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    connect(mnuAlertBoxes, &QAction::triggered, this, [this] { setAlertMode(AlertMode::Boxes); });
+    connect(mnuAlertNotify, &QAction::triggered, this, [this] { setAlertMode(AlertMode::Notify); });
+}
+
+void Console::setAlertMode(AlertMode mode) {
+    writeAlertMode(s_.store, mode);
+    applyAlertMode(mode);
+}
+
+void Console::applyAlertMode(AlertMode mode) {
+    alertMode_ = mode;
+    poll_->setAlertOutlet(mode == AlertMode::Notify ? alertBoxes_.get() : nullptr);
+    mnuAlertBoxes->setChecked(mode == AlertMode::Boxes);
+    mnuAlertNotify->setChecked(mode == AlertMode::Notify);
+}
+
+frmEvents* Console::eventsWindow() const {
+    return eventsDock_ ? qobject_cast<frmEvents*>(eventsDock_->widget()) : nullptr;
 }
 
 void Console::registerWindows() {
@@ -156,6 +204,19 @@ void Console::registerWindows() {
     w.add("frmRedundantMain", [this]() -> QWidget* { return new frmRedundantMain(context()); });
     w.add("frmRedundant", [this]() -> QWidget* { return new frmRedundant(context()); });
     addCardWindows(w, *context_);
+
+    // The event history lives in a dock along the bottom, hidden until it is opened; the
+    // tree keeps the full height of the left edge.
+    eventsDock_ = new QDockWidget(QStringLiteral("Events"), main_.get());
+    eventsDock_->setObjectName(QStringLiteral("dockEvents"));
+    eventsDock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea |
+                                 Qt::RightDockWidgetArea);
+    eventsDock_->setWidget(new frmEvents(context(), *events_));
+    main_->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    main_->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    main_->addDockWidget(Qt::BottomDockWidgetArea, eventsDock_);
+    eventsDock_->hide();
+    main_->addDockWindow("frmEvents", eventsDock_);
 }
 
 bool Console::Main(const StartOptions& options) {
@@ -231,6 +292,7 @@ void Console::loadTree() {
     source.cardValid = [this](const std::string& category, std::int16_t card) {
         return recordValid(inventory_->card(category, card));
     };
+    source.extraEntries = {{"Events", "Events"}};
     tree_ = new frmTree(*main_, std::move(source), selectedCardNumber_);
     main_->setTree(tree_);
 }
@@ -272,11 +334,7 @@ std::string Console::openNodes(const std::vector<std::string>& texts) {
 }
 
 std::vector<std::string> Console::nodeTexts() const {
-    std::vector<std::string> texts;
-    if (tree_)
-        for (const TreeNode& n : tree_->table().nodes())
-            texts.push_back(n.text);
-    return texts;
+    return tree_ ? tree_->nodeTexts() : std::vector<std::string>{};
 }
 
 void Console::replaceSettings() {
@@ -338,6 +396,7 @@ void Console::runInventory() {
         });
     inventory_->InitCardArrays();
     inventory_->setProgress({});
+    trends_->sampleInventory(*inventory_);
     progress->close();
     main_->setLinkBusy(false);
 }

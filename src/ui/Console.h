@@ -10,9 +10,12 @@
 #include "logging/clsLogFile.h"
 #include "logging/clsLogging.h"
 #include "model/clsVoltages.h"
+#include "monitor/AlertMode.h"
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
+#include "monitor/clsEventRecorder.h"
 #include "monitor/clsPollCycle.h"
+#include "monitor/clsTrendHistory.h"
 #include "switching/RoutingState.h"
 #include "ui/WindowContext.h"
 #include "ui/frmCOMSelect.h"
@@ -29,6 +32,8 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QDockWidget;
 class QProgressDialog;
 
 namespace tessivar {
@@ -41,6 +46,9 @@ class ITimeFormatter;
 
 namespace tessivar::ui {
 
+class AlertBoxes;
+class DesktopNotifier;
+class frmEvents;
 class mdiMain;
 
 struct StartOptions {
@@ -95,6 +103,19 @@ public:
     // Builds the tree again from the inventory (after "&Reinitialize").
     void loadTree();
 
+    // The history of what the poll cycle reported, the trends it sampled, and where its
+    // offline alerts go.
+    clsEventRecorder& events() { return *events_; }
+    clsTrendHistory& trends() { return *trends_; }
+    AlertBoxes& alertBoxes() { return *alertBoxes_; }
+    DesktopNotifier& notifier() { return *notifier_; }
+    frmEvents* eventsWindow() const;
+    AlertMode alertMode() const { return alertMode_; }
+    // Switches the alert mode and stores it (settings "Options", "Alerts").
+    void setAlertMode(AlertMode mode);
+    QAction* mnuAlertBoxes = nullptr;
+    QAction* mnuAlertNotify = nullptr;
+
     // What every child window reads of the console.
     WindowContext& context() { return *context_; }
 
@@ -122,6 +143,8 @@ private:
 
     bool loadMainWindow(const StartOptions& options);
     void registerWindows();
+    void addAlertMenu();
+    void applyAlertMode(AlertMode mode);
     void showProgress(const std::string& category, std::int16_t card, std::int16_t count);
 
     class PollTimer;
@@ -137,7 +160,13 @@ private:
     std::unique_ptr<WatchdogItem> watchdogItem_;
     std::unique_ptr<TreePainter> treePainter_;
     std::unique_ptr<clsCardInventory> inventory_;
+    std::unique_ptr<clsEventRecorder> events_;
+    std::unique_ptr<clsTrendHistory> trends_;
+    std::unique_ptr<AlertBoxes> alertBoxes_;
+    std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<clsPollCycle> poll_;
+    AlertMode alertMode_ = AlertMode::Boxes;
+    QPointer<QDockWidget> eventsDock_;
     std::unique_ptr<clsLogFile> logFile_;
     std::unique_ptr<clsLogging> logging_;
     std::unique_ptr<clsVoltages> voltages_;

@@ -10,6 +10,7 @@
 namespace tessivar {
 class clsCardInventory;
 class clsControllerCommands;
+class clsTrendHistory;
 class clsVoltages;
 class FrameRouting;
 class ICommandChannel;
@@ -45,6 +46,8 @@ struct WindowContext {
     std::function<std::string()> selectedTreeKey;
     // The connected frame's port names, protected outputs and shared routing state.
     FrameRouting& routing;
+    // What the poll cycle sampled for the trend plots; absent in windows built without it.
+    clsTrendHistory* trends = nullptr;
 
     // Milliseconds between refreshes: 75 on a serial link, 200 on Telnet.
     int pollInterval() const;

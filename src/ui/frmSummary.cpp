@@ -1,5 +1,8 @@
 #include "ui/frmSummary.h"
 
+#include "monitor/clsCardInventory.h"
+#include "ui/TrendPlot.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
@@ -89,6 +92,8 @@ frmPowerSummary::frmPowerSummary(WindowContext& context, QWidget* parent)
     lblOverallPower->setAlignment(Qt::AlignCenter);
     lblOverallPower->setMinimumWidth(
         lblOverallPower->fontMetrics().horizontalAdvance(QStringLiteral("000000 W")) + 16);
+    trendPlot = new TrendPlot(
+        context, powerSummaryTrendChoices(supplyRows(context.inventory.powerCount())), this);
     resize(naturalGridWidth(*fpSpreadSum) + 40, 600);
 }
 
@@ -114,6 +119,11 @@ void frmPowerSummary::resizeEvent(QResizeEvent* event) {
     const int y = grid.bottom() + 14;
     lblOverallPowerCaption->setGeometry(x, y, caption.width(), height);
     lblOverallPower->setGeometry(x + caption.width() + 10, y, valueWidth, height);
+    // The trends take what is left below, as wide as the window.
+    const int top = y + height + 10;
+    const QSize client = event->size();
+    trendPlot->setGeometry(10, top, std::max(client.width() - 20, 0),
+                           std::max(client.height() - top - 10, 0));
 }
 
 } // namespace tessivar::ui

@@ -14,6 +14,8 @@ class QLabel;
 
 namespace tessivar::ui {
 
+class TrendPlot;
+
 // The width a summary grid needs to show all its columns and its vertical scroll bar.
 int naturalGridWidth(SpreadGridView& view);
 // Equal columns wide enough for the widest heading.
@@ -47,6 +49,8 @@ public:
     SpreadGridView* fpSpreadSum = nullptr;
     QLabel* lblOverallPowerCaption = nullptr;
     QLabel* lblOverallPower = nullptr;
+    // The supplies' trends, under the overall power.
+    TrendPlot* trendPlot = nullptr;
 
 protected:
     void load() override;

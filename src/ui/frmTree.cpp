@@ -95,6 +95,7 @@ frmTree::frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
 void frmTree::build() {
     tvTree->clear();
     items_.clear();
+    extraItems_.clear();
     table_ = TreeNodeTable(source_.read ? source_.read() : TreeSource{});
     std::map<std::string, QTreeWidgetItem*> byKey;
     for (const TreeNode& n : table_.nodes()) {
@@ -110,11 +111,22 @@ void frmTree::build() {
         byKey[n.key] = item;
         items_.push_back(item);
     }
+    for (const auto& [key, text] : source_.extraEntries) {
+        auto* item = new QTreeWidgetItem(byKey.at("Root"));
+        item->setText(0, QString::fromStdString(text));
+        item->setData(0, kKeyRole, QString::fromStdString(key));
+        extraItems_.push_back(item);
+    }
 }
 
 QTreeWidgetItem* frmTree::item(const std::string& key) const {
     const int i = table_.indexOf(key);
-    return i < 0 ? nullptr : items_[static_cast<std::size_t>(i)];
+    if (i >= 0)
+        return items_[static_cast<std::size_t>(i)];
+    for (QTreeWidgetItem* extra : extraItems_)
+        if (extra->data(0, kKeyRole).toString().toStdString() == key)
+            return extra;
+    return nullptr;
 }
 
 void frmTree::RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bolOnline) {
@@ -150,11 +162,11 @@ void frmTree::nodeClick(QTreeWidgetItem* node) {
 }
 
 bool frmTree::openNode(const std::string& text) {
-    const auto& nodes = table_.nodes();
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].text != text)
+    std::vector<QTreeWidgetItem*> all = items_;
+    all.insert(all.end(), extraItems_.begin(), extraItems_.end());
+    for (QTreeWidgetItem* node : all) {
+        if (node->text(0).toStdString() != text)
             continue;
-        QTreeWidgetItem* node = items_[i];
         for (QTreeWidgetItem* up = node->parent(); up; up = up->parent())
             up->setExpanded(true);
         tvTree->setCurrentItem(node);
@@ -162,6 +174,15 @@ bool frmTree::openNode(const std::string& text) {
         return true;
     }
     return false;
+}
+
+std::vector<std::string> frmTree::nodeTexts() const {
+    std::vector<std::string> texts;
+    for (const TreeNode& n : table_.nodes())
+        texts.push_back(n.text);
+    for (const auto& [key, text] : source_.extraEntries)
+        texts.push_back(text);
+    return texts;
 }
 
 std::string frmTree::selectedKey() const {

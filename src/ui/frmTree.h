@@ -29,6 +29,9 @@ public:
         std::function<TreeSource()> read;
         // Whether the card record exists and is valid: "INPUT", "OUTPUT", "MATRIX", "POWER".
         std::function<bool(const std::string& category, std::int16_t card)> cardValid;
+        // The console's own entries under the root after the frame's nodes ("Events"), as key
+        // and text; they route like any node of that key.
+        std::vector<std::pair<std::string, std::string>> extraEntries;
     };
 
     // 2800 twips at the screen's resolution.
@@ -48,6 +51,8 @@ public:
     bool openNode(const std::string& text);
     // The key of the selected node; empty when none is selected.
     std::string selectedKey() const;
+    // Every node's text in the tree's order, the console's own entries last.
+    std::vector<std::string> nodeTexts() const;
 
     QTreeWidget* tvTree = nullptr;
     QLabel* picZelq = nullptr;
@@ -63,6 +68,7 @@ private:
     std::int16_t& selectedCardNumber_;
     TreeNodeTable table_{TreeSource{}};
     std::vector<QTreeWidgetItem*> items_;
+    std::vector<QTreeWidgetItem*> extraItems_;
     QPixmap picForward_;
     QPixmap picBackward_;
     QPixmap picBuffer_;

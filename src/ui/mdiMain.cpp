@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScopeGuard>
 
 namespace tessivar::ui {
@@ -29,6 +30,7 @@ mdiMain::mdiMain(ICommandChannel& channel, IOperatorPrompt& prompt, QWidget* par
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area_);
+    area_->viewport()->installEventFilter(this);
 
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuExit = mnuFile->addAction(QStringLiteral("&Exit"));
@@ -154,6 +156,33 @@ QMdiSubWindow* mdiMain::showChild(QWidget* window) {
     return sub;
 }
 
+bool mdiMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        keepChildrenFitted(resize->oldSize(), resize->size());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Children open filling the area; one that still reaches its bottom or right edge keeps
+// reaching it when the area changes size (a dock shown or hidden, the main window resized),
+// instead of being cut off behind scroll bars.
+void mdiMain::keepChildrenFitted(const QSize& before, const QSize& now) {
+    if (!before.isValid())
+        return;
+    for (QMdiSubWindow* sub : area_->subWindowList()) {
+        if (sub->isMinimized() || sub->isMaximized())
+            continue;
+        QRect g = sub->geometry();
+        if (g.bottom() == before.height() - 1)
+            g.setBottom(now.height() - 1);
+        if (g.right() == before.width() - 1)
+            g.setRight(now.width() - 1);
+        if (g != sub->geometry())
+            sub->setGeometry(g);
+    }
+}
+
 void mdiMain::bringToFront(QMdiSubWindow* window) {
     if (!window)
         return;
@@ -173,8 +202,22 @@ QMdiSubWindow* mdiMain::openSingle(const std::string& kind, const QString& name)
     return openByTitle(kind, {}, name);
 }
 
+void mdiMain::addDockWindow(const std::string& kind, QDockWidget* dock) {
+    dockWindows_[kind] = dock;
+}
+
+QDockWidget* mdiMain::dockWindow(const std::string& kind) const {
+    auto it = dockWindows_.find(kind);
+    return it == dockWindows_.end() ? nullptr : it->second;
+}
+
 QMdiSubWindow* mdiMain::openByTitle(const std::string& kind, const std::string& title,
                                     const QString& name) {
+    if (QDockWidget* dock = dockWindow(kind)) {
+        dock->show();
+        dock->raise();
+        return nullptr;
+    }
     if (QMdiSubWindow* open = IsLoaded(kind, title)) {
         bringToFront(open);
         return open;
@@ -208,6 +251,10 @@ void mdiMain::openKept(QMdiSubWindow*& kept, const std::string& kind, const QStr
 
 void mdiMain::fillWindowMenu() {
     mnuWindow->clear();
+    for (const auto& [kind, dock] : dockWindows_)
+        mnuWindow->addAction(dock->toggleViewAction());
+    if (!dockWindows_.empty())
+        mnuWindow->addSeparator();
     mnuWindow->addAction(mnuPortNames);
     mnuWindow->addSeparator();
     const auto subs = area_->subWindowList();

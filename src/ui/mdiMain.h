@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <string>
 
 class QAction;
@@ -77,6 +78,11 @@ public:
     QMdiSubWindow* openByTitle(const std::string& kind, const std::string& title,
                                const QString& name);
 
+    // A window that lives in a dock of its own rather than among the children ("Events"):
+    // opening its kind shows the dock, and the Window menu lists it first.
+    void addDockWindow(const std::string& kind, QDockWidget* dock);
+    QDockWidget* dockWindow(const std::string& kind) const;
+
     QTimer timUpdate;
     // The poll timer's handler: one poll cycle step unless one is still running (a modal box
     // inside a tick runs a nested event loop) or the link is busy elsewhere.
@@ -91,7 +97,7 @@ public:
     QAction* mnuReclock = nullptr;
     QAction* mnuConverter = nullptr;
     QMenu* mnuWindow = nullptr;
-    // Heads the window list: the names of the frame's inputs and outputs.
+    // Above the window list: the names of the frame's inputs and outputs.
     QAction* mnuPortNames = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
@@ -102,9 +108,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillWindowMenu();
+    void keepChildrenFitted(const QSize& before, const QSize& now);
     void mnuFrameType_Click();
     void mnuReinitialize_Click();
     void openKept(QMdiSubWindow*& kept, const std::string& kind, const QString& name);
@@ -120,6 +128,7 @@ private:
     QMdiSubWindow* reclock_ = nullptr;
     QMdiSubWindow* converter_ = nullptr;
     QPointer<frmAbout> about_;
+    std::map<std::string, QDockWidget*> dockWindows_;
     bool inTick_ = false;
     bool pollReady_ = false;
     int linkBusy_ = 0;

@@ -101,6 +101,13 @@ std::optional<std::string> redrawNodeText(std::int16_t intType, std::int16_t int
     }
 }
 
+std::optional<std::string> redrawNodeKey(std::int16_t intType, std::int16_t intCard) {
+    static const char* const prefixes[] = {"OC", "IC", "MC", "PC", "FC"};
+    if (intType < 1 || intType > 5)
+        return std::nullopt;
+    return prefixes[intType - 1] + std::to_string(intCard);
+}
+
 std::int16_t cardNumberFromKey(const std::string& key) {
     std::string digits;
     if (key.size() == 5 || key.size() == 4)
@@ -135,6 +142,7 @@ std::optional<WindowRoute> routeForNode(const std::string& key) {
         {"XYCrosspoints", RouteKind::Single, "frmXYCrosspoints", ""},
         {"CommandLine", RouteKind::Single, "frmCmdScreen", ""},
         {"Logging", RouteKind::Single, "frmLogging", ""},
+        {"Events", RouteKind::Single, "frmEvents", ""},
     };
     if (key == "Root")
         return std::nullopt;

@@ -49,6 +49,8 @@ private:
 
 // The node text RedrawTreeNode looks for, or nothing for a type it does not know.
 std::optional<std::string> redrawNodeText(std::int16_t intType, std::int16_t intCard);
+// The key of that node ("OC3", "FC18"), or nothing for a type it does not know.
+std::optional<std::string> redrawNodeKey(std::int16_t intType, std::int16_t intCard);
 
 enum class RouteKind {
     Single,   // one window of its kind; found by kind alone

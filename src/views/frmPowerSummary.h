@@ -29,7 +29,9 @@ std::int64_t supplyPowerWatts(float volts, float amps);
 // "#0" followed by " W".
 std::string wattsText(std::int64_t watts);
 // The overall power: volts times amps summed in single precision over every valid record of
-// the power category, supplies or not; "#0" rounds halves away from zero.
+// the power category, supplies or not.
+float overallPowerWatts(const clsCardInventory& inventory);
+// It as the label shows it: "#0" rounds halves away from zero.
 std::string overallPowerText(const clsCardInventory& inventory);
 
 // The supplies a power category of `records` records has rows for.

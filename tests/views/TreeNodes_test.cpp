@@ -134,6 +134,24 @@ TEST(TreeNodeTable, RedrawFindsOnlyTheNodeOfItsCategory) {
     EXPECT_EQ(t.RedrawTreeNode(2, 1, false).size(), 1U);
 }
 
+// The node a poll event names, by the tree's category codes; its key routes to the card's
+// window, as a click on that node would.
+TEST(TreeNodeTable, RedrawCodesNameTheNodeKeyToo) {
+    const std::tuple<std::int16_t, std::int16_t, const char*, const char*> cases[] = {
+        {1, 3, "OC3", "frmOutputCard"},      {2, 12, "IC12", "frmInputCard"},
+        {3, 1, "MC1", "frmMatrixCard"},      {4, 16, "PC16", "frmPowerCard"},
+        {5, 19, "FC19", "frmFanController"},
+    };
+    for (const auto& [type, card, key, kind] : cases) {
+        EXPECT_EQ(redrawNodeKey(type, card), key);
+        EXPECT_EQ(routeForNode(key)->windowKind, kind);
+        EXPECT_EQ(routeForNode(key)->cardNumber, card);
+    }
+    EXPECT_EQ(redrawNodeKey(0, 1), std::nullopt);
+    EXPECT_EQ(redrawNodeKey(6, 1), std::nullopt);
+    EXPECT_EQ(routeForNode("Events")->windowKind, "frmEvents");
+}
+
 TEST(TreeNodeTable, CardKeysReadTheirNumberFromTheKeyLength) {
     const std::pair<std::string, int> cases[] = {
         {"IC7", 7}, {"IC12", 12}, {"OC100", 100}, {"FC18", 18}, {"PC9", 9}, {"ICx", 0},

@@ -1,0 +1,52 @@
+#include "monitor/AlertMode.h"
+
+#include "common/SettingsStore.h"
+
+#include <algorithm>
+
+namespace tessivar {
+
+AlertMode readAlertMode(ISettingsStore& store) {
+    return store.get(kAlertModeSection, kAlertModeKey, "boxes") == "notify" ? AlertMode::Notify
+                                                                            : AlertMode::Boxes;
+}
+
+void writeAlertMode(ISettingsStore& store, AlertMode mode) {
+    store.write(kAlertModeSection, kAlertModeKey, alertModeText(mode));
+}
+
+const char* alertModeText(AlertMode mode) {
+    return mode == AlertMode::Notify ? "notify" : "boxes";
+}
+
+bool AlertBoard::raise(const std::string& card, const std::string& message) {
+    auto it = std::find_if(alerts_.begin(), alerts_.end(),
+                           [&](const Alert& a) { return a.card == card; });
+    if (it != alerts_.end()) {
+        it->message = message;
+        ++it->count;
+        return false;
+    }
+    alerts_.push_back({card, message, 1});
+    return true;
+}
+
+void AlertBoard::dismiss(const std::string& card) {
+    alerts_.erase(std::remove_if(alerts_.begin(), alerts_.end(),
+                                 [&](const Alert& a) { return a.card == card; }),
+                  alerts_.end());
+}
+
+const AlertBoard::Alert* AlertBoard::find(const std::string& card) const {
+    auto it = std::find_if(alerts_.begin(), alerts_.end(),
+                           [&](const Alert& a) { return a.card == card; });
+    return it == alerts_.end() ? nullptr : &*it;
+}
+
+std::string alertBoxText(const AlertBoard::Alert& alert) {
+    if (alert.count <= 1)
+        return alert.message;
+    return alert.message + " (" + std::to_string(alert.count) + " times)";
+}
+
+} // namespace tessivar

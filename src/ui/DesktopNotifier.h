@@ -1,0 +1,47 @@
+#pragma once
+// A system notification when a card goes offline while the operator is not looking at the
+// console (main window minimised or not the active window). Offline events that arrive
+// together (a storm, or while a modal box is open) become one notification. Without a system
+// tray (a bare X server, the offscreen platform) it stays quiet.
+
+#include "monitor/clsEventRecorder.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QSystemTrayIcon;
+class QWidget;
+
+namespace tessivar::ui {
+
+class DesktopNotifier : public QObject {
+    Q_OBJECT
+public:
+    using Sink = std::function<void(const QString& title, const QString& message)>;
+
+    DesktopNotifier(QWidget& mainWindow, clsEventRecorder& recorder, QObject* parent = nullptr);
+    ~DesktopNotifier() override;
+
+    // Where notifications go; the system tray unless replaced (tests).
+    void setSink(Sink sink) { sink_ = std::move(sink); }
+    // Whether the desktop has a tray to notify through.
+    static bool trayAvailable();
+
+private:
+    void heard(const EventEntry& entry);
+    void flush();
+    void showInTray(const QString& title, const QString& message);
+
+    QWidget& mainWindow_;
+    clsEventRecorder& recorder_;
+    int subscription_ = 0;
+    Sink sink_;
+    std::vector<std::string> pending_;
+    QSystemTrayIcon* tray_ = nullptr;
+};
+
+} // namespace tessivar::ui

@@ -1,0 +1,78 @@
+#pragma once
+// The "Events" window: the event history in a dock along the main window's bottom, so it
+// stays in sight beside the card windows. What it lists, filters, copies and exports is
+// core's (views/frmEvents.h); this renders the rows and forwards a double-click to the card
+// window protocol.
+
+#include "views/frmEvents.h"
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace tessivar::ui {
+
+class CsvExportButton;
+struct WindowContext;
+
+class EventTableModel : public QAbstractTableModel, private tessivar::frmEvents::IView {
+    Q_OBJECT
+public:
+    EventTableModel(tessivar::frmEvents& form, QObject* parent = nullptr);
+    ~EventTableModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // A card the card filter does not list yet has an entry now.
+    void cardListChanged();
+
+private:
+    void beginInsertTop(std::size_t count) override;
+    void endInsertTop() override;
+    void beginRemoveBottom(std::size_t first, std::size_t last) override;
+    void endRemoveBottom() override;
+    void beginReset() override;
+    void endReset() override;
+    void cardsChanged() override { emit cardListChanged(); }
+
+    tessivar::frmEvents& form_;
+};
+
+class frmEvents : public QWidget {
+    Q_OBJECT
+public:
+    frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget* parent = nullptr);
+
+    tessivar::frmEvents& form() { return form_; }
+
+    QComboBox* cboCategory = nullptr;
+    QComboBox* cboCard = nullptr;
+    QLineEdit* txtFind = nullptr;
+    QPushButton* btnCopy = nullptr;
+    CsvExportButton* btnExport = nullptr;
+    QTableView* lstEvents = nullptr;
+
+    // A row's double-click: its card's window (or the box saying it is not available).
+    void openRow(int row);
+    // Writes the shown rows; a failure is told in a box. False when nothing was written.
+    bool exportTo(const QString& path);
+
+private:
+    void applyFilter();
+    void fillCards();
+    void copyRows();
+
+    WindowContext& context_;
+    tessivar::frmEvents form_;
+    EventTableModel* model_ = nullptr;
+};
+
+} // namespace tessivar::ui

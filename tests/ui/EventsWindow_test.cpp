@@ -1,0 +1,387 @@
+#include "model/clsQuorvelBoard.h"
+#include "ui/AlertBoxes.h"
+#include "ui/CardFrame.h"
+#include "ui/CsvExportButton.h"
+#include "ui/DesktopNotifier.h"
+#include "ui/RunningConsole.h"
+#include "ui/TrendPlot.h"
+#include "ui/frmEvents.h"
+#include "ui/frmSummary.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace tessivar {
+namespace {
+
+using testing::demoFrame;
+using testing::RunningConsole;
+
+// The console on the demo frame, shown, with its start-up state and alarms in the history.
+struct EventsFixture {
+    EventsFixture() : run(demoFrame()) {
+        EXPECT_TRUE(run.start());
+        ui::mdiMain& main = run.console->main();
+        main.resize(1400, 900);
+        main.show();
+        run.tickRounds(40); // the start-up state and alarms are in the history now
+    }
+    ui::frmEvents& events() { return *run.console->eventsWindow(); }
+    bool valid(const char* category, int n) {
+        const clsQuorvelBoard* r = run.console->inventory().card(category, std::int16_t(n));
+        return r && r->isBoardValid();
+    }
+    std::vector<std::string> column(int col) {
+        std::vector<std::string> out;
+        for (std::size_t r = 0; r < events().form().rowCount(); ++r)
+            out.push_back(events().form().cell(r, col));
+        return out;
+    }
+    // The OB commands the simulator received, in order.
+    std::vector<std::string> outputPolls() const {
+        std::vector<std::string> out;
+        for (const auto& c : run.commandLog())
+            if (c.command.rfind("OB ", 0) == 0)
+                out.push_back(c.command);
+        return out;
+    }
+
+    RunningConsole run;
+};
+
+TEST(EventsWindow, OpensFromTheTreeAndListsCardsGoingOfflineAndBackInOrder) {
+    EventsFixture f;
+    const auto texts = f.run.console->nodeTexts();
+    ASSERT_GE(texts.size(), 2U);
+    EXPECT_EQ(texts[texts.size() - 2], "Logging");
+    EXPECT_EQ(texts.back(), "Events");
+    QDockWidget* dock = f.run.console->main().dockWindow("frmEvents");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(dock->isVisible());
+    ASSERT_TRUE(f.run.console->openNodeByText("Events"));
+    EXPECT_TRUE(dock->isVisible());
+    // The demo's controller state and its alarms were recorded as polling began.
+    EXPECT_NE(std::find(f.column(2).begin(), f.column(2).end(), "Controller"), f.column(2).end());
+    EXPECT_NE(std::find(f.column(2).begin(), f.column(2).end(), "Fan alarm"), f.column(2).end());
+
+    f.events().cboCategory->setCurrentText(QStringLiteral("Card"));
+    EXPECT_EQ(f.events().form().rowCount(), 0U);
+    for (const char* drill : {"offline output 3", "offline output 5", "offline input 2"})
+        EXPECT_EQ(f.run.drill(drill), "OK");
+    ASSERT_TRUE(f.run.tickUntil(
+        [&] { return !f.valid("OUTPUT", 3) && !f.valid("OUTPUT", 5) && !f.valid("INPUT", 2); }));
+    for (const char* drill : {"online output 3", "online output 5", "online input 2"})
+        EXPECT_EQ(f.run.drill(drill), "OK");
+    ASSERT_TRUE(f.run.tickUntil(
+        [&] { return f.valid("OUTPUT", 3) && f.valid("OUTPUT", 5) && f.valid("INPUT", 2); }));
+
+    ASSERT_EQ(f.events().form().rowCount(), 6U);
+    // Newest first: the three that came back above the three that went.
+    std::vector<std::string> shown = f.column(4);
+    for (std::size_t r = 0; r < 3; ++r)
+        EXPECT_NE(shown[r].find("ONLINE."), std::string::npos) << shown[r];
+    for (std::size_t r = 3; r < 6; ++r)
+        EXPECT_NE(shown[r].find("OFFLINE."), std::string::npos) << shown[r];
+    for (std::size_t r = 1; r < 6; ++r)
+        EXPECT_GT(f.events().form().entry(r - 1)->sequence, f.events().form().entry(r)->sequence);
+    std::vector<std::string> cards = f.column(3);
+    std::sort(cards.begin(), cards.end());
+    EXPECT_EQ(cards, (std::vector<std::string>{"Input 2", "Input 2", "Output 3", "Output 3",
+                                               "Output 5", "Output 5"}));
+
+    // A double-click on a row opens that card's window.
+    const std::string card = f.column(3)[1];
+    QTableView* list = f.events().lstEvents;
+    QCoreApplication::processEvents(); // the dock lays itself out
+    list->scrollToTop();
+    const QPoint row1 = list->visualRect(list->model()->index(1, 3)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row1);
+    QMdiSubWindow* sub = f.run.console->main().area()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->windowTitle().toStdString(), card);
+    EXPECT_NE(qobject_cast<ui::CardFrame*>(sub->widget()), nullptr);
+    // Modal boxes by default: one per card that went offline, nothing more.
+    std::vector<std::string> boxes = f.run.prompt.messages();
+    std::sort(boxes.begin(), boxes.end());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Input card 2 has gone offline",
+                                               "Output card 3 has gone offline",
+                                               "Output card 5 has gone offline"}));
+}
+
+TEST(EventsWindow, TheWindowMenuListsTheEventsDockFirst) {
+    EventsFixture f;
+    ui::mdiMain& main = f.run.console->main();
+    emit main.mnuWindow->aboutToShow();
+    const auto actions = main.mnuWindow->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.front()->text(), "Events");
+    actions.front()->trigger();
+    EXPECT_TRUE(main.dockWindow("frmEvents")->isVisible());
+}
+
+// Children open filling the area; the dock appearing below (and going again) must not leave
+// them cut off behind scroll bars, nor short of the area's bottom.
+TEST(EventsWindow, OpenWindowsKeepFillingTheAreaAsTheDockComesAndGoes) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.start());
+    ui::mdiMain& main = run.console->main();
+    main.setAnimated(false); // the dock takes its place at once, not over a few frames
+    // Well inside the screen, so the window system keeps the size asked for.
+    main.resize(760, 560);
+    main.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(run.console->openNodeByText("Frame Controller Status"));
+    QMdiSubWindow* sub = main.area()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    QWidget* viewport = main.area()->viewport();
+    const int fullHeight = viewport->height();
+    EXPECT_EQ(sub->geometry(), viewport->rect());
+
+    ASSERT_TRUE(run.console->openNodeByText("Events"));
+    QCoreApplication::processEvents();
+    EXPECT_LT(viewport->height(), fullHeight);
+    EXPECT_EQ(sub->geometry(), viewport->rect());
+
+    main.dockWindow("frmEvents")->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewport->height(), fullHeight);
+    EXPECT_EQ(sub->geometry(), viewport->rect());
+
+    // A window the operator made smaller stays as it is.
+    sub->setGeometry(20, 20, 300, 200);
+    main.resize(700, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->geometry(), QRect(20, 20, 300, 200));
+}
+
+TEST(EventsWindow, CopiesAndExportsWhatItShows) {
+    EventsFixture f;
+    f.run.console->openNodeByText("Events");
+    ui::frmEvents& w = f.events();
+    w.txtFind->setText(QStringLiteral("controller state"));
+    ASSERT_EQ(w.form().rowCount(), 1U);
+
+    w.lstEvents->selectAll();
+    w.btnCopy->click();
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(copied.rfind("Date\tTime\tCategory\tCard\tText\n", 0), 0U) << copied;
+    EXPECT_NE(copied.find("\tController\t\tNew Controller state is: "), std::string::npos);
+
+    QString path;
+    w.btnExport->askPath = [&] { return path; };
+    w.btnExport->click(); // the dialog was cancelled: nothing is written
+    EXPECT_TRUE(f.run.files.files.empty());
+    path = QStringLiteral("/tmp/events.csv");
+    w.btnExport->click();
+    const std::string csv = f.run.files.files["/tmp/events.csv"];
+    EXPECT_EQ(csv.rfind("Date,Time,Category,Card,Text\r\n", 0), 0U);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
+    EXPECT_NE(csv.find(",Controller,,New Controller state is: "), std::string::npos);
+
+    path = QStringLiteral("/ro/events.csv");
+    f.run.files.failing["/ro/events.csv"] = true;
+    w.btnExport->click();
+    EXPECT_EQ(f.run.prompt.messages(),
+              std::vector<std::string>{"The events could not be written to /ro/events.csv"});
+}
+
+// Every output card of the demo frame stops answering with non-blocking alerts on: the cycle
+// polls output after output in consecutive ticks, no modal box appears, one box per card
+// shows, and a card that flaps while its box is open is counted in it.
+TEST(AlertStorm, NonBlockingAlertsNeverHoldTheTick) {
+    EventsFixture f;
+    ASSERT_EQ(f.run.console->alertMode(), AlertMode::Boxes);
+    f.run.console->mnuAlertNotify->trigger();
+    EXPECT_EQ(f.run.console->alertMode(), AlertMode::Notify);
+    EXPECT_EQ(f.run.store.read("Options", "Alerts"), "notify");
+    EXPECT_TRUE(f.run.console->mnuAlertNotify->isChecked());
+
+    f.run.prompt.onBox = [](const testing::PromptRecord& box) { ADD_FAILURE() << box.message; };
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(f.run.drill("offline output " + std::to_string(n)), "OK");
+    const std::size_t pollsBefore = f.outputPolls().size();
+    ASSERT_TRUE(f.run.tickUntil([&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        for (int n = 1; n <= 8; ++n)
+            if (f.valid("OUTPUT", n))
+                return false;
+        return true;
+    }));
+    // The eight offline polls followed one another, one per tick, in card order.
+    const auto polls = f.outputPolls();
+    ASSERT_GE(polls.size(), pollsBefore + 8);
+    std::vector<std::string> storm(polls.end() - 8, polls.end());
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(storm[static_cast<std::size_t>(n - 1)], "OB " + std::to_string(n));
+
+    ui::AlertBoxes& boxes = f.run.console->alertBoxes();
+    EXPECT_EQ(boxes.openBoxes(), 8U);
+    QMessageBox* box3 = boxes.box("Output 3");
+    ASSERT_NE(box3, nullptr);
+    EXPECT_TRUE(box3->isVisible());
+    EXPECT_FALSE(box3->isModal());
+    EXPECT_EQ(box3->text(), "Output card 3 has gone offline");
+
+    // Output 3 comes back and drops out again while its box is still open.
+    f.run.drill("online output 3");
+    ASSERT_TRUE(f.run.tickUntil([&] { return f.valid("OUTPUT", 3); }));
+    f.run.drill("offline output 3");
+    ASSERT_TRUE(f.run.tickUntil([&] { return !f.valid("OUTPUT", 3); }));
+    EXPECT_EQ(boxes.openBoxes(), 8U);
+    EXPECT_EQ(box3->text(), "Output card 3 has gone offline (2 times)");
+    // Its OK closes it; the next alert for the card opens a fresh box.
+    box3->button(QMessageBox::Ok)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.box("Output 3"), nullptr);
+    EXPECT_EQ(boxes.openBoxes(), 7U);
+    EXPECT_TRUE(f.run.prompt.boxes.empty());
+
+    // Back to modal boxes: the next offline card is told in a box of the prompt again.
+    f.run.prompt.onBox = nullptr;
+    f.run.console->mnuAlertBoxes->trigger();
+    EXPECT_EQ(f.run.store.read("Options", "Alerts"), "boxes");
+    f.run.drill("online output 3");
+    ASSERT_TRUE(f.run.tickUntil([&] { return f.valid("OUTPUT", 3); }));
+    f.run.drill("offline output 3");
+    ASSERT_TRUE(f.run.tickUntil([&] { return !f.valid("OUTPUT", 3); }));
+    EXPECT_EQ(f.run.prompt.messages(), std::vector<std::string>{"Output card 3 has gone offline"});
+    EXPECT_EQ(boxes.openBoxes(), 7U);
+}
+
+TEST(DesktopNotification, NamesTheCardsThatWentOfflineWhileTheConsoleWasNotWatched) {
+    EventsFixture f;
+    std::vector<std::string> shown;
+    f.run.console->notifier().setSink([&](const QString& title, const QString& message) {
+        shown.push_back(title.toStdString() + ": " + message.toStdString());
+    });
+    ui::mdiMain& main = f.run.console->main();
+
+    main.showMinimized();
+    f.run.drill("offline output 2");
+    f.run.drill("offline matrix 1");
+    ASSERT_TRUE(f.run.tickUntil([&] { return !f.valid("OUTPUT", 2) && !f.valid("MATRIX", 1); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"Tessivar: 2 cards have gone offline: Output 2, Matrix 1"});
+
+    // Cards coming back are no news for the desktop.
+    shown.clear();
+    f.run.drill("online output 2");
+    ASSERT_TRUE(f.run.tickUntil([&] { return f.valid("OUTPUT", 2); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.empty());
+
+    main.showNormal();
+    QApplication::setActiveWindow(&main);
+    if (!main.isActiveWindow())
+        GTEST_SKIP() << "this platform cannot make the main window active";
+    f.run.drill("offline output 2");
+    ASSERT_TRUE(f.run.tickUntil([&] { return !f.valid("OUTPUT", 2); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST(TrendPlots, ThePowerSummaryPlotsWhatThePollCycleSampled) {
+    EventsFixture f;
+    ASSERT_TRUE(f.run.console->openNodeByText("Power Supplies"));
+    QMdiSubWindow* sub = f.run.console->main().area()->activeSubWindow();
+    auto* summary = sub ? qobject_cast<ui::frmPowerSummary*>(sub->widget()) : nullptr;
+    ASSERT_NE(summary, nullptr);
+    ui::TrendPlot& plot = *summary->trendPlot;
+    EXPECT_TRUE(plot.isVisible());
+    EXPECT_EQ(plot.cboRange->count(), 3);
+    EXPECT_EQ(plot.cboRange->itemText(2), "24 hours");
+
+    plot.refresh();
+    ASSERT_EQ(plot.lines().size(), 1U); // the overall power
+    EXPECT_GE(plot.lines()[0]->count(), 1);
+
+    plot.cboQuantity->setCurrentText(QStringLiteral("Voltage"));
+    ASSERT_EQ(plot.lines().size(), 16U);
+    // The demo frame has supplies 1 to 4 only.
+    for (std::size_t n = 0; n < 16; ++n)
+        EXPECT_EQ(plot.lines()[n]->count() > 0, n < 4) << n + 1;
+    EXPECT_EQ(plot.lines()[0]->name(), "Power 1");
+    EXPECT_NEAR(plot.lines()[0]->at(0).y(), 28.1, 0.05);
+
+    plot.cboRange->setCurrentIndex(2);
+    EXPECT_GE(plot.lines()[0]->count(), 1);
+    ASSERT_TRUE(plot.exportTo(QStringLiteral("/tmp/voltage.csv")));
+    const std::string csv = f.run.files.files["/tmp/voltage.csv"];
+    EXPECT_EQ(csv.rfind("Date,Time,Card,Quantity,Unit,Average,Lowest,Highest\r\n", 0), 0U);
+    EXPECT_NE(csv.find(",Power 1,Voltage,V,28.1"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("Power 5"), std::string::npos);
+
+    f.run.files.failing["/ro/trend.csv"] = true;
+    EXPECT_FALSE(plot.exportTo(QStringLiteral("/ro/trend.csv")));
+    EXPECT_EQ(f.run.prompt.messages(),
+              std::vector<std::string>{"The trend could not be written to /ro/trend.csv"});
+}
+
+// A card window plots its card's temperature; a change made on the frame shows in it.
+TEST(TrendPlots, ACardWindowPlotsItsTemperature) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.start());
+    run.console->main().resize(1400, 900);
+    run.console->main().show();
+    ASSERT_TRUE(run.console->openNodeByText("Output 3"));
+    QMdiSubWindow* sub = run.console->main().area()->activeSubWindow();
+    auto* window = sub ? qobject_cast<ui::CardFrame*>(sub->widget()) : nullptr;
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->trendPlot, nullptr);
+    ui::TrendPlot& plot = *window->trendPlot;
+    EXPECT_FALSE(plot.cboQuantity->isVisible()); // temperature only
+    ASSERT_EQ(plot.lines().size(), 1U);
+    EXPECT_EQ(plot.lines()[0]->name(), "Output 3");
+
+    const TrendKey key{1, 3, TrendQuantity::Temperature};
+    clsTrendHistory& trends = run.console->trends();
+    ASSERT_TRUE(run.tickUntil([&] { return !trends.points(key, TrendRange::OneHour).empty(); }));
+    EXPECT_EQ(trends.points(key, TrendRange::OneHour).back().max, 78); // the demo runs it hot
+
+    EXPECT_EQ(run.drill("temp output 3 52"), "OK");
+    ASSERT_TRUE(
+        run.tickUntil([&] { return trends.points(key, TrendRange::TenMinutes).back().min == 52; }));
+    plot.refresh();
+    ASSERT_GE(plot.lines()[0]->count(), 1);
+    EXPECT_LT(plot.lines()[0]->at(plot.lines()[0]->count() - 1).y(), 78);
+    EXPECT_LE(plot.valueAxis()->min(), 52);
+    EXPECT_GE(plot.valueAxis()->max(), 78);
+
+    // The window is closed while its export dialog is open: nothing is written for it, and
+    // it goes once the dialog has returned.
+    QPointer<QMdiSubWindow> open = sub;
+    plot.btnExport->askPath = [&] {
+        sub->close();
+        return QStringLiteral("/tmp/closed.csv");
+    };
+    plot.btnExport->click();
+    EXPECT_EQ(run.files.files.count("/tmp/closed.csv"), 0U);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+}
+
+} // namespace
+} // namespace tessivar

@@ -7,13 +7,8 @@
 // refresh, when every cell changes), "tick" is a timer tick on a frame that did not change.
 // The *_view variants also attach the grid widget, shown off screen, and render it.
 
-#include "commands/clsControllerCommands.h"
-#include "link/CommandChannel.h"
-#include "monitor/MonitorPorts.h"
-#include "monitor/clsCardInventory.h"
+#include "FullFrame.h"
 #include "platform/QtTestApp.h"
-#include "sim/FrameSimulator.h"
-#include "support/FramePaths.h"
 #include "ui/SpreadGrid.h"
 #include "views/frmCommSummary.h"
 #include "views/frmPowerSummary.h"
@@ -26,40 +21,7 @@
 namespace tessivar {
 namespace {
 
-// The simulator answering in this thread, without a link in between.
-class SimulatorChannel : public ICommandChannel {
-public:
-    explicit SimulatorChannel(sim::FrameSimulator& sim) : sim_(sim) {}
-    void turnOffVerbose() override {}
-    void turnOnVerbose() override {}
-
-protected:
-    std::string sendCommand(const std::string& command, float& timeout) override {
-        if (timeout <= 0)
-            timeout = 5.0F;
-        return sim_.handleCommand(command);
-    }
-
-private:
-    sim::FrameSimulator& sim_;
-};
-
-class IdleTimer : public IPollTimer {
-public:
-    void setInterval(int) override {}
-    void start(int) override {}
-    void stop() override {}
-    bool isActive() const override { return false; }
-};
-
-struct FullFrame {
-    FullFrame() { inventory.InitCardArrays(); }
-    sim::FrameSimulator sim = sim::FrameSimulator::fromFile(testing::framePath("full.json"));
-    SimulatorChannel channel{sim};
-    clsControllerCommands commands{channel};
-    IdleTimer timer;
-    clsCardInventory inventory{channel, commands, timer};
-};
+using bench::FullFrame;
 
 FullFrame& fullFrame() {
     static FullFrame frame;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs every fuzzer (libFuzzer with ASan and UBSan): the reply
 # decoders, the alarm-text reader, the command channel against a scripted controller and the
-# scratchpad file reader.
+# scratchpad and names file readers.
 # Fails on any crash, hang, sanitizer report or oversized allocation.
 #   scripts/fuzz.sh [SECONDS] [FUZZER...]    SECONDS in all (default 60), shared evenly
 #   scripts/fuzz.sh --runs N [FUZZER...]     each fuzzer for N executions
@@ -17,7 +17,7 @@ elif [ $# -gt 0 ]; then
   shift
 fi
 fuzzers=("$@")
-[ ${#fuzzers[@]} -eq 0 ] && fuzzers=(reply_fuzzer alarm_fuzzer channel_fuzzer scratchpad_fuzzer)
+[ ${#fuzzers[@]} -eq 0 ] && fuzzers=(reply_fuzzer alarm_fuzzer channel_fuzzer scratchpad_fuzzer names_fuzzer)
 scripts/setup.sh fuzz "${fuzzers[@]}" # installs clang and its fuzzer runtime when missing, then builds
 limit="-max_total_time=$(((seconds + ${#fuzzers[@]} - 1) / ${#fuzzers[@]}))"
 [ -n "$runs" ] && limit="-runs=$runs"

@@ -30,6 +30,17 @@ pictures() {
     --screenshot-press btnDiagnostics
   shot switch-panel.png --open "Router/Switch Status" --screenshot-press cmdGetStatus \
     --screenshot-press cmdMoveStatus
+  # names:DIR imports DIR/inputs.csv and DIR/outputs.csv, protect:N protects output N and
+  # cell:IN,OUT clicks a crosspoint of the crosspoint view.
+  shot switch-panel-names.png --open "Router/Switch Status" --screenshot-press names:docs/names \
+    --screenshot-press protect:1 --screenshot-press cmdGetStatus
+  shot xy-crosspoints.png --open "XY Crosspoints" --screenshot-press names:docs/names \
+    --screenshot-press protect:1 --screenshot-press cmdGetStatus --screenshot-press cmdZoomIn \
+    --screenshot-press cmdZoomIn --screenshot-press cell:33,9 --screenshot-press cell:18,12
+  shot xy-crosspoints-full.png --frame sim/frames/full.json --open "XY Crosspoints" \
+    --screenshot-press cmdGetStatus --screenshot-press cmdFit
+  shot port-names.png --open "Input and Output Names" --screenshot-press names:docs/names \
+    --screenshot-press protect:1
 }
 
 wanted=("$@")

@@ -5,67 +5,27 @@
 #include "common/FileSystem.h"
 #include "common/OperatorPrompt.h"
 #include "common/TimeFormatter.h"
-#include "model/clsQuorvelBoard.h"
-#include "monitor/clsCardInventory.h"
 #include "switching/FieldNumber.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tessivar {
 
-namespace {
-
-std::int16_t sumPerBoard(const clsCardInventory::CardList& cards, std::int16_t count,
-                         std::int16_t (clsQuorvelBoard::*perBoard)() const) {
-    std::int32_t sum = 0;
-    for (std::int16_t n = 1; n <= count; ++n)
-        if (const clsQuorvelBoard* card = cardAt(cards, n))
-            sum += (card->*perBoard)();
-    // Row numbers are 16-bit: a frame beyond that is shown up to the last one that fits.
-    sum = std::min<std::int32_t>(sum, 32767);
-    return static_cast<std::int16_t>(sum <= 0 ? 1 : sum);
-}
-
-} // namespace
-
-MatrixRange matrixRangeOf(const clsCardInventory& inventory) {
-    MatrixRange range;
-    range.lastInput = sumPerBoard(inventory.inputCards(), inventory.inputCount(),
-                                  &clsQuorvelBoard::InputsPerBoard);
-    range.lastOutput = sumPerBoard(inventory.outputCards(), inventory.outputCount(),
-                                   &clsQuorvelBoard::OutputsPerBoard);
-    return range;
-}
-
-// Taken by the operations that talk to the frame; one that finds it taken does nothing.
-class frmSwitch::BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : flag_(flag), taken_(!flag) {
-        if (taken_)
-            flag_ = true;
-    }
-    ~BusyFlag() {
-        if (taken_)
-            flag_ = false;
-    }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-    bool taken() const { return taken_; }
-
-private:
-    bool& flag_;
-    bool taken_;
-};
-
-frmSwitch::frmSwitch(Services services) : s_(services) {}
+frmSwitch::frmSwitch(Services services)
+    : s_(services),
+      routing_(s_.shared ? s_.shared->routing() : std::make_shared<RoutingState>(nullptr, nullptr)),
+      adopted_(routing_->built()) {}
 
 void frmSwitch::open(const MatrixRange& range) {
-    loadMtxRegistry(range);
+    if (!adopted_ || routing_->range() != range)
+        loadMtxRegistry(range);
+    adopted_ = false;
     fields = PatternFields{};
-    fields.startInput = std::to_string(range_.firstInput);
-    fields.startOutput = std::to_string(range_.firstOutput);
-    fields.blockSize = std::to_string(range_.outputs());
+    fields.startInput = std::to_string(range.firstInput);
+    fields.startOutput = std::to_string(range.firstOutput);
+    fields.blockSize = std::to_string(range.outputs());
     fields.diagonalWrap = true;
     pollPointer_ = 0;
     if (fieldsChanged)
@@ -73,20 +33,19 @@ void frmSwitch::open(const MatrixRange& range) {
 }
 
 void frmSwitch::loadMtxRegistry(const MatrixRange& range) {
-    range_ = range;
-    buildSwitchGrid(grid_, range_.firstOutput, range_.outputs());
+    routing_->build(range);
 }
 
 std::string frmSwitch::rangeLabel(int index) const {
     switch (index) {
     case 0:
-        return "First Input: " + std::to_string(range_.firstInput);
+        return "First Input: " + std::to_string(range().firstInput);
     case 1:
-        return "Last Input: " + std::to_string(range_.lastInput);
+        return "Last Input: " + std::to_string(range().lastInput);
     case 2:
-        return "First Output: " + std::to_string(range_.firstOutput);
+        return "First Output: " + std::to_string(range().firstOutput);
     case 3:
-        return "Last Output: " + std::to_string(range_.lastOutput);
+        return "Last Output: " + std::to_string(range().lastOutput);
     default:
         return {};
     }
@@ -118,7 +77,7 @@ bool frmSwitch::waitTime(int milliseconds) {
 // --- Status ---
 
 void frmSwitch::cmdGetStatus() {
-    BusyFlag busy(busy_);
+    BusyGuard busy(routing_->busyFlag());
     if (busy.taken())
         refreshStatus();
 }
@@ -130,42 +89,28 @@ std::int16_t frmSwitch::readStatus(std::int16_t output) {
 bool frmSwitch::refreshStatus() {
     refreshing_ = true;
     stopRequested_ = false;
-    const int total = grid_.maxRows();
-    bool completed = true;
-    for (int row = 1; row <= total; ++row) {
-        const auto output = static_cast<std::int16_t>(range_.firstOutput + row - 1);
-        std::int16_t input = readStatus(output);
-        if (input <= 0)
-            input = readStatus(output);
-        grid_.setText(kColStatus, row, input > 0 ? std::to_string(input) : kNoRoute);
-        s_.host.statusProgress(row, total);
-        // The operator may close the panel or press Stop while events run: nothing more is
-        // read or written then.
-        if (!s_.host.yieldEvents() || stopRequested_) {
-            completed = false;
-            break;
-        }
-    }
+    std::vector<int> rows(static_cast<std::size_t>(grdStatus().maxRows()));
+    std::iota(rows.begin(), rows.end(), 1);
+    const bool completed = readRoutes(*routing_, s_.commands, s_.host, rows, stopRequested_);
     refreshing_ = false;
     stopRequested_ = false;
-    s_.host.statusProgress(0, 0);
     return completed;
 }
 
 void frmSwitch::statusTick() {
     if (!continualStatus)
         return;
-    if (pollPointer_ < range_.firstOutput || pollPointer_ > range_.lastOutput)
-        pollPointer_ = range_.firstOutput;
+    if (pollPointer_ < range().firstOutput || pollPointer_ > range().lastOutput)
+        pollPointer_ = range().firstOutput;
     // One pass over the outputs at most: with no row on screen there is nothing to read.
     bool found = false;
-    for (int looked = 0; looked < range_.outputs(); ++looked) {
-        if (grid_.isRowVisible(rowOf(static_cast<std::int16_t>(pollPointer_)))) {
+    for (int looked = 0; looked < range().outputs(); ++looked) {
+        if (grdStatus().isRowVisible(rowOf(static_cast<std::int16_t>(pollPointer_)))) {
             found = true;
             break;
         }
-        if (++pollPointer_ > range_.lastOutput)
-            pollPointer_ = range_.firstOutput;
+        if (++pollPointer_ > range().lastOutput)
+            pollPointer_ = range().firstOutput;
     }
     if (!found)
         return;
@@ -173,10 +118,11 @@ void frmSwitch::statusTick() {
     const int row = rowOf(output);
     std::int16_t input = readStatus(output);
     if (input > 0) {
-        grid_.setText(kColStatus, row, std::to_string(input));
+        grdStatus().setText(kColStatus, row, std::to_string(input));
     } else {
         input = readStatus(output);
-        grid_.setText(kColStatus, row, input < 0 ? std::string(kNoRoute) : std::to_string(input));
+        grdStatus().setText(kColStatus, row,
+                            input < 0 ? std::string(kNoRoute) : std::to_string(input));
     }
     ++pollPointer_;
 }
@@ -184,59 +130,76 @@ void frmSwitch::statusTick() {
 // --- Scratchpad ---
 
 void frmSwitch::takeAll() {
-    BusyFlag busy(busy_);
+    BusyGuard busy(routing_->busyFlag());
     if (busy.taken())
-        takeRows(1, grid_.maxRows());
+        takeRows(1, grdStatus().maxRows());
 }
 
 void frmSwitch::takeSelected() {
-    BusyFlag busy(busy_);
+    BusyGuard busy(routing_->busyFlag());
     if (!busy.taken())
         return;
-    const CellRange selected = panelSelection(grid_);
+    const CellRange selected = panelSelection(grdStatus());
     if (!selected.empty())
         takeRows(selected.row1, selected.row2);
 }
 
 void frmSwitch::takeRows(int firstRow, int lastRow) {
-    firstRow = std::max(firstRow, 1);
-    lastRow = std::min(lastRow, grid_.maxRows());
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const std::int16_t sync = grid_.text(kColSync2, row) == "1" ? 1 : 0;
-        // A value no 16-bit field can hold is not sent at all.
-        const auto input = fieldInt16(grid_.text(kColScratch, row));
-        const auto output = fieldInt16(grid_.text(kColOutput, row));
-        if (input && output && *input > 0 && *output > 0)
-            s_.commands.doSwitch(*output, *input, false, sync);
-    }
+    const TakeResult result = takeRoutes(*routing_, s_.commands, firstRow, lastRow);
+    tellSkipped(result.skipped, "were not switched");
+}
+
+bool frmSwitch::isProtected(int output) const {
+    return routing_->protection() && routing_->protection()->isProtected(output);
+}
+
+void frmSwitch::tellSkipped(const std::vector<std::int16_t>& skipped, const std::string& what) {
+    if (!skipped.empty())
+        s_.prompt.tell(skippedOutputsMessage(skipped, routing_->names(), what),
+                       PromptIcon::Information, kProtectedTitle);
 }
 
 void frmSwitch::clearSelected() {
-    tessivar::clearSelected(grid_);
+    tessivar::clearSelected(grdStatus());
 }
 
 void frmSwitch::clearScratch() {
-    tessivar::clearScratch(grid_);
+    tessivar::clearScratch(grdStatus());
 }
 
 void frmSwitch::moveStatus() {
-    tessivar::moveStatus(grid_);
+    tessivar::moveStatus(grdStatus());
+}
+
+void frmSwitch::toggleProtectSelected() {
+    if (!s_.shared)
+        return;
+    const CellRange selected = panelSelection(grdStatus());
+    if (selected.empty())
+        return;
+    std::vector<std::int16_t> outputs;
+    bool allProtected = true;
+    for (int row = selected.row1; row <= selected.row2; ++row) {
+        outputs.push_back(routing_->outputOfRow(row));
+        allProtected = allProtected && routing_->isProtectedRow(row);
+    }
+    s_.shared->protection().setProtected(outputs, !allProtected);
 }
 
 void frmSwitch::fillGrid(bool down) {
-    const std::string failure = gridFill(grid_, down);
+    const std::string failure = gridFill(grdStatus(), down);
     if (!failure.empty())
         s_.prompt.tell("Error in Fill of the preset grid.\r" + failure);
 }
 
 void frmSwitch::loadDiagonal() {
-    const std::string failure = gridDiagonal(grid_);
+    const std::string failure = gridDiagonal(grdStatus());
     if (!failure.empty())
         s_.prompt.tell("Unable to load diagonal!\r" + failure);
 }
 
 void frmSwitch::reverse() {
-    reverseSelection(grid_);
+    reverseSelection(grdStatus());
 }
 
 // --- Patterns ---
@@ -250,7 +213,7 @@ void frmSwitch::diagonal() {
 }
 
 void frmSwitch::sendPattern(bool diagonal) {
-    BusyFlag busy(busy_);
+    BusyGuard busy(routing_->busyFlag());
     if (!busy.taken())
         return;
     const std::int16_t sync = fields.useSynch2 ? 1 : 0;
@@ -258,21 +221,27 @@ void frmSwitch::sendPattern(bool diagonal) {
     const auto startOutput = fieldInt16(fields.startOutput);
     // The block is added before rounding; a sum beyond a 16-bit field sends nothing.
     const auto end = roundToInt16(fieldValue(fields.startOutput) + fieldValue(fields.blockSize));
+    std::vector<std::int16_t> skipped;
     if (startInput && startOutput && end && *startInput > 0 && *startOutput > 0) {
         const int last = *end - 1;
         if (last <= kHighestOutput && last >= *startOutput) {
             int input = *startInput;
             for (int output = *startOutput; output <= last; ++output) {
+                // A protected output keeps its input; the outputs after it still get the
+                // inputs the pattern gives them.
+                if (isProtected(output))
+                    skipped.push_back(static_cast<std::int16_t>(output));
                 // Without the wrap a diagonal walks on past the last input; inputs beyond a
                 // 16-bit field are skipped, never wrapped into negative numbers.
-                if (input <= 32767)
+                else if (input <= 32767)
                     s_.commands.doSwitch(static_cast<std::int16_t>(output),
                                          static_cast<std::int16_t>(input), false, sync);
-                if (diagonal && ++input > range_.lastInput && fields.diagonalWrap)
-                    input = range_.firstInput;
+                if (diagonal && ++input > range().lastInput && fields.diagonalWrap)
+                    input = range().firstInput;
             }
         }
     }
+    tellSkipped(skipped, "were not switched");
     if (fields.getStatusAfter) {
         if (!waitTime(300))
             return;
@@ -281,7 +250,7 @@ void frmSwitch::sendPattern(bool diagonal) {
 }
 
 void frmSwitch::stepStart(bool up, bool diagonal) {
-    if (busy_)
+    if (busy())
         return;
     const auto start = fieldInt16(fields.startInput);
     const auto step = fieldInt16(fields.stepSize);
@@ -289,10 +258,10 @@ void frmSwitch::stepStart(bool up, bool diagonal) {
     if (!start || !step || *step <= 0)
         return;
     int next = up ? *start + *step : *start - *step;
-    if (up && next > range_.lastInput)
-        next = range_.firstInput;
-    if (!up && next < range_.firstInput)
-        next = range_.lastInput;
+    if (up && next > range().lastInput)
+        next = range().firstInput;
+    if (!up && next < range().firstInput)
+        next = range().lastInput;
     fields.startInput = std::to_string(next);
     if (fieldsChanged)
         fieldsChanged();
@@ -312,7 +281,7 @@ void frmSwitch::leaveBlockSize() {
 
 void frmSwitch::leaveStepSize() {
     const auto step = fieldInt16(fields.stepSize);
-    if (!step || *step <= 0 || *step >= range_.lastOutput - range_.firstOutput) {
+    if (!step || *step <= 0 || *step >= range().lastOutput - range().firstOutput) {
         s_.prompt.tell(fields.stepSize + " is an invalid Increment/Decrement step size!");
         return;
     }
@@ -332,7 +301,7 @@ std::string frmSwitch::saveScratch(const std::string& fileName, bool fromStatus)
     const LocalDateTime now = s_.clock.localNow();
     const std::string text =
         scratchHeaderLine(s_.formatter.shortDate(now), s_.formatter.timeOfDay(now)) + "\r\n" +
-        scratchBody(grid_, fromStatus ? kColStatus : kColScratch);
+        scratchBody(grdStatus(), fromStatus ? kColStatus : kColScratch);
     if (auto failure = s_.files.replaceFile(fileName, text)) {
         saveFailure_ = failure->description;
         return "Error in Saving " + fileName;
@@ -357,31 +326,40 @@ void frmSwitch::loadScratch(const std::string& fileName) {
                        PromptIcon::Exclamation);
         return;
     }
-    const ScratchRead read = readScratchText(*file.text, range_.firstOutput, range_.lastOutput);
+    const ScratchRead read = readScratchText(*file.text, range().firstOutput, range().lastOutput);
     if (!read.valid) {
         s_.prompt.tell("Invalid Information in Scratchpad File", PromptIcon::None, "File Open");
         return;
     }
-    grid_.beginUpdate();
-    tessivar::clearScratch(grid_);
+    SpreadGrid& grid = grdStatus();
+    std::vector<std::int16_t> skipped;
+    grid.beginUpdate();
+    tessivar::clearScratch(grid);
     for (const ScratchLine& line : read.entries)
-        applyScratchLine(line);
-    grid_.endUpdate();
+        if (!applyScratchLine(line))
+            skipped.push_back(line.output);
+    grid.endUpdate();
+    tellSkipped(skipped, "were left out of the scratchpad");
 }
 
 int frmSwitch::processScratchLine(const std::string& line) {
-    const ScratchLine parsed = parseScratchLine(line, range_.firstOutput, range_.lastOutput);
+    const ScratchLine parsed = parseScratchLine(line, range().firstOutput, range().lastOutput);
     if (parsed.kind == ScratchLine::Kind::Invalid)
         return -1;
     applyScratchLine(parsed);
     return 0;
 }
 
-void frmSwitch::applyScratchLine(const ScratchLine& line) {
+bool frmSwitch::applyScratchLine(const ScratchLine& line) {
+    if (line.kind != ScratchLine::Kind::Route && line.kind != ScratchLine::Kind::Sync)
+        return true;
+    if (isProtected(line.output))
+        return false;
     if (line.kind == ScratchLine::Kind::Route)
-        grid_.setText(kColScratch, rowOf(line.output), std::to_string(line.input));
-    else if (line.kind == ScratchLine::Kind::Sync)
-        grid_.setText(kColSync2, rowOf(line.output), "1");
+        grdStatus().setText(kColScratch, rowOf(line.output), std::to_string(line.input));
+    else
+        grdStatus().setText(kColSync2, rowOf(line.output), "1");
+    return true;
 }
 
 } // namespace tessivar

@@ -9,12 +9,14 @@
 // busy flag refuses the operations that talk to the frame while one runs; every yield asks
 // the host whether the panel is closing and stops if so, and every wait has a deadline.
 
+#include "switching/RoutingState.h"
 #include "switching/ScratchpadFile.h"
 #include "switching/SwitchGrid.h"
 #include "views/SpreadGrid.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tessivar {
@@ -25,32 +27,6 @@ class IClock;
 class IFileSystem;
 class IOperatorPrompt;
 class ITimeFormatter;
-
-// Inputs and outputs of the frame, from the card inventory when the panel opens.
-struct MatrixRange {
-    std::int16_t firstInput = 1;
-    std::int16_t lastInput = 1;
-    std::int16_t firstOutput = 1;
-    std::int16_t lastOutput = 1;
-    int outputs() const { return lastOutput - firstOutput + 1; }
-    bool operator==(const MatrixRange&) const = default;
-};
-
-// Every card counts, valid or not; a category that gives nothing gives 1.
-MatrixRange matrixRangeOf(const clsCardInventory& inventory);
-
-// What the panel needs of the window system while it waits for the frame.
-class ISwitchPanelHost {
-public:
-    virtual ~ISwitchPanelHost() = default;
-    // Handles the pending window events once; false when the panel is closing.
-    virtual bool yieldEvents() = 0;
-    // Handles window events for up to the given time, sleeping while there are none; false
-    // when the panel is closing.
-    virtual bool pauseFor(int milliseconds) = 0;
-    // Get Status has read output n of total (n counts from 1); total 0 when it has ended.
-    virtual void statusProgress(int n, int total) = 0;
-};
 
 // The texts of the "All Call/Diagonals" frame, as the operator typed them.
 struct PatternFields {
@@ -72,6 +48,10 @@ public:
         IClock& clock;
         ITimeFormatter& formatter;
         ISwitchPanelHost& host;
+        // The console's routing of the frame: the panel then shares its routing state with
+        // the crosspoint view and leaves protected outputs alone. Without it the panel keeps
+        // a routing state of its own and nothing is protected.
+        FrameRouting* shared = nullptr;
     };
 
     static constexpr int kWaitInterval = 5; // ms per tick of the wait timer
@@ -81,18 +61,21 @@ public:
 
     explicit frmSwitch(Services services);
 
-    SpreadGrid& grdStatus() { return grid_; }
-    const SpreadGrid& grdStatus() const { return grid_; }
+    SpreadGrid& grdStatus() { return routing_->grid(); }
+    const SpreadGrid& grdStatus() const { return routing_->grid(); }
+    RoutingState& routing() { return *routing_; }
 
-    // Opening: range and grid, the pattern defaults, "Diagonal Wrap" checked.
+    // Opening: range and grid, the pattern defaults, "Diagonal Wrap" checked. A routing state
+    // the crosspoint view already holds for the same range is kept as it is, so opening the
+    // panel beside the view loses neither's routes.
     void open(const MatrixRange& range);
     // The range, the grid built again and the labels.
     void loadMtxRegistry(const MatrixRange& range);
-    const MatrixRange& range() const { return range_; }
+    const MatrixRange& range() const { return routing_->range(); }
     // "First Input: 1", "Last Input: 128", "First Output: 1", "Last Output: 128".
     std::string rangeLabel(int index) const;
 
-    bool busy() const { return busy_; }
+    bool busy() const { return routing_->busyFlag(); }
 
     // --- Waiting ---
     // One tick of the 5 ms wait timer.
@@ -125,6 +108,9 @@ public:
     void clearSelected();
     void clearScratch();
     void moveStatus();
+    // "Protect/Unprotect": protects the outputs of the selected rows, or frees them when every
+    // one of them is protected already.
+    void toggleProtectSelected();
 
     // Popup menu: "Fill Down", "Fill Up", "Load Diagonal", "Reverse"; "Delete" and "Take"
     // are clearSelected and takeSelected.
@@ -161,17 +147,19 @@ public:
     int processScratchLine(const std::string& line);
 
 private:
-    class BusyFlag;
     void sendPattern(bool diagonal);
     void stepStart(bool up, bool diagonal);
-    void applyScratchLine(const ScratchLine& line);
-    int rowOf(std::int16_t output) const { return output - range_.firstOutput + 1; }
+    // False when the line's output is protected and was left alone.
+    bool applyScratchLine(const ScratchLine& line);
+    int rowOf(std::int16_t output) const { return output - range().firstOutput + 1; }
     std::int16_t readStatus(std::int16_t output);
+    bool isProtected(int output) const;
+    void tellSkipped(const std::vector<std::int16_t>& skipped, const std::string& what);
 
     Services s_;
-    SpreadGrid grid_;
-    MatrixRange range_;
-    bool busy_ = false;
+    std::shared_ptr<RoutingState> routing_;
+    // The routing state came from a window that holds it already.
+    bool adopted_ = false;
     bool refreshing_ = false;
     bool stopRequested_ = false;
     std::int32_t waitCounter_ = 0;

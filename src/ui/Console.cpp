@@ -15,6 +15,7 @@
 #include "ui/frmFCStatus.h"
 #include "ui/frmLogging.h"
 #include "ui/frmOutMonitor.h"
+#include "ui/frmPortNames.h"
 #include "ui/frmReclock.h"
 #include "ui/frmRedundant.h"
 #include "ui/frmRedundantMain.h"
@@ -22,6 +23,7 @@
 #include "ui/frmSummary.h"
 #include "ui/frmSwitch.h"
 #include "ui/frmTree.h"
+#include "ui/frmXYCrosspoints.h"
 #include "ui/mdiMain.h"
 
 #include <QAction>
@@ -136,6 +138,7 @@ Console::Console(Services services)
         selectedCardNumber_,
         [this] { return voltages_.get(); },
         [this] { return tree_ ? tree_->selectedKey() : std::string(); },
+        routing_,
         trends_.get(),
     });
     registerWindows();
@@ -187,6 +190,8 @@ void Console::registerWindows() {
         return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
     });
     w.add("frmSwitch", [this]() -> QWidget* { return new frmSwitch(context()); });
+    w.add("frmXYCrosspoints", [this]() -> QWidget* { return new frmXYCrosspoints(context()); });
+    w.add("frmPortNames", [this]() -> QWidget* { return new frmPortNames(context()); });
     w.add("frmSummary", [this]() -> QWidget* { return new frmSummary(context()); });
     w.add("frmPowerSummary", [this]() -> QWidget* { return new frmPowerSummary(context()); });
     w.add("frmCommSummary", [this]() -> QWidget* { return new frmCommSummary(context()); });
@@ -295,11 +300,12 @@ void Console::loadTree() {
 bool Console::openNodeByText(const std::string& text) {
     if (tree_ && tree_->openNode(text))
         return true;
-    // The Settings menu's windows, by their captions, as the menu opens them.
+    // The Settings and Window menus' windows, by their captions, as the menus open them.
     const std::pair<const char*, QAction*> settings[] = {
         {"Output Reclock Rate Selection", main_->mnuReclock},
         {"HD To SD Converter Card Option Selection", main_->mnuConverter},
         {"Matrix Watchdog", main_->mnuRedundantMatrix},
+        {"Input and Output Names", main_->mnuPortNames},
     };
     for (const auto& [caption, item] : settings) {
         if (text == caption && item->isEnabled() && item->isVisible()) {
@@ -368,6 +374,8 @@ void Console::hideDialog() {
 // them the progress box repaints, paced so that painting does not cost more than the link;
 // user input waits, and poll ticks are dropped while the link is busy here.
 void Console::runInventory() {
+    // Names and protected outputs belong to the frame this connection reaches.
+    routing_.setFrame(frameKeyOf(*connectionSettings_));
     main_->setLinkBusy(true);
     auto progress = std::make_unique<QProgressDialog>(main_->isVisible() ? main_.get() : nullptr);
     progress_ = progress.get();

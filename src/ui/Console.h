@@ -16,6 +16,7 @@
 #include "monitor/clsEventRecorder.h"
 #include "monitor/clsPollCycle.h"
 #include "monitor/clsTrendHistory.h"
+#include "switching/RoutingState.h"
 #include "ui/WindowContext.h"
 #include "ui/frmCOMSelect.h"
 #include "ui/frmTree.h"
@@ -97,6 +98,7 @@ public:
     std::int16_t& selectedCardNumber() { return selectedCardNumber_; }
     ISettingsStore& store() { return s_.store; }
     IOperatorPrompt& prompt() { return s_.prompt; }
+    FrameRouting& routing() { return routing_; }
 
     // Builds the tree again from the inventory (after "&Reinitialize").
     void loadTree();
@@ -172,6 +174,7 @@ private:
     QPointer<frmTree> tree_;
     QPointer<QProgressDialog> progress_;
     std::int16_t selectedCardNumber_ = 0;
+    FrameRouting routing_{s_.store};
     std::unique_ptr<WindowContext> context_;
 };
 

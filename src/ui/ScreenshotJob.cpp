@@ -1,12 +1,15 @@
 #include "ui/ScreenshotJob.h"
 
+#include "switching/PortNames.h"
 #include "ui/Console.h"
+#include "ui/CrosspointView.h"
 #include "ui/SpreadGrid.h"
 #include "ui/frmTree.h"
 #include "ui/mdiMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,8 +24,56 @@ namespace tessivar::ui {
 
 namespace {
 
+// "names:DIR" names the demo frame's ports from DIR/inputs.csv and DIR/outputs.csv, as an
+// import would; "protect:N" protects output N.
+bool prepareFrame(Console& console, const QString& name) {
+    if (name.startsWith(QStringLiteral("names:"))) {
+        const QString folder = name.mid(6);
+        for (PortKind kind : {PortKind::Input, PortKind::Output}) {
+            const QString path =
+                folder + (kind == PortKind::Input ? QStringLiteral("/inputs.csv")
+                                                  : QStringLiteral("/outputs.csv"));
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "tessivar: --screenshot-press: cannot read %s\n",
+                             qPrintable(path));
+                continue;
+            }
+            NamesCsv read = parseNamesCsv(file.readAll().toStdString(), kind, 32767);
+            if (read.error)
+                std::fprintf(stderr, "tessivar: %s line %d: %s\n", qPrintable(path),
+                             read.error->line, read.error->message.c_str());
+            else
+                console.routing().names().replaceAll(kind, std::move(read.names));
+        }
+        return true;
+    }
+    if (name.startsWith(QStringLiteral("protect:"))) {
+        console.routing().protection().setProtected(
+            {static_cast<std::int16_t>(name.mid(8).toInt())}, true);
+        return true;
+    }
+    return false;
+}
+
 void pressInActiveWindow(Console& console, const QString& name) {
+    if (prepareFrame(console, name))
+        return;
     QMdiSubWindow* active = console.main().area()->activeSubWindow();
+    // "cell:IN,OUT" clicks that crosspoint of the active window's crosspoint view.
+    if (name.startsWith(QStringLiteral("cell:"))) {
+        CrosspointView* view =
+            active && active->widget() ? active->widget()->findChild<CrosspointView*>() : nullptr;
+        const QStringList numbers = name.mid(5).split(QLatin1Char(','));
+        if (view && numbers.size() == 2) {
+            view->click(numbers[0].toInt(), numbers[1].toInt());
+            view->ensureVisible(numbers[0].toInt(), numbers[1].toInt());
+        } else {
+            std::fprintf(stderr, "tessivar: --screenshot-press: no crosspoint %s\n",
+                         qPrintable(name));
+        }
+        return;
+    }
     // "row:N" chooses row N of the active window's grid, as a double click would.
     if (name.startsWith(QStringLiteral("row:"))) {
         SpreadGridView* grid =

@@ -37,8 +37,14 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            if (kind == CellKind::Text)
-                return QString::fromStdString(grid_->text(col, row));
+            if (kind == CellKind::Text) {
+                QString text = QString::fromStdString(grid_->text(col, row));
+                // The annotation is shown beside the text, never edited with it.
+                if (role == Qt::DisplayRole)
+                    if (const std::string note = grid_->annotation(col, row); !note.empty())
+                        text += QStringLiteral("  ") + QString::fromStdString(note);
+                return text;
+            }
             if (kind == CellKind::Button)
                 return QString::fromStdString(grid_->buttonCaption(col, row));
             return {};

@@ -12,6 +12,7 @@ class clsCardInventory;
 class clsControllerCommands;
 class clsTrendHistory;
 class clsVoltages;
+class FrameRouting;
 class ICommandChannel;
 class IClock;
 class IFileSystem;
@@ -43,6 +44,8 @@ struct WindowContext {
     std::function<clsVoltages*()> voltages;
     // The key of the tree's selected node ("Input", "OC3"); empty when none.
     std::function<std::string()> selectedTreeKey;
+    // The connected frame's port names, protected outputs and shared routing state.
+    FrameRouting& routing;
     // What the poll cycle sampled for the trend plots; absent in windows built without it.
     clsTrendHistory* trends = nullptr;
 

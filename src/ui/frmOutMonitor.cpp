@@ -1,5 +1,6 @@
 #include "ui/frmOutMonitor.h"
 
+#include "switching/RoutingState.h"
 #include "ui/Indicators.h"
 #include "ui/ValueBox.h"
 
@@ -13,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessivar::ui {
 
@@ -140,6 +143,12 @@ frmOutMonitor::frmOutMonitor(WindowContext& context, QWidget* parent)
 
 void frmOutMonitor::load() {
     core_.load();
+    const auto relabel = [this] {
+        fillLists();
+        render();
+    };
+    namesChanged_ = context_.routing.names().changed.subscribe(relabel);
+    protectionChanged_ = context_.routing.protection().changed.subscribe(relabel);
     lblV1->setText(QString::fromStdString(core_.health().v1Label));
     lblV3->setText(QString::fromStdString(core_.health().v3Label));
     fillLists();
@@ -169,19 +178,30 @@ int frmOutMonitor::cellHeight() const {
 }
 
 void frmOutMonitor::fillLists() {
-    // Columns as narrow as the widest output number allows.
-    QString widest = QStringLiteral("00");
+    // Each output with its name beside it; protected outputs in their colour. The lists keep
+    // the core's items (the numbers a click takes) in the same order.
+    const PortNames& names = context_.routing.names();
+    const ProtectedOutputs& protection = context_.routing.protection();
+    QStringList labels;
     for (const std::string& item : core_.items(1))
-        widest = std::max(widest, QString(static_cast<qsizetype>(item.size()), QLatin1Char('0')),
-                          [](const QString& a, const QString& b) { return a.size() < b.size(); });
+        labels << QString::fromStdString(
+            names.labelled(PortKind::Output, QString::fromStdString(item).toInt()));
     for (int m = 1; m <= 2; ++m) {
         const QSignalBlocker quiet(list(m));
-        list(m)->setGridSize(
-            QSize(list(m)->fontMetrics().horizontalAdvance(widest) + 16, cellHeight()));
+        // Columns as narrow as the widest label allows (long names are cut short).
+        int widest = list(m)->fontMetrics().horizontalAdvance(QStringLiteral("00"));
+        for (const QString& label : labels)
+            widest = std::max(widest, list(m)->fontMetrics().horizontalAdvance(label));
+        list(m)->setGridSize(QSize(std::min(widest, 200) + 16, cellHeight()));
         list(m)->clear();
-        for (const std::string& item : core_.items(m)) {
-            auto* entry = new QListWidgetItem(QString::fromStdString(item));
+        const auto& items = core_.items(m);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            auto* entry = new QListWidgetItem(i < static_cast<std::size_t>(labels.size())
+                                                  ? labels[static_cast<qsizetype>(i)]
+                                                  : QString::fromStdString(items[i]));
             entry->setTextAlignment(Qt::AlignCenter);
+            if (protection.isProtected(QString::fromStdString(items[i]).toInt()))
+                entry->setBackground(toQColor(kProtectedColour));
             list(m)->addItem(entry);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Notifier.h"
 #include "ui/ChildWindow.h"
 #include "views/frmOutMonitor.h"
 
@@ -57,6 +58,8 @@ private:
     void render();
 
     tessivar::frmOutMonitor core_;
+    Subscription namesChanged_;
+    Subscription protectionChanged_;
 };
 
 } // namespace tessivar::ui

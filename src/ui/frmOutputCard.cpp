@@ -1,5 +1,6 @@
 #include "ui/frmOutputCard.h"
 
+#include "switching/RoutingState.h"
 #include "ui/Indicators.h"
 #include "ui/mdiMain.h"
 #include "views/frmOutputOption.h"
@@ -66,11 +67,22 @@ void frmOutputCard::render() {
     CardFrame::render();
     using C = tessivar::frmOutputCard::Column;
     for (int row = 1; row <= tessivar::frmOutputCard::kOutputs; ++row) {
+        // A protected output's row in the protected colour.
+        const bool isProtected = context_.routing.protection().isProtected(
+            QString::fromStdString(card_->cell(row, C::ColPhyOutput)).toInt());
         for (C column : {C::ColOutput, C::ColPhyOutput, C::ColLock, C::ColPhyInput}) {
-            fpListOutCardSigLock->setCell(row - 1, column,
-                                          QString::fromStdString(card_->cell(row, column)));
-            if (QTableWidgetItem* item = fpListOutCardSigLock->item(row - 1, column))
+            QString text = QString::fromStdString(card_->cell(row, column));
+            // The routed input with its name beside it, when it has one.
+            bool isNumber = false;
+            const int input = text.toInt(&isNumber);
+            if (column == C::ColPhyInput && isNumber)
+                text = QString::fromStdString(
+                    context_.routing.names().labelled(PortKind::Input, input));
+            fpListOutCardSigLock->setCell(row - 1, column, text);
+            if (QTableWidgetItem* item = fpListOutCardSigLock->item(row - 1, column)) {
                 item->setTextAlignment(Qt::AlignCenter);
+                item->setBackground(isProtected ? QBrush(toQColor(kProtectedColour)) : QBrush());
+            }
         }
     }
     lblOptionCard->setText(QString::fromStdString(card_->optionCard()));

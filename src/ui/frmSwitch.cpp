@@ -3,13 +3,14 @@
 #include "common/FileSystem.h"
 #include "monitor/clsCardInventory.h"
 #include "ui/SpreadGrid.h"
+#include "ui/WaitingHost.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,35 +26,19 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace tessivar::ui {
 
-// The window system as the core panel needs it while it waits for the frame.
-class frmSwitch::Host : public ISwitchPanelHost {
-public:
-    explicit Host(frmSwitch& window) : window_(window) {}
-    bool yieldEvents() override { return window_.yieldEvents(); }
-    bool pauseFor(int milliseconds) override {
-        // Sleeps in the event loop until something happens or the time is up, instead of
-        // spinning over an empty queue.
-        QEventLoop loop;
-        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-        loop.exec();
-        return !window_.isClosing();
-    }
-    void statusProgress(int n, int total) override { window_.showProgress(n, total); }
-
-private:
-    frmSwitch& window_;
-};
-
 frmSwitch::frmSwitch(WindowContext& context, QWidget* parent)
     : ChildWindow(context, QStringLiteral("frmSwitch"), parent),
-      host_(std::make_unique<Host>(*this)) {
+      host_(std::make_unique<WaitingHost>(*this,
+                                          [this](int n, int total) { showProgress(n, total); })) {
     setWindowTitle(QStringLiteral("Router/Switch Status"));
-    panel_ = std::make_unique<tessivar::frmSwitch>(tessivar::frmSwitch::Services{
-        context.commands, context.prompt, context.files, context.clock, context.formatter, *host_});
+    panel_ = std::make_unique<tessivar::frmSwitch>(
+        tessivar::frmSwitch::Services{context.commands, context.prompt, context.files,
+                                      context.clock, context.formatter, *host_, &context.routing});
     panel_->fieldsChanged = [this] { showFields(); };
     setRefreshInterval(tessivar::frmSwitch::kStatusInterval);
     // Continual status goes on while Get Status yields between its outputs.
@@ -104,6 +89,7 @@ frmSwitch::frmSwitch(WindowContext& context, QWidget* parent)
         {cmdClearAll, "cmdClearAll"},
         {cmdLoad, "cmdLoad"},
         {cmdSave, "cmdSave"},
+        {cmdProtect, "cmdProtect"},
     };
     for (const auto& [object, name] : names)
         object->setObjectName(QString::fromLatin1(name));
@@ -233,6 +219,13 @@ QGroupBox* frmSwitch::buildStatusFrame() {
     for (QPushButton* b : {cmdTakeSelected, cmdTakeAll, cmdClearSelected, cmdClearAll})
         side->addWidget(b);
     side->addSpacing(8);
+    cmdProtect =
+        button(QStringLiteral("Protect/Unprotect"), [this] { panel_->toggleProtectSelected(); });
+    cmdProtect->setToolTip(QStringLiteral("Protect the selected outputs against every take, "
+                                          "all-call, diagonal and scratchpad load, or free "
+                                          "them when all are protected"));
+    side->addWidget(cmdProtect);
+    side->addSpacing(8);
     side->addWidget(cmdLoad);
     side->addWidget(cmdSave);
     side->addStretch(1);
@@ -267,23 +260,40 @@ void frmSwitch::load() {
         lblRange[static_cast<std::size_t>(i)]->setText(
             QString::fromStdString(panel_->rangeLabel(i)));
     chkDiagonalWrap->setChecked(true);
-    // Columns as wide as their numbers need; the grid no wider than its columns.
+    grdStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fitColumns();
+    namesChanged_ = context_.routing.names().changed.subscribe([this] { fitColumns(); });
+    tmrWait.start();
+}
+
+void frmSwitch::fitColumns() {
+    // Columns as wide as their numbers need, wider for the names beside them (up to a
+    // limit: longer names are cut short); the grid no wider than its columns.
+    const QFontMetrics metrics = grdStatus->fontMetrics();
+    const auto widest = [&metrics](const NameTable& names) {
+        int width = 0;
+        for (const auto& [number, name] : names)
+            width = std::max(width, metrics.horizontalAdvance(QStringLiteral("00000  ") +
+                                                              QString::fromStdString(name)));
+        return std::min(width + 16, 240);
+    };
+    const PortNames& names = context_.routing.names();
+    const int inputs = widest(names.all(PortKind::Input));
     QHeaderView* header = grdStatus->horizontalHeader();
     header->setStretchLastSection(false);
-    const int widths[] = {72, 72, 80, 56};
+    const int widths[] = {std::max(72, widest(names.all(PortKind::Output))), std::max(72, inputs),
+                          std::max(80, inputs), 56};
     int width = 0;
     for (int col = 0; col < 4; ++col) {
         header->resizeSection(col, widths[col]);
         width += widths[col];
     }
-    const int rowNumbers = grdStatus->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12;
+    const int rowNumbers = metrics.horizontalAdvance(QStringLiteral("00000")) + 12;
     grdStatus->verticalHeader()->setFixedWidth(rowNumbers);
-    grdStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grdStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     width += rowNumbers + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdStatus) +
              2 * grdStatus->frameWidth() + 2;
     grdStatus->setFixedWidth(width);
-    tmrWait.start();
 }
 
 void frmSwitch::refresh() {

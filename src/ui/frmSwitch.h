@@ -75,6 +75,8 @@ public:
     QPushButton* cmdClearAll = nullptr;
     QPushButton* cmdLoad = nullptr;
     QPushButton* cmdSave = nullptr;
+    // Protects the selected rows' outputs, or frees them.
+    QPushButton* cmdProtect = nullptr;
 
     QMenu* mnuPopup = nullptr;
     QAction* mnuLoadDiagonal = nullptr;
@@ -93,21 +95,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Host;
-
     QGroupBox* buildRangeFrame();
     QGroupBox* buildPatternFrame();
     QGroupBox* buildStatusFrame();
     // A button whose click runs the action as a guarded handler of the panel.
     QPushButton* button(const QString& caption, const std::function<void()>& action);
     void showFields();
+    void fitColumns();
     void showProgress(int n, int total);
     void chooseFile(bool save, bool fromStatus);
     void exitPanel();
 
-    std::unique_ptr<Host> host_;
+    std::unique_ptr<ISwitchPanelHost> host_;
     std::unique_ptr<tessivar::frmSwitch> panel_;
     bool leaving_ = false;
+    Subscription namesChanged_;
     QElapsedTimer progressShown_;
 };
 

@@ -41,6 +41,8 @@ mdiMain::mdiMain(ICommandChannel& channel, IOperatorPrompt& prompt, QWidget* par
     mnuReclock = mnuSettings->addAction(QStringLiteral("&Output Reclock Rates..."));
     mnuConverter = mnuSettings->addAction(QStringLiteral("&HD To SD Converter Options..."));
     mnuWindow = menuBar()->addMenu(QStringLiteral("&Window"));
+    // Owned by the main window, so the window list's rebuild keeps it.
+    mnuPortNames = new QAction(QStringLiteral("Input and Output &Names..."), this);
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuAbout = mnuHelp->addAction(QStringLiteral("&About"));
 
@@ -69,6 +71,8 @@ mdiMain::mdiMain(ICommandChannel& channel, IOperatorPrompt& prompt, QWidget* par
         about_->activateWindow();
     });
     connect(mnuWindow, &QMenu::aboutToShow, this, &mdiMain::fillWindowMenu);
+    connect(mnuPortNames, &QAction::triggered, this,
+            [this] { openSingle("frmPortNames", QStringLiteral("Input and Output Names")); });
 
     timUpdate.setObjectName(QStringLiteral("timUpdate"));
     connect(&timUpdate, &QTimer::timeout, this, &mdiMain::timUpdate_Timer);
@@ -251,6 +255,8 @@ void mdiMain::fillWindowMenu() {
         mnuWindow->addAction(dock->toggleViewAction());
     if (!dockWindows_.empty())
         mnuWindow->addSeparator();
+    mnuWindow->addAction(mnuPortNames);
+    mnuWindow->addSeparator();
     const auto subs = area_->subWindowList();
     if (subs.isEmpty()) {
         mnuWindow->addAction(QStringLiteral("(no windows open)"))->setEnabled(false);

@@ -97,6 +97,8 @@ public:
     QAction* mnuReclock = nullptr;
     QAction* mnuConverter = nullptr;
     QMenu* mnuWindow = nullptr;
+    // Above the window list: the names of the frame's inputs and outputs.
+    QAction* mnuPortNames = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
 

@@ -22,6 +22,7 @@ void SpreadGrid::setShape(int cols, int rows) {
     clampSelection();
     if (view_)
         view_->shapeChanged();
+    watchers_.notify(1, 1, cols_, rows_);
 }
 
 void SpreadGrid::clampSelection() {
@@ -61,7 +62,7 @@ const SpreadGrid::Cell* SpreadGrid::cell(int col, int row) const {
 }
 
 void SpreadGrid::changed(int col1, int row1, int col2, int row2) {
-    if (!view_)
+    if (!view_ && watchers_.empty())
         return;
     if (updateDepth_ > 0) {
         if (!pending_) {
@@ -78,7 +79,9 @@ void SpreadGrid::changed(int col1, int row1, int col2, int row2) {
         }
         return;
     }
-    view_->cellsChanged(col1, row1, col2, row2);
+    if (view_)
+        view_->cellsChanged(col1, row1, col2, row2);
+    watchers_.notify(col1, row1, col2, row2);
 }
 
 void SpreadGrid::endUpdate() {
@@ -88,7 +91,24 @@ void SpreadGrid::endUpdate() {
         pending_ = false;
         if (view_)
             view_->cellsChanged(pendingCol1_, pendingRow1_, pendingCol2_, pendingRow2_);
+        watchers_.notify(pendingCol1_, pendingRow1_, pendingCol2_, pendingRow2_);
     }
+}
+
+void SpreadGrid::setAnnotator(Annotator annotator) {
+    annotator_ = std::move(annotator);
+    refreshAll();
+}
+
+std::string SpreadGrid::annotation(int col, int row) const {
+    if (!annotator_ || !contains(col, row))
+        return {};
+    return annotator_(col, row);
+}
+
+void SpreadGrid::refreshAll() {
+    if (cols_ > 0 && rows_ > 0)
+        changed(1, 1, cols_, rows_);
 }
 
 void SpreadGrid::setColumnHeader(int col, std::string text) {
@@ -202,6 +222,17 @@ void SpreadGrid::setRowColour(int row, Colour colour) {
     if (slot == colour)
         return;
     slot = colour;
+    if (cols_ > 0)
+        changed(1, row, cols_, row);
+}
+
+void SpreadGrid::clearRowColour(int row) {
+    if (row < 1 || row > rows_)
+        return;
+    auto& slot = rowColours_[static_cast<std::size_t>(row - 1)];
+    if (!slot)
+        return;
+    slot.reset();
     if (cols_ > 0)
         changed(1, row, cols_, row);
 }

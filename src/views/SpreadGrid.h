@@ -10,6 +10,7 @@
 // operatorXxx calls do, which is what lets a window tell an operator's check-box change from
 // its own fill.
 
+#include "common/Notifier.h"
 #include "views/Colours.h"
 
 #include <functional>
@@ -77,6 +78,22 @@ public:
     void setView(IView* view) { view_ = view; }
     Events& events() { return events_; }
 
+    // Told of every change of cells, kinds or row colours inside a rectangle (the whole grid
+    // after a change of shape), program writes included, so a second view of the same grid
+    // (the crosspoint view of the switch panel's grid) follows it. Batched like the view.
+    using CellWatcher = std::function<void(int col1, int row1, int col2, int row2)>;
+    [[nodiscard]] Subscription watchCells(CellWatcher watcher) {
+        return watchers_.subscribe(std::move(watcher));
+    }
+
+    // Display-only text shown beside a cell's text (a port's name beside its number). It is
+    // never part of text(), so nothing that reads, writes, saves or takes a cell sees it.
+    using Annotator = std::function<std::string(int col, int row)>;
+    void setAnnotator(Annotator annotator);
+    std::string annotation(int col, int row) const;
+    // What annotations depend on changed outside the grid: every cell is shown again.
+    void refreshAll();
+
     // Shape. Cells inside both the old and the new shape keep their contents, kinds and
     // colours; the selection and the active cell are clamped into the new shape.
     void setShape(int cols, int rows);
@@ -117,6 +134,8 @@ public:
 
     // Row background; a row never coloured has none (the widget's default).
     void setRowColour(int row, Colour colour);
+    // Back to no colour of its own.
+    void clearRowColour(int row);
     std::optional<Colour> rowColour(int row) const;
 
     // Selection as the operator made it.
@@ -176,6 +195,8 @@ private:
 
     IView* view_ = nullptr;
     Events events_;
+    Notifier<int, int, int, int> watchers_;
+    Annotator annotator_;
     int updateDepth_ = 0;
     bool pending_ = false;
     int pendingCol1_ = 0;

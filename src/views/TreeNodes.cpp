@@ -56,6 +56,7 @@ TreeNodeTable::TreeNodeTable(const TreeSource& source) {
     }
     add("CommSummary", "Communications Summary", "Root");
     add("RouterStatus", "Router/Switch Status", "Root");
+    add("XYCrosspoints", "XY Crosspoints", "Root");
     add("CommandLine", "Command Line", "Root");
     add("Logging", "Logging", "Root");
 }
@@ -138,6 +139,7 @@ std::optional<WindowRoute> routeForNode(const std::string& key) {
         {"OutputMonitor", RouteKind::Single, "frmOutMonitor", ""},
         {"CommSummary", RouteKind::Single, "frmCommSummary", ""},
         {"RouterStatus", RouteKind::Single, "frmSwitch", ""},
+        {"XYCrosspoints", RouteKind::Single, "frmXYCrosspoints", ""},
         {"CommandLine", RouteKind::Single, "frmCmdScreen", ""},
         {"Logging", RouteKind::Single, "frmLogging", ""},
         {"Events", RouteKind::Single, "frmEvents", ""},

@@ -4,6 +4,7 @@
 #include "common/TimeFormatter.h"
 #include "monitor/MonitorRig.h"
 #include "support/Fakes.h"
+#include "support/SwitchingRig.h"
 
 #include <gtest/gtest.h>
 
@@ -23,35 +24,7 @@ using Texts = std::vector<std::string>;
 
 // The window system as the panel sees it: yields run whatever a test puts "into" them, the
 // wait timer ticks once per pause unless stopped, and the clock moves with each pause.
-class FakeHost : public ISwitchPanelHost {
-public:
-    bool yieldEvents() override {
-        ++yields;
-        if (onYield)
-            onYield(yields);
-        return !closing;
-    }
-    bool pauseFor(int milliseconds) override {
-        ++pauses;
-        clock->advance(IClock::Millis(milliseconds));
-        if (waitTimerRuns)
-            panel->waitTimerTick();
-        if (onPause)
-            onPause(pauses);
-        return !closing;
-    }
-    void statusProgress(int n, int total) override { progress.emplace_back(n, total); }
-
-    FakeClock* clock = nullptr;
-    frmSwitch* panel = nullptr;
-    bool closing = false;
-    bool waitTimerRuns = true;
-    int yields = 0;
-    int pauses = 0;
-    std::function<void(int)> onYield;
-    std::function<void(int)> onPause;
-    std::vector<std::pair<int, int>> progress;
-};
+using FakeHost = testing::ScriptedHost;
 
 // Which rows are on screen.
 struct VisibleRows : SpreadGrid::IView {

@@ -68,8 +68,8 @@ TEST(ConsoleStartup, ConnectsOverTelnetAndShowsTheDemoFrameInTheTree) {
     expected.push_back("Power");
     for (int n = 1; n <= 16; ++n)
         expected.push_back("PC" + std::to_string(n));
-    for (const char* k :
-         {"OutputMonitor", "FC18", "FC19", "CommSummary", "RouterStatus", "CommandLine", "Logging"})
+    for (const char* k : {"OutputMonitor", "FC18", "FC19", "CommSummary", "RouterStatus",
+                          "XYCrosspoints", "CommandLine", "Logging"})
         expected.push_back(k);
     EXPECT_EQ(keys, expected);
 

@@ -184,5 +184,56 @@ TEST(SpreadGrid, ViewRepaintsOncePerBatchAndAsksForRowVisibility) {
     EXPECT_EQ(view.shownCalls, (std::vector<bool>{false, true}));
 }
 
+TEST(SpreadGrid, WatchersFollowProgramWritesBesideTheViewAndStopWithTheirSubscription) {
+    SpreadGrid g(4, 10);
+    RecordingView view;
+    g.setView(&view);
+    std::vector<GridBlock> seen;
+    auto watching = g.watchCells([&](int c1, int r1, int c2, int r2) {
+        seen.push_back({c1, r1, c2, r2});
+    });
+    g.setText(3, 2, "7");
+    g.beginUpdate();
+    g.setText(1, 4, "a");
+    g.setRowColour(6, kRed);
+    g.clearRowColour(6);
+    g.endUpdate();
+    g.setShape(4, 12);
+    EXPECT_EQ(seen, (std::vector<GridBlock>{{3, 2, 3, 2}, {1, 4, 4, 6}, {1, 1, 4, 12}}));
+    EXPECT_EQ(g.rowColour(6), std::nullopt);
+    EXPECT_EQ(view.repaints.size(), 2u); // the view is told as before
+
+    // A grid without a view still tells its watchers.
+    g.setView(nullptr);
+    seen.clear();
+    g.setText(1, 1, "b");
+    EXPECT_EQ(seen, (std::vector<GridBlock>{{1, 1, 1, 1}}));
+    watching.reset();
+    g.setText(1, 1, "c");
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST(SpreadGrid, AnnotationsAreShownBesideTheTextAndNeverPartOfIt) {
+    SpreadGrid g(2, 3);
+    RecordingView view;
+    g.setView(&view);
+    g.setText(1, 2, "5");
+    EXPECT_EQ(g.annotation(1, 2), "");
+    std::string name = "CAM 5";
+    g.setAnnotator([&](int col, int row) {
+        return col == 1 && g.text(col, row) == "5" ? name : std::string();
+    });
+    EXPECT_EQ(g.annotation(1, 2), "CAM 5");
+    EXPECT_EQ(g.annotation(2, 2), "");
+    EXPECT_EQ(g.annotation(9, 9), ""); // outside the grid
+    EXPECT_EQ(g.text(1, 2), "5");
+    // What the annotations depend on changed elsewhere: the whole grid is shown again.
+    view.repaints.clear();
+    name = "CAMERA 5";
+    g.refreshAll();
+    EXPECT_EQ(view.repaints, (std::vector<GridBlock>{{1, 1, 2, 3}}));
+    EXPECT_EQ(g.annotation(1, 2), "CAMERA 5");
+}
+
 } // namespace
 } // namespace tessivar

@@ -37,8 +37,8 @@ TEST(TreeNodeTable, BuildsNodesInTableOrderWithParentsAndColours) {
                                          "Output", "OC1",      "Matrix", "Power"};
     for (int n = 1; n <= 16; ++n)
         expected.push_back("PC" + std::to_string(n));
-    for (const char* k :
-         {"OutputMonitor", "FC18", "FC19", "CommSummary", "RouterStatus", "CommandLine", "Logging"})
+    for (const char* k : {"OutputMonitor", "FC18", "FC19", "CommSummary", "RouterStatus",
+                          "XYCrosspoints", "CommandLine", "Logging"})
         expected.push_back(k);
     EXPECT_EQ(keysOf(t), expected);
 
@@ -178,6 +178,7 @@ TEST(TreeNodeTable, NodeClicksRouteToTheirWindowKind) {
         {"OutputMonitor", RouteKind::Single, "frmOutMonitor", "", "", 0},
         {"CommSummary", RouteKind::Single, "frmCommSummary", "", "", 0},
         {"RouterStatus", RouteKind::Single, "frmSwitch", "", "", 0},
+        {"XYCrosspoints", RouteKind::Single, "frmXYCrosspoints", "", "", 0},
         {"CommandLine", RouteKind::Single, "frmCmdScreen", "", "", 0},
         {"Logging", RouteKind::Single, "frmLogging", "", "", 0},
         {"IC12", RouteKind::Card, "frmInputCard", "Input 12", "INPUT", 12},

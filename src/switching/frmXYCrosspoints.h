@@ -1,0 +1,97 @@
+#pragma once
+// "XY Crosspoints": the whole frame as a crosspoint grid, inputs across and outputs down,
+// drawn over the switch panel's routing state (never a copy of it). The crosspoint the frame
+// reports for an output is lit; the scratchpad's route for it, while it differs, is marked
+// as pending. A click puts a crosspoint into the scratchpad (a second click on it takes it
+// out again); "Take" sends the pending routes and reads those outputs back.
+//
+// Get Status and the read-back after a take yield to the window system between outputs, like
+// the panel's Get Status: the busy flag of the routing state refuses a second operation that
+// talks to the frame from either window, and the routing state stays alive for this window
+// whatever happens to the panel meanwhile.
+
+#include "switching/RoutingState.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessivar {
+
+class clsControllerCommands;
+class IOperatorPrompt;
+
+inline constexpr const char* kXYTitle = "XY Crosspoints";
+
+enum class CrosspointMark {
+    None,
+    Routed,  // the frame reports this input on the output (whatever the scratchpad says)
+    Pending, // the scratchpad holds this input for the output, not yet taken
+};
+
+class frmXYCrosspoints {
+public:
+    struct Services {
+        clsControllerCommands& commands;
+        IOperatorPrompt& prompt;
+        ISwitchPanelHost& host;
+        FrameRouting& shared;
+    };
+
+    explicit frmXYCrosspoints(Services services);
+
+    // Opening: the routing state the switch panel holds, as it is, or a new one built for
+    // the range.
+    void open(const MatrixRange& range);
+    RoutingState& routing() { return *routing_; }
+    const RoutingState& routing() const { return *routing_; }
+    const MatrixRange& range() const { return routing_->range(); }
+
+    // What one output's row shows: the routed input, the pending scratch input, protection.
+    struct RowMarks {
+        std::optional<std::int16_t> routed;
+        std::optional<std::int16_t> pending;
+        bool isProtected = false;
+        bool operator==(const RowMarks&) const = default;
+    };
+    RowMarks rowMarks(int output) const;
+    CrosspointMark mark(int input, int output) const;
+
+    // Header texts: the number and, when it has one, the name.
+    std::string inputLabel(int input) const;
+    std::string outputLabel(int output) const;
+    // "5 CAM 3 → 12 MON WALL 2", then a line saying what the crosspoint is now.
+    std::string tooltip(int input, int output) const;
+
+    // A click on a crosspoint. Returns what the window tells the operator in its status line:
+    // empty when the scratchpad took it, why not otherwise (a protected output, a point
+    // outside the frame).
+    std::string place(int input, int output);
+    // "Take": the pending routes, protected outputs left alone (and named in a box), then
+    // the outputs sent are read back.
+    void take();
+    // "Get Status": every output's route.
+    void getStatus();
+    bool busy() const { return routing_->busyFlag(); }
+    bool reading() const { return reading_; }
+    void stopReading() { stopRequested_ = true; }
+    // "Clear Scratch": empties the scratchpad (the panel's Scratch and Sync2 columns).
+    void clearScratch();
+    // Protects the output, or frees it when it is protected.
+    void toggleProtected(int output);
+
+    // How many routes wait in the scratchpad.
+    int pendingCount() const;
+
+private:
+    bool contains(int input, int output) const;
+    bool read(const std::vector<int>& rows);
+
+    Services s_;
+    std::shared_ptr<RoutingState> routing_;
+    bool reading_ = false;
+    bool stopRequested_ = false;
+};
+
+} // namespace tessivar

@@ -1,0 +1,235 @@
+#include "switching/frmXYCrosspoints.h"
+
+#include "support/SwitchingRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessivar {
+namespace {
+
+using testing::SwitchingRig;
+using Marks = frmXYCrosspoints::RowMarks;
+using Texts = std::vector<std::string>;
+
+constexpr MatrixRange kRange{1, 16, 1, 8};
+
+TEST(XYCrosspoints, EachRowShowsTheRoutedAndThePendingInputOfItsOutput) {
+    struct Case {
+        const char* status;
+        const char* scratch;
+        Marks expected;
+    } cases[] = {
+        {"---", "", {}},
+        {"5", "", {5, std::nullopt, false}},
+        {"---", "7", {std::nullopt, 7, false}},
+        {"5", "5", {5, std::nullopt, false}}, // taken: nothing pending
+        {"5", "9", {5, 9, false}},
+        {"12 (read)", "3x", {12, 3, false}}, // the number a cell starts with
+        // Nothing a take could send or the frame could have reported.
+        {"0", "0", {}},
+        {"-4", "abc", {}},
+        {"40000", "32768", {}},
+    };
+    SwitchingRig rig;
+    auto view = rig.openView(kRange);
+    SpreadGrid& grid = view->routing().grid();
+    for (const Case& c : cases) {
+        grid.setText(kColStatus, 3, c.status);
+        grid.setText(kColScratch, 3, c.scratch);
+        EXPECT_EQ(view->rowMarks(3), c.expected) << c.status << " / " << c.scratch;
+    }
+    grid.setText(kColStatus, 3, "5");
+    grid.setText(kColScratch, 3, "9");
+    EXPECT_EQ(view->mark(5, 3), CrosspointMark::Routed);
+    EXPECT_EQ(view->mark(9, 3), CrosspointMark::Pending);
+    EXPECT_EQ(view->mark(5, 4), CrosspointMark::None);
+    EXPECT_EQ(view->rowMarks(99), Marks{}); // no such output
+}
+
+TEST(XYCrosspoints, TheViewAndThePanelShowOneRoutingState) {
+    SwitchingRig rig;
+    auto view = rig.openView(kRange);
+    EXPECT_EQ(view->place(7, 3), "");
+    auto panel = rig.openPanel(kRange);
+    // Opened beside the view, the panel shows the view's scratchpad instead of a new one.
+    EXPECT_EQ(&panel->grdStatus(), &view->routing().grid());
+    EXPECT_EQ(panel->grdStatus().text(kColScratch, 3), "7");
+    panel->grdStatus().operatorEdit(kColScratch, 4, "9");
+    EXPECT_EQ(view->rowMarks(4).pending, std::optional<std::int16_t>(9));
+    EXPECT_EQ(view->pendingCount(), 2);
+    // A second click on the pending crosspoint takes it out; another input replaces it.
+    EXPECT_EQ(view->place(7, 3), "");
+    EXPECT_EQ(panel->grdStatus().text(kColScratch, 3), "");
+    EXPECT_EQ(view->place(2, 4), "");
+    EXPECT_EQ(panel->grdStatus().text(kColScratch, 4), "2");
+    view->clearScratch();
+    EXPECT_EQ(panel->grdStatus().text(kColScratch, 4), "");
+    // Points off the frame and protected outputs are refused with the reason.
+    EXPECT_EQ(view->place(17, 1), "No crosspoint there");
+    EXPECT_EQ(view->place(1, 9), "No crosspoint there");
+    rig.routing.names().replaceAll(PortKind::Output, {{5, "PGM"}});
+    view->toggleProtected(5);
+    EXPECT_EQ(view->place(1, 5), "Output 5 PGM is protected");
+    EXPECT_EQ(panel->grdStatus().text(kColScratch, 5), "");
+    view->toggleProtected(5);
+    EXPECT_FALSE(rig.routing.protection().isProtected(5));
+}
+
+TEST(XYCrosspoints, ThePanelAloneStartsAfreshAndADifferentRangeIsBuiltAgain) {
+    SwitchingRig rig;
+    {
+        auto panel = rig.openPanel(kRange);
+        panel->grdStatus().setText(kColScratch, 1, "4");
+    }
+    // Nobody held the state: the next panel starts with an empty scratchpad.
+    auto panel = rig.openPanel(kRange);
+    EXPECT_EQ(panel->grdStatus().text(kColScratch, 1), "");
+    panel.reset();
+
+    auto view = rig.openView(kRange);
+    view->place(4, 1);
+    // The frame changed between openings: the panel builds its own range, and the view
+    // follows it (it draws the same state).
+    auto bigger = rig.openPanel({1, 16, 1, 16});
+    EXPECT_EQ(view->range().lastOutput, 16);
+    EXPECT_EQ(view->routing().rows(), 16);
+    EXPECT_EQ(bigger->grdStatus().text(kColScratch, 1), "");
+    // The view opened beside a panel keeps the panel's grid whatever range it asks for.
+    auto second = rig.openView(kRange);
+    EXPECT_EQ(second->range().lastOutput, 16);
+}
+
+TEST(XYCrosspoints, TakeSendsThePendingRoutesAndReadsThoseOutputsBack) {
+    SwitchingRig rig;
+    auto view = rig.openView(kRange);
+    SpreadGrid& grid = view->routing().grid();
+    grid.setText(kColStatus, 1, "3");
+    grid.setText(kColScratch, 1, "3"); // already routed: not sent again
+    grid.setText(kColScratch, 2, "6");
+    grid.setText(kColScratch, 5, "9");
+    grid.setChecked(kColSync2, 5, true);
+    rig.route(2, 6);
+    rig.route(5, 9);
+    view->take();
+    EXPECT_EQ(rig.channel.commands, (Texts{"SW 2,6", "SW 5,9,1", "SS 2", "SS 5"}));
+    EXPECT_EQ(grid.text(kColStatus, 2), "6");
+    EXPECT_EQ(grid.text(kColStatus, 5), "9");
+    EXPECT_EQ(view->pendingCount(), 0);
+    EXPECT_EQ(rig.viewHost.progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}, {0, 0}}));
+    EXPECT_FALSE(view->busy());
+    // Nothing pending: nothing sent.
+    rig.channel.commands.clear();
+    view->take();
+    EXPECT_TRUE(rig.channel.commands.empty());
+}
+
+TEST(XYCrosspoints, ReadingYieldsAndStopsForAClosingWindowOrAGridBuiltAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(SwitchingRig&, frmXYCrosspoints&)> duringSecondYield;
+        Texts statuses;
+    } cases[] = {
+        {"the view closes",
+         [](SwitchingRig& rig, frmXYCrosspoints&) { rig.viewHost.closing = true; },
+         {"101", "102", "---", "---"}},
+        {"Stop",
+         [](SwitchingRig&, frmXYCrosspoints& v) { v.stopReading(); },
+         {"101", "102", "---", "---"}},
+        // The panel opens on a larger frame: the rows now stand for other outputs' statuses.
+        {"the panel rebuilds the grid",
+         [](SwitchingRig& rig, frmXYCrosspoints&) {
+             rig.openPanel({1, 16, 1, 6});
+         },
+         {"---", "---", "---", "---"}},
+    };
+    for (const Case& c : cases) {
+        SwitchingRig rig;
+        for (int o = 1; o <= 6; ++o)
+            rig.route(o, 100 + o);
+        auto view = rig.openView({1, 16, 1, 4});
+        rig.viewHost.onYield = [&](int n) {
+            if (n == 2)
+                c.duringSecondYield(rig, *view);
+        };
+        view->getStatus();
+        Texts statuses;
+        for (int row = 1; row <= 4; ++row)
+            statuses.push_back(view->routing().grid().text(kColStatus, row));
+        EXPECT_EQ(statuses, c.statuses) << c.name;
+        EXPECT_EQ(rig.channel.commands, (Texts{"SS 1", "SS 2"})) << c.name;
+        EXPECT_FALSE(view->busy()) << c.name;
+        EXPECT_FALSE(view->reading()) << c.name;
+    }
+}
+
+TEST(XYCrosspoints, WhileOneWindowTalksToTheFrameTheOtherIsRefused) {
+    SwitchingRig rig;
+    for (int o = 1; o <= 4; ++o)
+        rig.route(o, o);
+    auto view = rig.openView({1, 16, 1, 4});
+    auto panel = rig.openPanel({1, 16, 1, 4});
+    panel->grdStatus().setText(kColScratch, 1, "9");
+    std::size_t sentDuring = 0;
+    rig.panelHost.onYield = [&](int n) {
+        if (n != 2)
+            return;
+        EXPECT_TRUE(view->busy());
+        const std::size_t before = rig.channel.commands.size();
+        view->take();
+        view->getStatus();
+        sentDuring = rig.channel.commands.size() - before;
+        // Scratch edits are no talk with the frame: they go through at once.
+        view->place(8, 2);
+        // The operator closes the panel while it yields.
+        rig.panelHost.closing = true;
+    };
+    panel->cmdGetStatus();
+    EXPECT_EQ(sentDuring, 0U);
+    panel.reset();
+    // The view keeps the routing state the closed panel shared with it.
+    EXPECT_EQ(view->routing().grid().text(kColScratch, 2), "8");
+    EXPECT_EQ(view->routing().grid().text(kColStatus, 2), "2");
+    EXPECT_FALSE(view->busy());
+    rig.channel.commands.clear();
+    view->take();
+    EXPECT_EQ(rig.takeSwitches(), (Texts{"SW 1,9", "SW 2,8"}));
+}
+
+TEST(XYCrosspoints, NamesShowBesideTheNumbersInTheHeadersTipsAndThePanelsGrid) {
+    SwitchingRig rig;
+    auto panel = rig.openPanel(kRange);
+    auto view = rig.openView(kRange);
+    SpreadGrid& grid = panel->grdStatus();
+    grid.setText(kColStatus, 3, "5");
+    grid.setText(kColScratch, 3, "7");
+    EXPECT_EQ(view->inputLabel(5), "5");
+    EXPECT_EQ(grid.annotation(kColOutput, 3), "");
+    EXPECT_EQ(view->tooltip(5, 3), "5 \u2192 3\nrouted");
+
+    int rowsChanged = 0;
+    const Subscription watching =
+        view->routing().watchRows([&](int first, int last) { rowsChanged += last - first + 1; });
+    rig.routing.names().replaceAll(PortKind::Input, {{5, "CAM 5"}, {7, "VTR"}});
+    rig.routing.names().replaceAll(PortKind::Output, {{3, "MON WALL 2"}});
+    EXPECT_EQ(rowsChanged, 16); // every row shown again, twice
+    EXPECT_EQ(grid.annotation(kColOutput, 3), "MON WALL 2");
+    EXPECT_EQ(grid.annotation(kColStatus, 3), "CAM 5");
+    EXPECT_EQ(grid.annotation(kColScratch, 3), "VTR");
+    EXPECT_EQ(grid.annotation(kColSync2, 3), "");
+    // The cell texts the panel reads, saves and takes stay the numbers.
+    EXPECT_EQ(grid.text(kColOutput, 3), "3");
+    EXPECT_EQ(grid.text(kColStatus, 3), "5");
+    EXPECT_EQ(view->inputLabel(7), "7 VTR");
+    EXPECT_EQ(view->outputLabel(3), "3 MON WALL 2");
+    EXPECT_EQ(view->tooltip(5, 3), "5 CAM 5 \u2192 3 MON WALL 2\nrouted");
+    view->toggleProtected(3);
+    EXPECT_EQ(view->tooltip(7, 3),
+              "7 VTR \u2192 3 MON WALL 2\nin the scratchpad, not taken\noutput protected");
+    EXPECT_EQ(view->tooltip(1, 3), "1 \u2192 3 MON WALL 2\noutput protected");
+}
+
+} // namespace
+} // namespace tessivar

@@ -1,0 +1,297 @@
+#include "ui/CrosspointView.h"
+#include "ui/Indicators.h"
+#include "ui/RunningConsole.h"
+#include "ui/SpreadGrid.h"
+#include "ui/frmOutMonitor.h"
+#include "ui/frmOutputCard.h"
+#include "ui/frmPortNames.h"
+#include "ui/frmSwitch.h"
+#include "ui/frmXYCrosspoints.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessivar {
+namespace {
+
+using testing::demoFrame;
+using testing::RunningConsole;
+using Texts = std::vector<std::string>;
+
+// The console on the demo frame (128 inputs, 128 outputs; output 3 carries input 17).
+struct ConsoleFixture {
+    ConsoleFixture() : run(demoFrame()) { EXPECT_TRUE(run.start()); }
+
+    template <typename Window> Window* open(const std::string& text, const char* kind) {
+        EXPECT_TRUE(run.console->openNodeByText(text)) << text;
+        QMdiSubWindow* sub = run.console->main().IsLoaded(kind, "");
+        return sub ? qobject_cast<Window*>(sub->widget()) : nullptr;
+    }
+    ui::frmXYCrosspoints* openView() {
+        return open<ui::frmXYCrosspoints>("XY Crosspoints", "frmXYCrosspoints");
+    }
+    ui::frmSwitch* openPanel() { return open<ui::frmSwitch>("Router/Switch Status", "frmSwitch"); }
+
+    // The switch commands the simulator received since the last call.
+    Texts switches() {
+        Texts found;
+        const auto log = run.commandLog();
+        for (std::size_t i = seen; i < log.size(); ++i)
+            if (log[i].command.rfind("SW ", 0) == 0)
+                found.push_back(log[i].command);
+        seen = log.size();
+        return found;
+    }
+    // The input the simulated frame routes to an output.
+    std::string routeOf(int output) { return run.answer("SS " + std::to_string(output)); }
+
+    // Runs the action during the first yield of whatever the next click starts.
+    void duringNextYield(QObject* context, std::function<void()> action) {
+        QTimer::singleShot(0, context, std::move(action));
+    }
+    // Lets closed windows go.
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    RunningConsole run;
+    std::size_t seen = 0;
+};
+
+void clickCrosspoint(ui::CrosspointView& view, int input, int output,
+                     Qt::MouseButton button = Qt::LeftButton) {
+    view.ensureVisible(input, output);
+    QTest::mouseClick(view.viewport(), button, {}, view.cellRect(input, output).center());
+}
+
+TEST(XYCrosspointsWindow, OpensFromItsTreeNodeAndLightsTheFramesRoutes) {
+    ConsoleFixture f;
+    ui::frmXYCrosspoints* w = f.openView();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("XY Crosspoints"));
+    EXPECT_EQ(w->core().range(), (MatrixRange{1, 128, 1, 128}));
+    w->cmdGetStatus->click();
+    EXPECT_EQ(w->core().rowMarks(3).routed, std::optional<std::int16_t>(17));
+    EXPECT_EQ(w->core().rowMarks(100).routed, std::optional<std::int16_t>(3));
+    EXPECT_EQ(w->core().mark(128, 4), CrosspointMark::Routed);
+    EXPECT_FALSE(w->fraProgress->isVisibleTo(w));
+    EXPECT_FALSE(w->cmdTake->isEnabled()); // nothing pending
+
+    // The view maps its cells to crosspoints at every zoom.
+    ui::CrosspointView& view = *w->grdCrosspoints;
+    for (int cell : {ui::CrosspointView::kMinCell, 9, ui::CrosspointView::kMaxCell}) {
+        view.setCellSize(cell);
+        view.ensureVisible(77, 90);
+        const auto at = view.crosspointAt(view.cellRect(77, 90).center());
+        ASSERT_TRUE(at) << cell;
+        EXPECT_EQ(*at, (ui::CrosspointView::Crosspoint{77, 90})) << cell;
+    }
+    view.setCellSize(1000);
+    EXPECT_EQ(view.cellSize(), ui::CrosspointView::kMaxCell);
+}
+
+TEST(XYCrosspointsWindow, AClickedCrosspointTakenChangesTheFramesRoute) {
+    ConsoleFixture f;
+    ui::frmXYCrosspoints* w = f.openView();
+    ASSERT_NE(w, nullptr);
+    w->cmdGetStatus->click();
+    clickCrosspoint(*w->grdCrosspoints, 20, 7);
+    EXPECT_EQ(w->core().mark(20, 7), CrosspointMark::Pending);
+    EXPECT_EQ(w->lblPending->text(), QStringLiteral("1 route pending"));
+    EXPECT_TRUE(w->cmdTake->isEnabled());
+    f.switches();
+    w->cmdTake->click();
+    EXPECT_EQ(f.switches(), (Texts{"SW 7,20"}));
+    EXPECT_NE(f.routeOf(7).find("Input: 20"), std::string::npos);
+    // Read back: the crosspoint is lit and nothing waits any more.
+    EXPECT_EQ(w->core().mark(20, 7), CrosspointMark::Routed);
+    EXPECT_EQ(w->lblPending->text(), QStringLiteral("0 routes pending"));
+}
+
+TEST(XYCrosspointsWindow, ImportedNamesAppearBesideTheNumbersInEveryWindow) {
+    ConsoleFixture f;
+    auto* names = f.open<ui::frmPortNames>("Input and Output Names", "frmPortNames");
+    ASSERT_NE(names, nullptr);
+    f.run.files.files["/csv/inputs.csv"] = "number,name\r\n17,\"VTR, A\"\r\n5,CAM 5\r\n";
+    f.run.files.files["/csv/outputs.csv"] = "3,MON WALL 2\n";
+    f.run.files.files["/csv/bad.csv"] = "1,CAM 1\n200,Too far\n";
+    names->core().importCsv(PortKind::Input, "/csv/bad.csv");
+    ASSERT_EQ(f.run.prompt.boxes.size(), 1U);
+    EXPECT_EQ(f.run.prompt.boxes[0].message,
+              "The input names were not imported.\rLine 2: input 200 is outside 1 to 128");
+    EXPECT_FALSE(f.run.console->routing().names().any());
+    names->core().importCsv(PortKind::Input, "/csv/inputs.csv");
+    names->core().importCsv(PortKind::Output, "/csv/outputs.csv");
+
+    // The table: sortable by name, filtered by number or name.
+    ui::frmPortNames::Page& inputs = names->pages[0];
+    const QAbstractItemModel* table = inputs.grdNames->model();
+    inputs.txtFilter->setText(QStringLiteral("vtr"));
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->index(0, 0).data().toInt(), 17);
+    inputs.txtFilter->setText(QStringLiteral("17"));
+    EXPECT_EQ(table->rowCount(), 2); // 17 and 117
+    inputs.txtFilter->clear();
+    inputs.grdNames->sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(table->index(0, 1).data().toString(), QStringLiteral("VTR, A"));
+
+    ui::frmSwitch* panel = f.openPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->cmdGetStatus->click();
+    const QAbstractItemModel* grid = panel->grdStatus->model();
+    EXPECT_EQ(grid->index(2, 0).data().toString(), QStringLiteral("3  MON WALL 2"));
+    EXPECT_EQ(grid->index(2, 1).data().toString(), QStringLiteral("17  VTR, A"));
+    EXPECT_EQ(grid->index(2, 1).data(Qt::EditRole).toString(), QStringLiteral("17"));
+
+    ui::frmXYCrosspoints* xy = f.openView();
+    ASSERT_NE(xy, nullptr);
+    EXPECT_EQ(xy->core().tooltip(17, 3), "17 VTR, A \u2192 3 MON WALL 2\nrouted");
+    EXPECT_GT(xy->grdCrosspoints->headerWidth(),
+              xy->grdCrosspoints->fontMetrics().horizontalAdvance(QStringLiteral("3 MON WALL")));
+
+    auto* monitor = f.open<ui::frmOutMonitor>("Output Monitor", "frmOutMonitor");
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->lstOutputs1->item(2)->text(), QStringLiteral("3 MON WALL 2"));
+    EXPECT_EQ(monitor->lstOutputs2->item(3)->text(), QStringLiteral("4"));
+
+    auto* card = f.open<ui::frmOutputCard>("Output 1", "frmOutputCard");
+    ASSERT_NE(card, nullptr);
+    card->tick();
+    EXPECT_EQ(card->fpListOutCardSigLock->item(2, 3)->text(), QStringLiteral("17 VTR, A"));
+
+    // A rename in the table reaches the open windows at once.
+    names->core().rename(PortKind::Output, 3, "PGM");
+    EXPECT_EQ(grid->index(2, 0).data().toString(), QStringLiteral("3  PGM"));
+    EXPECT_EQ(monitor->lstOutputs1->item(2)->text(), QStringLiteral("3 PGM"));
+}
+
+TEST(XYCrosspointsWindow, AProtectedOutputIsLeftAloneByTakeAllAndADiagonalAndTheOperatorTold) {
+    ConsoleFixture f;
+    ui::frmSwitch* panel = f.openPanel();
+    ASSERT_NE(panel, nullptr);
+    SpreadGrid& grid = panel->panel().grdStatus();
+    grid.operatorSelect({{-1, 3, -1, 3}}, 1, 3);
+    panel->cmdProtect->click();
+    EXPECT_TRUE(f.run.console->routing().protection().isProtected(3));
+    EXPECT_EQ(grid.rowColour(3), std::optional<Colour>(kProtectedColour));
+    for (int row = 1; row <= 5; ++row)
+        grid.operatorEdit(kColScratch, row, "9");
+
+    f.switches();
+    panel->cmdTakeAll->click();
+    EXPECT_EQ(f.switches(), (Texts{"SW 1,9", "SW 2,9", "SW 4,9", "SW 5,9"}));
+    ASSERT_FALSE(f.run.prompt.boxes.empty());
+    EXPECT_EQ(f.run.prompt.boxes.back().message, "Protected outputs were not switched:\r3");
+
+    panel->panel().fields.startInput = "40";
+    panel->cmdDiagonal->click();
+    const Texts diagonal = f.switches();
+    ASSERT_EQ(diagonal.size(), 127U);
+    EXPECT_EQ(diagonal[1], "SW 2,41");
+    EXPECT_EQ(diagonal[2], "SW 4,43"); // output 3 skipped, its input kept in the count
+    for (const std::string& sent : diagonal)
+        EXPECT_NE(sent.rfind("SW 3,", 0), 0U) << sent;
+    EXPECT_NE(f.routeOf(3).find("Input: 17"), std::string::npos);
+    EXPECT_EQ(f.run.prompt.boxes.back().message, "Protected outputs were not switched:\r3");
+    EXPECT_EQ(f.run.prompt.boxes.back().title, "Protected Outputs");
+
+    // The crosspoint view draws it protected and frees it from its row's menu.
+    ui::frmXYCrosspoints* xy = f.openView();
+    ASSERT_NE(xy, nullptr);
+    EXPECT_TRUE(xy->core().rowMarks(3).isProtected);
+    clickCrosspoint(*xy->grdCrosspoints, 10, 3);
+    EXPECT_EQ(xy->lblHover->text(), QStringLiteral("Output 3 is protected"));
+    clickCrosspoint(*xy->grdCrosspoints, 10, 3, Qt::RightButton);
+    QAction* item = xy->grdCrosspoints->findChild<QAction*>(QStringLiteral("mnuProtectOutput"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Unprotect Output 3"));
+    item->trigger();
+    EXPECT_FALSE(f.run.console->routing().protection().isProtected(3));
+    EXPECT_EQ(grid.rowColour(3), std::nullopt);
+
+    // Elsewhere too: the output card window's row and the output monitor's items.
+    f.run.console->routing().protection().setProtected({18}, true);
+    auto* card = f.open<ui::frmOutputCard>("Output 2", "frmOutputCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->fpListOutCardSigLock->item(1, 1)->text(), QStringLiteral("18"));
+    EXPECT_EQ(card->fpListOutCardSigLock->item(1, 1)->background().color(),
+              ui::toQColor(kProtectedColour));
+    EXPECT_EQ(card->fpListOutCardSigLock->item(0, 1)->background().style(), Qt::NoBrush);
+    auto* monitor = f.open<ui::frmOutMonitor>("Output Monitor", "frmOutMonitor");
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->lstOutputs1->item(17)->background().color(), ui::toQColor(kProtectedColour));
+    EXPECT_EQ(monitor->lstOutputs1->item(16)->background().style(), Qt::NoBrush);
+}
+
+TEST(XYCrosspointsWindow, ClosingThePanelWhileItYieldsLeavesTheViewWorking) {
+    ConsoleFixture f;
+    ui::frmXYCrosspoints* xy = f.openView();
+    ui::frmSwitch* panel = f.openPanel();
+    ASSERT_NE(xy, nullptr);
+    ASSERT_NE(panel, nullptr);
+    QPointer<ui::frmSwitch> alive = panel;
+    bool refused = false;
+    f.duringNextYield(panel, [&] {
+        // The view's operations that talk to the frame wait for the panel's Get Status.
+        xy->core().place(30, 2);
+        f.switches();
+        xy->cmdTake->click();
+        xy->core().take();
+        refused = f.switches().empty();
+        panel->subWindow()->close();
+    });
+    panel->cmdGetStatus->click();
+    f.settle();
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(alive);
+    // The routing state lives on with the view: it draws, places and takes.
+    xy->grdCrosspoints->viewport()->grab();
+    EXPECT_EQ(xy->core().mark(30, 2), CrosspointMark::Pending);
+    EXPECT_FALSE(xy->core().busy());
+    xy->cmdTake->click();
+    EXPECT_EQ(f.switches(), (Texts{"SW 2,30"}));
+    EXPECT_EQ(xy->core().mark(30, 2), CrosspointMark::Routed);
+}
+
+TEST(XYCrosspointsWindow, ClosingTheViewWhileItReadsEndsTheReadAndKeepsThePanel) {
+    ConsoleFixture f;
+    ui::frmSwitch* panel = f.openPanel();
+    ui::frmXYCrosspoints* xy = f.openView();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(xy, nullptr);
+    QPointer<ui::frmXYCrosspoints> alive = xy;
+    f.duringNextYield(xy, [&] { xy->subWindow()->close(); });
+    const std::size_t before = f.run.commandLog().size();
+    xy->cmdGetStatus->click();
+    f.settle();
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(f.run.commandLog().size() - before, 1U); // SS 1, then the close
+    EXPECT_FALSE(panel->panel().busy());
+    EXPECT_EQ(panel->panel().grdStatus().text(kColStatus, 1), "5");
+    panel->cmdGetStatus->click();
+    EXPECT_EQ(panel->panel().grdStatus().text(kColStatus, 3), "17");
+}
+
+} // namespace
+} // namespace tessivar

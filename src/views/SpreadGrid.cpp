@@ -249,7 +249,8 @@ GridBlock SpreadGrid::selectionBlock(int n) const {
     return selection_[static_cast<std::size_t>(n)];
 }
 
-void SpreadGrid::setSelection(std::vector<GridBlock> blocks) {
+void SpreadGrid::takeSelection(std::vector<GridBlock> blocks) {
+    // A block may arrive with its corners either way round (a drag up or to the left).
     for (GridBlock& b : blocks) {
         if (b.col1 > b.col2)
             std::swap(b.col1, b.col2);
@@ -258,6 +259,10 @@ void SpreadGrid::setSelection(std::vector<GridBlock> blocks) {
     }
     selection_ = std::move(blocks);
     clampSelection();
+}
+
+void SpreadGrid::setSelection(std::vector<GridBlock> blocks) {
+    takeSelection(std::move(blocks));
     if (view_)
         view_->selectionChanged();
 }
@@ -282,16 +287,9 @@ void SpreadGrid::setShown(bool shown) {
 }
 
 void SpreadGrid::operatorSelect(std::vector<GridBlock> blocks, int activeCol, int activeRow) {
-    for (GridBlock& b : blocks) {
-        if (b.col1 > b.col2)
-            std::swap(b.col1, b.col2);
-        if (b.row1 > b.row2)
-            std::swap(b.row1, b.row2);
-    }
-    selection_ = std::move(blocks);
     activeCol_ = activeCol;
     activeRow_ = activeRow;
-    clampSelection();
+    takeSelection(std::move(blocks));
 }
 
 void SpreadGrid::operatorEdit(int col, int row, const std::string& text) {

@@ -180,6 +180,7 @@ private:
     Cell* cell(int col, int row);
     const Cell* cell(int col, int row) const;
     void changed(int col1, int row1, int col2, int row2);
+    void takeSelection(std::vector<GridBlock> blocks);
     void clampSelection();
 
     int cols_ = 0;

@@ -214,8 +214,8 @@ TEST(SpreadGrid, WatchersFollowProgramWritesBesideTheViewAndStopWithTheirSubscri
 }
 
 TEST(SpreadGrid, AnnotationsAreShownBesideTheTextAndNeverPartOfIt) {
+    RecordingView view; // outlives the grid
     SpreadGrid g(2, 3);
-    RecordingView view;
     g.setView(&view);
     g.setText(1, 2, "5");
     EXPECT_EQ(g.annotation(1, 2), "");

@@ -41,6 +41,8 @@ pictures() {
     --screenshot-press cmdGetStatus --screenshot-press cmdFit
   shot port-names.png --open "Input and Output Names" --screenshot-press names:docs/names \
     --screenshot-press protect:1
+  shot summary-power.png --open "Power Supplies"
+  shot comm-summary.png --open "Communications Summary"
 }
 
 wanted=("$@")

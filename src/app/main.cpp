@@ -6,10 +6,8 @@
 #include "common/FileSystem.h"
 #include "link/ComSelect.h"
 #include "link/serialDevicePath.h"
-#include "platform/QtOperatorPrompt.h"
-#include "platform/QtSerialPort.h"
+#include "ui/QtOperatorPrompt.h"
 #include "platform/QtSettingsStore.h"
-#include "platform/QtTelnetClient.h"
 #include "sim/FrameSimulator.h"
 #include "ui/Console.h"
 #include "ui/DemoFrame.h"
@@ -172,11 +170,15 @@ int main(int argc, char** argv) {
         options.showSplash = false;
 
     std::unique_ptr<IOperatorPrompt> promptIn;
-    if (parser.isSet(answerBoxes))
-        promptIn = std::make_unique<AnsweringPrompt>(parser.value(answerBoxes).toStdString(),
-                                                     std::chrono::milliseconds(1500));
-    else
+    std::unique_ptr<IPromptPresenter> presenter;
+    if (parser.isSet(answerBoxes)) {
+        const std::string log = parser.value(answerBoxes).toStdString();
+        promptIn = std::make_unique<AnsweringPrompt>(log, std::chrono::milliseconds(1500));
+        presenter = std::make_unique<AnsweringPresenter>(log, std::chrono::milliseconds(1500));
+    } else {
         promptIn = std::make_unique<QtOperatorPrompt>();
+        presenter = std::make_unique<QtPromptPresenter>();
+    }
     IOperatorPrompt& prompt = *promptIn;
     StdFileSystem files(logDirectory());
     SystemClock clock;
@@ -188,14 +190,6 @@ int main(int argc, char** argv) {
         files,
         clock,
         formatter,
-        [&]() {
-            auto channel = std::make_unique<frmDebug>(std::make_unique<QtSerialPort>(settings),
-                                                      std::make_unique<QtTelnetClient>(), prompt,
-                                                      clock, files);
-            channel->setTimeOfDayFormatter(
-                [&formatter](const LocalDateTime& at) { return formatter.timeOfDay(at); });
-            return channel;
-        },
         [&settings](int comPort) {
             return serialDevicePath(settings, static_cast<std::int16_t>(comPort));
         },
@@ -205,17 +199,19 @@ int main(int argc, char** argv) {
             std::fflush(nullptr);
             std::_Exit(0);
         },
+        presenter.get(),
     };
     ui::Console console(services);
-    if (!console.Main(options))
-        return 0;
     std::vector<std::string> texts;
     for (const QString& text : parser.values(open))
         texts.push_back(text.toStdString());
-    const std::string unknown = console.openNodes(texts);
-    if (!unknown.empty())
-        std::fprintf(stderr, "tessivar: --open: %s", unknown.c_str());
-    if (parser.isSet(screenshot))
-        ui::scheduleScreenshot(console, parser.value(screenshot), parser.values(press));
+    QObject::connect(&console, &ui::Console::started, &console, [&] {
+        const std::string unknown = console.openNodes(texts);
+        if (!unknown.empty())
+            std::fprintf(stderr, "tessivar: --open: %s", unknown.c_str());
+        if (parser.isSet(screenshot))
+            ui::scheduleScreenshot(console, parser.value(screenshot), parser.values(press));
+    });
+    console.Main(options);
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,10 +24,11 @@ public:
 };
 
 // A store held in memory; it remembers the order of writes so callers that must write keys
-// in a given order can be checked.
+// in a given order can be checked. Safe to use from both of the console's threads.
 class MemorySettingsStore : public ISettingsStore {
 public:
     std::optional<std::string> read(const std::string& section, const std::string& key) override {
+        std::lock_guard lock(mutex_);
         auto it = values_.find({section, key});
         if (it == values_.end())
             return std::nullopt;
@@ -34,13 +36,21 @@ public:
     }
     void write(const std::string& section, const std::string& key,
                const std::string& value) override {
+        std::lock_guard lock(mutex_);
         values_[{section, key}] = value;
         writes_.push_back(section + "/" + key);
     }
-    const std::vector<std::string>& writes() const { return writes_; }
-    void clearWrites() { writes_.clear(); }
+    std::vector<std::string> writes() const {
+        std::lock_guard lock(mutex_);
+        return writes_;
+    }
+    void clearWrites() {
+        std::lock_guard lock(mutex_);
+        writes_.clear();
+    }
 
 private:
+    mutable std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, std::string> values_;
     std::vector<std::string> writes_;
 };

@@ -27,6 +27,12 @@ public:
 
     void turnOffVerbose() override { channel().turnOffVerbose(); }
     void turnOnVerbose() override { channel().turnOnVerbose(); }
+    Outcome lastOutcome() const override {
+        return current_ ? current_->lastOutcome() : Outcome::NotSent;
+    }
+    std::string lastFailure() const override {
+        return current_ ? current_->lastFailure() : std::string();
+    }
 
 protected:
     std::string sendCommand(const std::string& command, float& timeout) override {

@@ -23,6 +23,19 @@ public:
     virtual void turnOffVerbose() = 0;
     virtual void turnOnVerbose() = 0;
 
+    // How the last command ended. Silence is the link's fault, not the card's: a reader
+    // that was answered nothing has learnt nothing about the card it asked. A channel that
+    // cannot tell reports Answered.
+    enum class Outcome {
+        Answered, // the controller sent something back (a complete reply or not)
+        Silent,   // the line went out and nothing at all came back
+        NotSent,  // there was no link to send it on, or the link is given up
+    };
+    virtual Outcome lastOutcome() const { return Outcome::Answered; }
+    // Why the last command found no link ("Unable to connect.  Error 1"); empty when it did.
+    virtual std::string lastFailure() const { return {}; }
+    bool lastAnswered() const { return lastOutcome() == Outcome::Answered; }
+
 protected:
     virtual std::string sendCommand(const std::string& command, float& timeout) = 0;
 };

@@ -82,9 +82,9 @@ bool frmDebug::openSerialPort() {
         closeSerialPort();
     SerialOpenResult result = serial_->open(settings_->ComPort(), serialLineSettings());
     if (result.platformError) {
-        prompt_.tell("DEBUG Serial COM Port Error.\rError # " + std::to_string(result.errorNumber) +
-                         "\r" + result.errorDescription,
-                     PromptIcon::Exclamation);
+        reportFailure("DEBUG Serial COM Port Error.\rError # " + std::to_string(result.errorNumber) +
+                          "\r" + result.errorDescription,
+                      PromptIcon::Exclamation);
         return false;
     }
     if (serial_->isOpen()) {
@@ -92,9 +92,9 @@ bool frmDebug::openSerialPort() {
         serialLost_ = false;
         return true;
     }
-    prompt_.tell("DEBUG Serial COM Port Error.\rUnable to open DEBUG COM" +
-                     std::to_string(settings_->ComPort()),
-                 PromptIcon::Exclamation);
+    reportFailure("DEBUG Serial COM Port Error.\rUnable to open DEBUG COM" +
+                      std::to_string(settings_->ComPort()),
+                  PromptIcon::Exclamation);
     closeSerialPort();
     return false;
 }
@@ -110,7 +110,7 @@ template <typename Found> bool frmDebug::readUntil(IClock::Millis budget, Found 
         if (found(telnet_->read(kReadChunk)))
             return true;
         IClock::Millis now = clock_.monotonicNow();
-        if (now >= deadline)
+        if (now >= deadline || abandoned())
             return false;
         telnet_->waitForData(std::min(kLoginPause, deadline - now));
     }
@@ -123,7 +123,7 @@ bool frmDebug::openTelnetSession() {
     const std::string host = dottedDecimal(stored).value_or(stored);
     int code = telnet_->connect(host, settings_->TelnetPort());
     if (code != 0) {
-        prompt_.tell("Unable to connect.  Error " + std::to_string(code));
+        reportFailure("Unable to connect.  Error " + std::to_string(code));
         return false;
     }
     startInStep();
@@ -140,7 +140,7 @@ bool frmDebug::openTelnetSession() {
         return false;
     };
     if (!readUntil(kLoginWait, sawMarker)) {
-        prompt_.tell("Timeout waiting for Telnet Client");
+        reportFailure("Timeout waiting for Telnet Client");
         settings_->commitParameters();
         return false;
     }
@@ -160,10 +160,16 @@ bool frmDebug::openTelnetSession() {
     });
     if (refused) {
         telnet_->disconnect();
-        prompt_.tell(kMsgAccessCodeRefused);
+        reportFailure(kMsgAccessCodeRefused);
         return false;
     }
     return true;
+}
+
+void frmDebug::reportFailure(const std::string& message, PromptIcon icon) {
+    failure_ = message;
+    if (!(quietReopen_ && reopening_))
+        prompt_.tell(message, icon);
 }
 
 void frmDebug::sendAlone(char control) {
@@ -200,11 +206,16 @@ bool frmDebug::statusCOMPort() {
 
 std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
     IClock::Millis silence = silenceFor(timeout);
-    if (!settings_)
+    outcome_ = Outcome::NotSent;
+    failure_.clear();
+    if (!settings_ || abandoned())
         return {};
     const std::string line = command + "\r";
     const IClock::Millis began = clock_.monotonicNow();
-    if (!linkReady())
+    reopening_ = true;
+    const bool ready = linkReady();
+    reopening_ = false;
+    if (!ready)
         return {};
 
     std::string reply;
@@ -219,11 +230,16 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
         if (ending != Ending::Dropped || usesSerial() || !sessionOpen || resent)
             break;
         telnet_->disconnect();
-        if (!openTelnetSession()) {
+        reopening_ = true;
+        const bool reopened = openTelnetSession();
+        reopening_ = false;
+        if (!reopened) {
             reply.clear();
-            break;
+            outcome_ = Outcome::NotSent;
+            return reply;
         }
     }
+    outcome_ = reply.empty() ? Outcome::Silent : Outcome::Answered;
 
     if (portLogging_ && usesSerial())
         appendLineToFile(files_, prompt_, "#RSP# " + reply, portLogPath_);
@@ -252,11 +268,12 @@ bool frmDebug::linkReady() {
         startInStep();
         return true;
     }
+    failure_ = "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM" +
+               std::to_string(settings_->ComPort());
     if (!serialLost_) {
         serialLost_ = true;
-        prompt_.tell("DEBUG Serial COM Port Error.\rUnable to open DEBUG COM" +
-                         std::to_string(settings_->ComPort()),
-                     PromptIcon::Exclamation);
+        if (!quietReopen_)
+            prompt_.tell(failure_, PromptIcon::Exclamation);
     }
     return false;
 }
@@ -268,6 +285,9 @@ std::string frmDebug::readLink() {
 }
 
 void frmDebug::waitLink(IClock::Millis timeout) {
+    // A program that is ending wakes the ports' waits; after that nothing waits again.
+    if (abandoned())
+        return;
     if (usesSerial())
         serial_->waitForData(timeout);
     else
@@ -356,7 +376,7 @@ void frmDebug::catchUp(IClock::Millis began, IClock::Millis silence) {
             startInStep(); // what is owed will not come: a reply starts within that time
             break;
         }
-        if (!uncertain_ || now >= sendBy)
+        if (!uncertain_ || now >= sendBy || abandoned())
             break; // sent while still owed: its collection drops the owed prompts first
         waitLink(std::min(lostAt, sendBy) - now);
         drain();
@@ -368,7 +388,7 @@ void frmDebug::catchUp(IClock::Millis began, IClock::Millis silence) {
 bool frmDebug::waitForMore(IClock::Millis lastData, IClock::Millis began, IClock::Millis silence) {
     IClock::Millis now = clock_.monotonicNow();
     IClock::Millis deadline = std::min(lastData + silence, began + ceiling_);
-    if (now >= deadline)
+    if (now >= deadline || abandoned())
         return false;
     waitLink(deadline - now);
     return true;

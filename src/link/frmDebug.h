@@ -2,8 +2,10 @@
 
 #include "common/Clock.h"
 #include "link/CommandChannel.h"
+#include "common/OperatorPrompt.h"
 #include "link/LinkPorts.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -80,6 +82,17 @@ public:
     void setCommandCeiling(IClock::Millis ceiling) { ceiling_ = ceiling; }
     IClock::Millis commandCeiling() const { return ceiling_; }
 
+    Outcome lastOutcome() const override { return outcome_; }
+    // Why the last command found no link, in the words its box would have used.
+    std::string lastFailure() const override { return failure_; }
+
+    // Once connected, a link that fails again is the link supervisor's to report, once:
+    // reopening it quietly keeps each command from raising a box of its own.
+    void setQuietReopen(bool quiet) { quietReopen_ = quiet; }
+    // Set from any thread when the program ends: the command waiting now, and every one
+    // after it, gives up at once instead of sleeping out its silence time.
+    void setAbandonFlag(const std::atomic<bool>* flag) { abandoned_ = flag; }
+
 protected:
     std::string sendCommand(const std::string& command, float& timeout) override;
 
@@ -87,6 +100,10 @@ private:
     enum class Ending { Prompt, GaveUp, Dropped };
 
     bool usesSerial() const;
+    bool abandoned() const { return abandoned_ && abandoned_->load(std::memory_order_relaxed); }
+    // A failure to (re)open the link: a box, or kept for the supervisor while reopening
+    // quietly.
+    void reportFailure(const std::string& message, PromptIcon icon = PromptIcon::None);
     // A control character sent alone, with no line end and no reply read.
     void sendAlone(char control);
     // The speed followed by ",N,8,1".
@@ -139,6 +156,11 @@ private:
     IClock::Millis lastSend_{};
     // The serial port was open and its device went away; reported once until it is back.
     bool serialLost_ = false;
+    Outcome outcome_ = Outcome::NotSent;
+    std::string failure_;
+    bool quietReopen_ = false;
+    bool reopening_ = false;
+    const std::atomic<bool>* abandoned_ = nullptr;
 };
 
 // The reply holds the controller's prompt: a line feed directly followed by ">". from is

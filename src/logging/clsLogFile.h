@@ -34,6 +34,9 @@ public:
     // The names as kept in the settings store ("" when never set), for the logging window.
     std::string SimpleLogFileName();
     std::string DetailLogFileName();
+    // The names the next lines go to ("" until one is set).
+    const std::string& simpleNameInUse() const { return simpleName_; }
+    const std::string& detailNameInUse() const { return detailName_; }
 
     // True when nothing had to be written or the line was written; false after a failure,
     // which has already been reported to the operator.

@@ -257,10 +257,42 @@ const std::string& clsQuorvelBoard::rawOutputWord(int index) const {
 
 // --- Polling ---
 
-std::string clsQuorvelBoard::sendStatusCommand(const std::string& command) {
+namespace {
+
+class NoLinkChannel : public ICommandChannel {
+public:
+    void turnOffVerbose() override {}
+    void turnOnVerbose() override {}
+    Outcome lastOutcome() const override { return Outcome::NotSent; }
+
+protected:
+    std::string sendCommand(const std::string&, float& timeout) override {
+        if (!(timeout > 0))
+            timeout = 5.0F;
+        return {};
+    }
+};
+
+} // namespace
+
+clsQuorvelBoard clsQuorvelBoard::detached() const {
+    static NoLinkChannel noLink;
+    clsQuorvelBoard copy(*this);
+    copy.channel_ = &noLink;
+    copy.directory_ = nullptr;
+    return copy;
+}
+
+std::optional<std::string> clsQuorvelBoard::sendStatusCommand(const std::string& command) {
     float timeout = 0;
+    std::string reply = channel_->SendDEBUGCmd(command, timeout);
+    // A controller that said nothing at all has said nothing about a card it used to
+    // answer for: the link is at fault, and the record stays as it was.
+    if (heard_ && !channel_->lastAnswered())
+        return std::nullopt;
+    heard_ = heard_ || channel_->lastAnswered();
     boardCommand_ = command;
-    boardResponse_ = channel_->SendDEBUGCmd(command, timeout);
+    boardResponse_ = std::move(reply);
     return boardResponse_;
 }
 
@@ -318,7 +350,10 @@ void clsQuorvelBoard::parseCommonStatus(const std::string& reply) {
 }
 
 void clsQuorvelBoard::updateInputStatus() {
-    const std::string reply = sendStatusCommand("IB " + std::to_string(boardIndex_));
+    const auto sent = sendStatusCommand("IB " + std::to_string(boardIndex_));
+    if (!sent)
+        return;
+    const std::string& reply = *sent;
     if (parseHexValue(findKeyValue("WC", reply)) != kExpectedInputWords) {
         boardInvalid_ = true;
     } else {
@@ -345,7 +380,10 @@ void clsQuorvelBoard::updateInputStatus() {
 }
 
 void clsQuorvelBoard::updateOutputStatus() {
-    const std::string reply = sendStatusCommand("OB " + std::to_string(boardIndex_));
+    const auto sent = sendStatusCommand("OB " + std::to_string(boardIndex_));
+    if (!sent)
+        return;
+    const std::string& reply = *sent;
     if (parseHexValue(findKeyValue("WC", reply)) != kExpectedOutputWords) {
         boardInvalid_ = true;
         detectStatusChange();
@@ -387,7 +425,10 @@ void clsQuorvelBoard::updateOutputStatus() {
 }
 
 void clsQuorvelBoard::updateMatrixStatus() {
-    const std::string reply = sendStatusCommand("MB " + std::to_string(boardIndex_));
+    const auto sent = sendStatusCommand("MB " + std::to_string(boardIndex_));
+    if (!sent)
+        return;
+    const std::string& reply = *sent;
     if (parseHexValue(findKeyValue("WC", reply)) != kExpectedMatrixWords) {
         boardInvalid_ = true;
     } else {
@@ -405,7 +446,10 @@ void clsQuorvelBoard::updateMatrixStatus() {
 }
 
 void clsQuorvelBoard::updatePowerStatus() {
-    const std::string reply = sendStatusCommand("SB " + std::to_string(boardIndex_));
+    const auto sent = sendStatusCommand("SB " + std::to_string(boardIndex_));
+    if (!sent)
+        return;
+    const std::string& reply = *sent;
     const std::int32_t wc = parseHexValue(findKeyValue("WC", reply));
     const bool commError = contains(reply, "comm error");
     auto word = [&reply](const char* key, std::string& text) {
@@ -467,7 +511,10 @@ void clsQuorvelBoard::updatePowerStatus() {
 }
 
 void clsQuorvelBoard::updateOutputOptionStatus() {
-    const std::string reply = sendStatusCommand("OOB " + std::to_string(boardIndex_));
+    const auto sent = sendStatusCommand("OOB " + std::to_string(boardIndex_));
+    if (!sent)
+        return;
+    const std::string& reply = *sent;
     if (parseHexValue(findKeyValue("WC", reply)) != kExpectedOutputOptionWords) {
         boardInvalid_ = true;
     } else {

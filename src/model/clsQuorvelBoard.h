@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
         : channel_(&channel), directory_(directory) {}
 
     void setCardDirectory(const ICardDirectory* directory) { directory_ = directory; }
+    // A copy for the side that only shows the record: its commands find no link and send
+    // nothing, and it reaches no other record.
+    clsQuorvelBoard detached() const;
 
     // --- Frame type and watchdog (used on the frame record) ---
     const std::string& getFrameType() const { return frameType_; }
@@ -134,7 +138,8 @@ public:
 private:
     enum class PowerKind { Supply, OutputMonitor, FanController };
 
-    std::string sendStatusCommand(const std::string& command);
+    // The reply; nothing when the controller answered nothing for a card it had answered for.
+    std::optional<std::string> sendStatusCommand(const std::string& command);
     void updateInputStatus();
     void updateOutputStatus();
     void updateMatrixStatus();
@@ -184,6 +189,8 @@ private:
     bool boardStatChange_ = false;
     std::string boardCommand_;
     std::string boardResponse_;
+    // The controller has answered a status command of this record at least once.
+    bool heard_ = false;
     float lastOutputPowerVoltage_ = 0;
     float lastOutputPowerCurrent_ = 0;
 

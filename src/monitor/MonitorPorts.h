@@ -47,6 +47,8 @@ struct PollEvent {
         NewErrors,       // a card's error total moved in this poll
         ControllerState, // the controller state differs from the one last seen
         Alarm,           // the alarm text differs from the one last seen
+        LinkLost,        // the link to the controller is lost (once per outage)
+        LinkBack,        // ... and the controller answers again
     };
     Kind kind = Kind::CardOffline;
     // The tree's category code of the card (1 output, 2 input, 3 matrix, 4 power supply, 5 fan

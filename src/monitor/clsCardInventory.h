@@ -32,7 +32,27 @@ public:
         std::function<void(const std::string& category, std::int16_t card, std::int16_t count)>;
 
     clsCardInventory(ICommandChannel& channel, clsControllerCommands& commands, IPollTimer& timer);
+    // A mirror: it holds the copies it is given and never sends a command (InitCardArrays
+    // does nothing).
+    clsCardInventory();
     ~clsCardInventory() override;
+    clsCardInventory(const clsCardInventory&) = delete;
+    clsCardInventory& operator=(const clsCardInventory&) = delete;
+
+    // Every record as a value (detached: it cannot send), for the side that shows them.
+    struct Image {
+        CardList inputs, outputs, matrices, power, outputOptions;
+        std::int16_t inputCount = 0, outputCount = 0, matrixCount = 0, powerCount = 0,
+                     outputOptionCount = 0;
+        CardPtr frame;
+        int pollInterval = 75;
+    };
+    Image image() const;
+    // The mirror takes a whole image, one record (the number must be one of its list's) or
+    // the frame record.
+    void adopt(Image image);
+    void adoptCard(const std::string& category, std::int16_t number, CardPtr record);
+    void adoptFrameRecord(CardPtr record);
 
     // Milliseconds between poll ticks and window refreshes: 75 on serial, 200 on Telnet.
     int pollInterval() const { return pollInterval_; }
@@ -71,9 +91,9 @@ public:
 private:
     CardList takeCategory(const std::string& category, std::int16_t& count);
 
-    ICommandChannel& channel_;
-    clsControllerCommands& commands_;
-    IPollTimer& timer_;
+    ICommandChannel* channel_ = nullptr;
+    clsControllerCommands* commands_ = nullptr;
+    IPollTimer* timer_ = nullptr;
     int pollInterval_ = 75;
     Progress progress_;
 

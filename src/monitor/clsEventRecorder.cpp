@@ -50,6 +50,8 @@ std::string eventCategoryText(EventCategory category) {
         return "Power alarm";
     case EventCategory::FanAlarm:
         return "Fan alarm";
+    case EventCategory::Link:
+        return "Link";
     }
     return {};
 }
@@ -97,6 +99,10 @@ void clsEventRecorder::pollEvent(const PollEvent& event) {
         break;
     case PollEvent::Kind::Alarm:
         addAlarm(event);
+        break;
+    case PollEvent::Kind::LinkLost:
+    case PollEvent::Kind::LinkBack:
+        add(EventCategory::Link, {}, {}, event.text, event.kind == PollEvent::Kind::LinkLost);
         break;
     }
 }

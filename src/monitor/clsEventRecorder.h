@@ -16,14 +16,15 @@
 
 namespace tessivar {
 
-enum class EventCategory { Card, Errors, Controller, Alarm, PowerAlarm, FanAlarm };
+enum class EventCategory { Card, Errors, Controller, Alarm, PowerAlarm, FanAlarm, Link };
 
 inline constexpr EventCategory kEventCategories[] = {
-    EventCategory::Card,  EventCategory::Errors,     EventCategory::Controller,
-    EventCategory::Alarm, EventCategory::PowerAlarm, EventCategory::FanAlarm,
+    EventCategory::Card,       EventCategory::Errors,   EventCategory::Controller,
+    EventCategory::Alarm,      EventCategory::PowerAlarm, EventCategory::FanAlarm,
+    EventCategory::Link,
 };
 
-// "Card", "Errors", "Controller", "Alarm", "Power alarm", "Fan alarm".
+// "Card", "Errors", "Controller", "Alarm", "Power alarm", "Fan alarm", "Link".
 std::string eventCategoryText(EventCategory category);
 
 struct EventEntry {

@@ -163,6 +163,10 @@ void clsPollCycle::cardStep() {
 
     const std::int32_t totalBefore = card->errorCount();
     card->updateStatus();
+    pollIndex_ = static_cast<std::int16_t>(number + 1);
+    // Nothing came back: nothing is known about the card, and nothing is reported.
+    if (!channel_.lastAnswered())
+        return;
     notifyPolled(*card, step.treeCategory, number);
     const std::string category = card->boardType();
     // A record keeps the delta of its last decoded poll through polls it could not decode;
@@ -205,11 +209,16 @@ void clsPollCycle::cardStep() {
         if (logging_->simpleLog() && logThisCard)
             logFile_->addEntry(message);
     }
-    pollIndex_ = static_cast<std::int16_t>(number + 1);
 }
 
 void clsPollCycle::controllerStateStep() {
     std::string state = commands_.getActiveStatus();
+    if (!channel_.lastAnswered()) {
+        // A reply that never came is no new state.
+        channel_.turnOffVerbose();
+        pollStep_ = 5;
+        return;
+    }
     const std::string entry = "New Controller state is: " + state;
     if (state != lastControllerState_ && logFile_->SimpleLogEnable()) {
         logFile_->addEntry(entry);
@@ -225,7 +234,7 @@ void clsPollCycle::controllerStateStep() {
 
 void clsPollCycle::alarmStep() {
     std::string alarm = commands_.getAlarm();
-    if (alarm != lastAlarm_) {
+    if (channel_.lastAnswered() && alarm != lastAlarm_) {
         lastAlarm_ = alarm;
         const std::string entry = "New Alarm: " + alarm;
         if (logging_->simpleLog())
@@ -267,14 +276,14 @@ void clsPollCycle::logFanAlarmSupplies(const std::string& alarm) {
 
 void clsPollCycle::watchdogMenuStep() {
     std::string answer = commands_.isRedundantFrame();
-    if (menu_)
+    if (menu_ && channel_.lastAnswered())
         applyWatchdogMenuWhilePolling(answer, *menu_);
     pollStep_ = 7;
 }
 
 void clsPollCycle::fanControllerStep() {
     pollStep_ = 8;
-    if (commands_.hasFanControllers() < 1)
+    if (commands_.hasFanControllers() < 1 || !channel_.lastAnswered())
         return;
     // A frame whose power list stops short of the fan controller slots has none to poll.
     if (inventory_.powerCount() < kLastFanControllerSlot)
@@ -287,6 +296,8 @@ void clsPollCycle::fanControllerStep() {
         if (!keep)
             return;
         keep->updateStatus();
+        if (!channel_.lastAnswered())
+            continue;
         notifyPolled(*keep, kFanControllerTreeCategory, slot);
         if (!keep->hasBoardChangedState())
             continue;

@@ -47,6 +47,10 @@ public:
     void setAlertOutlet(IAlertOutlet* outlet) { alerts_ = outlet; }
     IAlertOutlet* alertOutlet() const { return alerts_; }
 
+    // Tells the observers of something the cycle did not find itself (the link's state),
+    // as if it had.
+    void report(const PollEvent& event) { notify(event); }
+
     // One tick. A tick that arrives while another is still running (a modal box inside it
     // runs a nested event loop) is dropped, so no card is polled or advanced twice.
     void tick();

@@ -63,7 +63,8 @@ std::optional<SerialLineSettings> parseSerialSettings(const std::string& text) {
     return s;
 }
 
-QtSerialPort::QtSerialPort(ISettingsStore& settings) : settings_(settings) {}
+QtSerialPort::QtSerialPort(ISettingsStore& settings, std::shared_ptr<LinkWake> wake)
+    : settings_(settings), wake_(std::move(wake)) {}
 
 QtSerialPort::~QtSerialPort() {
     close();
@@ -173,10 +174,19 @@ bool QtSerialPort::waitForData(std::chrono::milliseconds timeout) {
                 break; // failed during this wait: the caller learns it at once
             // A port that cannot deliver would return at once from every wait and turn the
             // caller's loop into a spin; sleep out the time instead.
-            std::this_thread::sleep_for(std::chrono::milliseconds(deadline.remainingTime()));
+            pollReadable(-1, wake_.get(), static_cast<int>(deadline.remainingTime()));
             break;
         }
-        port_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        if (wake_) {
+            // Sleep on the device and the wake together; the port then takes what came.
+            if (!pollReadable(static_cast<int>(port_.handle()), wake_.get(),
+                              static_cast<int>(deadline.remainingTime())) &&
+                wake_->fired())
+                break;
+            port_.waitForReadyRead(0);
+        } else {
+            port_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        }
         if (bytesWaiting() > 0)
             return true;
     }

@@ -2,9 +2,11 @@
 
 #include "common/SettingsStore.h"
 #include "link/LinkPorts.h"
+#include "platform/LinkWake.h"
 
 #include <QSerialPort>
 
+#include <memory>
 #include <optional>
 
 namespace tessivar {
@@ -24,7 +26,8 @@ std::optional<SerialLineSettings> parseSerialSettings(const std::string& text);
 // what the device holds without waiting, and waitForData sleeps in poll on the device.
 class QtSerialPort : public ISerialPort {
 public:
-    explicit QtSerialPort(ISettingsStore& settings);
+    // wake, when given, ends a waitForData early from another thread.
+    explicit QtSerialPort(ISettingsStore& settings, std::shared_ptr<LinkWake> wake = nullptr);
     ~QtSerialPort() override;
     QtSerialPort(const QtSerialPort&) = delete;
     QtSerialPort& operator=(const QtSerialPort&) = delete;
@@ -46,6 +49,7 @@ private:
     bool deviceFailed() const;
 
     ISettingsStore& settings_;
+    std::shared_ptr<LinkWake> wake_;
     QSerialPort port_;
     QByteArray lost_; // read before the device went away, not yet handed out
     QString device_;  // the device's path, as opened

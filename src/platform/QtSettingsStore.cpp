@@ -25,6 +25,7 @@ QtSettingsStore::QtSettingsStore(const QString& iniFilePath)
 std::optional<std::string> QtSettingsStore::read(const std::string& section,
                                                  const std::string& key) {
     const QString path = keyPath(section, key);
+    std::lock_guard lock(mutex_);
     if (!settings_.contains(path))
         return std::nullopt;
     const QVariant value = settings_.value(path);
@@ -37,6 +38,7 @@ std::optional<std::string> QtSettingsStore::read(const std::string& section,
 
 void QtSettingsStore::write(const std::string& section, const std::string& key,
                             const std::string& value) {
+    std::lock_guard lock(mutex_);
     settings_.setValue(keyPath(section, key), QString::fromStdString(value));
     if (ownsFolder_) {
         const QString folder = QFileInfo(settings_.fileName()).absolutePath();

@@ -5,11 +5,14 @@
 #include <QSettings>
 #include <QString>
 
+#include <mutex>
+
 namespace tessivar {
 
 // The per-user settings store on QSettings (organisation and application "Tessivar"). The
 // store holds the Telnet access code in plain text, so its file is kept readable by its
-// owner only.
+// owner only. Both the user-interface thread and the frame engine's thread use the one store,
+// so every read and write holds its lock.
 class QtSettingsStore : public ISettingsStore {
 public:
     QtSettingsStore();
@@ -23,6 +26,7 @@ public:
     QString fileName() const { return settings_.fileName(); }
 
 private:
+    std::mutex mutex_;
     QSettings settings_;
     // The user's own store lives in a folder of its own, which is kept owner-only too: the
     // file is rewritten through a fresh temporary file that starts with default permissions.

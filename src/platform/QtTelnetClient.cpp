@@ -35,7 +35,7 @@ bool wouldBlock(int error) {
 
 } // namespace
 
-QtTelnetClient::QtTelnetClient() {
+QtTelnetClient::QtTelnetClient(std::shared_ptr<LinkWake> wake) : wake_(std::move(wake)) {
     resetProtocol();
 }
 
@@ -242,16 +242,17 @@ bool QtTelnetClient::waitForData(std::chrono::milliseconds timeout) {
                 break; // closed during this wait: the caller learns it at once
             // A closed session would return at once from every wait and turn the caller's
             // loop into a spin; sleep out the time instead.
-            std::this_thread::sleep_until(deadline);
+            pollReadable(-1, wake_.get(), pollMs(deadline - now));
             break;
         }
         // Only here, with nothing to hand out, does the caller sleep on the socket. A read
         // that brings only negotiation leaves data_ empty, and the wait goes on.
-        pollfd ready{descriptor(), POLLIN, 0};
-        if (::poll(&ready, 1, pollMs(deadline - now)) > 0) {
+        if (pollReadable(descriptor(), wake_.get(), pollMs(deadline - now))) {
             pull();
             if (!data_.empty())
                 return true;
+        } else if (wake_ && wake_->fired()) {
+            break;
         }
         now = Clock::now();
     }

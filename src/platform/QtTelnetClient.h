@@ -1,11 +1,13 @@
 #pragma once
 
 #include "link/LinkPorts.h"
+#include "platform/LinkWake.h"
 
 #include <QTcpSocket>
 
 #include <libtelnet.h>
 
+#include <memory>
 #include <string>
 
 namespace tessivar {
@@ -20,7 +22,8 @@ namespace tessivar {
 // write, and only waitForData sleeps, in poll on the descriptor.
 class QtTelnetClient : public ITelnetClient {
 public:
-    QtTelnetClient();
+    // wake, when given, ends a waitForData early from another thread.
+    explicit QtTelnetClient(std::shared_ptr<LinkWake> wake = nullptr);
     ~QtTelnetClient() override;
     QtTelnetClient(const QtTelnetClient&) = delete;
     QtTelnetClient& operator=(const QtTelnetClient&) = delete;
@@ -46,6 +49,7 @@ private:
     void foundEmpty();
 
     QTcpSocket socket_;
+    std::shared_ptr<LinkWake> wake_;
     telnet_t* telnet_ = nullptr;
     std::string data_;   // decoded data bytes not yet read
     std::string unsent_; // encoded bytes the kernel has not taken yet

@@ -2,10 +2,11 @@
 
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
-#include "monitor/ProgressPacer.h"
 #include "ui/AlertBoxes.h"
+#include "ui/BlockingChannel.h"
 #include "ui/CardWindows.h"
 #include "ui/DesktopNotifier.h"
+#include "ui/QtOperatorPrompt.h"
 #include "ui/frmCOMSelect.h"
 #include "ui/frmCmdScreen.h"
 #include "ui/frmCommSummary.h"
@@ -26,53 +27,26 @@
 #include "ui/frmXYCrosspoints.h"
 #include "ui/mdiMain.h"
 
+#include "engine/EngineFrameCalls.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace tessivar::ui {
-
-class Console::PollTimer : public IPollTimer {
-public:
-    explicit PollTimer(QTimer& timer) : timer_(timer) {}
-    void setInterval(int ms) override { timer_.setInterval(ms); }
-    void start(int ms) override { timer_.start(ms); }
-    void stop() override { timer_.stop(); }
-    bool isActive() const override { return timer_.isActive(); }
-
-private:
-    QTimer& timer_;
-};
-
-class Console::WatchdogItem : public IWatchdogMenuItem {
-public:
-    explicit WatchdogItem(mdiMain& main) : main_(main) {}
-    void setVisible(bool visible) override { main_.mnuRedundantMatrix->setVisible(visible); }
-    void setEnabled(bool enabled) override { main_.mnuRedundantMatrix->setEnabled(enabled); }
-
-private:
-    mdiMain& main_;
-};
-
-// The poll cycle keeps this one painter; it follows the tree through its rebuilds.
-class Console::TreePainter : public ITreeNodePainter {
-public:
-    explicit TreePainter(Console& console) : console_(console) {}
-    void RedrawTreeNode(std::int16_t category, std::int16_t card, bool online) override {
-        if (frmTree* t = console_.tree())
-            t->RedrawTreeNode(category, card, online);
-    }
-
-private:
-    Console& console_;
-};
 
 namespace {
 
@@ -95,59 +69,74 @@ bool recordValid(const clsQuorvelBoard* record) {
     return record && record->isBoardValid();
 }
 
+engine::FrameEngine::Services engineServices(const Console::Services& s) {
+    engine::FrameEngine::Services e{s.store, s.files, s.clock, s.formatter, {}, {}};
+    if (s.enginePorts) {
+        e.makeSerial = s.enginePorts->makeSerial;
+        e.makeTelnet = s.enginePorts->makeTelnet;
+    }
+    return e;
+}
+
 } // namespace
 
 Console::Console(Services services)
-    : s_(std::move(services)), connectionSettings_(std::make_shared<clsConnectionData>(s_.store)),
-      channel_(s_.channelFactory), commands_(channel_) {
-    main_ = std::make_unique<mdiMain>(channel_, s_.prompt);
-    timer_ = std::make_unique<PollTimer>(main_->timUpdate);
-    watchdogItem_ = std::make_unique<WatchdogItem>(*main_);
-    treePainter_ = std::make_unique<TreePainter>(*this);
-    inventory_ = std::make_unique<clsCardInventory>(channel_, commands_, *timer_);
-    events_ = std::make_unique<clsEventRecorder>(s_.clock);
-    trends_ = std::make_unique<clsTrendHistory>(s_.clock, inventory_.get());
+    : s_(std::move(services)), events_(s_.clock), trends_(s_.clock, &mirror_) {
+    if (s_.presenter) {
+        presenter_ = s_.presenter;
+    } else {
+        ownPresenter_ = std::make_unique<PresenterOverPrompt>(s_.prompt);
+        presenter_ = ownPresenter_.get();
+    }
+    main_ = std::make_unique<mdiMain>(s_.prompt);
     alertBoxes_ = std::make_unique<AlertBoxes>(main_.get());
-    notifier_ = std::make_unique<DesktopNotifier>(*main_, *events_);
-    poll_ = std::make_unique<clsPollCycle>(*inventory_, commands_, channel_, s_.prompt, *timer_);
-    poll_->setWatchdogMenu(watchdogItem_.get());
-    poll_->setTree(treePainter_.get());
-    poll_->addObserver(events_.get());
-    poll_->addObserver(trends_.get());
+    notifier_ = std::make_unique<DesktopNotifier>(*main_, events_);
+    engine_ = std::make_unique<engine::FrameEngine>(engineServices(s_),
+                                                   static_cast<engine::IFrameView&>(*this));
+    blocking_ = std::make_unique<BlockingChannel>(*engine_);
+    blockingCommands_ = std::make_unique<clsControllerCommands>(*blocking_);
+
+    lblLink = new QLabel(main_.get());
+    lblLink->setObjectName(QStringLiteral("lblLink"));
+    main_->statusBar()->addPermanentWidget(lblLink);
 
     mdiMain::Actions actions;
-    actions.pollTick = [this] { poll_->tick(); };
-    actions.reinitialize = [this] { runInventory(); };
+    actions.reinitialize = [this] { reinitialize(); };
     actions.frameInfo = [this] {
-        const clsQuorvelBoard* frame = inventory_->frameRecord();
+        const clsQuorvelBoard* frame = mirror_.frameRecord();
         return frame ? frame->getFrameInfo() : std::string();
     };
     actions.endProgram = [this] { s_.endProgram(); };
+    actions.close = [this] { close(); };
     main_->setActions(std::move(actions));
-    connect(main_.get(), &mdiMain::inventoryRebuilt, this, &Console::loadTree);
     context_ = std::make_unique<WindowContext>(WindowContext{
         *main_,
-        *inventory_,
-        commands_,
-        channel_,
+        mirror_,
+        *blockingCommands_,
+        *blocking_,
         s_.prompt,
         s_.store,
         s_.files,
         s_.clock,
         s_.formatter,
         selectedCardNumber_,
-        [this] { return voltages_.get(); },
+        [this] { return &voltages_; },
         [this] { return tree_ ? tree_->selectedKey() : std::string(); },
         routing_,
-        trends_.get(),
+        &trends_,
+        [this]() -> std::unique_ptr<IFrameCalls> {
+            return std::make_unique<engine::EngineFrameCalls>(*engine_);
+        },
     });
     registerWindows();
     addAlertMenu();
     applyAlertMode(readAlertMode(s_.store));
+    showLinkState();
 }
 
 Console::~Console() {
-    // Windows go before the objects they read.
+    // The engine goes first: nothing it still tells can reach a window being destroyed.
+    engine_->shutdown(std::chrono::milliseconds(1000));
     notifier_.reset();
     main_.reset();
 }
@@ -175,7 +164,7 @@ void Console::setAlertMode(AlertMode mode) {
 
 void Console::applyAlertMode(AlertMode mode) {
     alertMode_ = mode;
-    poll_->setAlertOutlet(mode == AlertMode::Notify ? alertBoxes_.get() : nullptr);
+    engine_->setAlertMode(mode);
     mnuAlertBoxes->setChecked(mode == AlertMode::Boxes);
     mnuAlertNotify->setChecked(mode == AlertMode::Notify);
 }
@@ -187,7 +176,9 @@ frmEvents* Console::eventsWindow() const {
 void Console::registerWindows() {
     WindowRegistry& w = main_->windows();
     w.add("frmLogging", [this]() -> QWidget* {
-        return new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
+        auto* window = new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
+        window->setChanged([this] { loggingChanged(); });
+        return window;
     });
     w.add("frmSwitch", [this]() -> QWidget* { return new frmSwitch(context()); });
     w.add("frmXYCrosspoints", [this]() -> QWidget* { return new frmXYCrosspoints(context()); });
@@ -211,7 +202,7 @@ void Console::registerWindows() {
     eventsDock_->setObjectName(QStringLiteral("dockEvents"));
     eventsDock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea |
                                  Qt::RightDockWidgetArea);
-    eventsDock_->setWidget(new frmEvents(context(), *events_));
+    eventsDock_->setWidget(new frmEvents(context(), events_));
     main_->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     main_->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     main_->addDockWidget(Qt::BottomDockWidgetArea, eventsDock_);
@@ -219,57 +210,88 @@ void Console::registerWindows() {
     main_->addDockWindow("frmEvents", eventsDock_);
 }
 
-bool Console::Main(const StartOptions& options) {
+void Console::Main(const StartOptions& options) {
     if (options.showSplash) {
         frmSplash splash;
         splash.exec();
     }
-    channel_.channel(); // the hidden command channel
-    if (!loadMainWindow(options))
-        return false;
+    engine_->start();
+    dialog_ = new frmCOMSelect(
+        s_.store, s_.prompt,
+        [this](const ComSelectFields& fields, std::function<void(bool)> done) {
+            connectTo(fields, std::move(done));
+        },
+        s_.endProgram, s_.devicePathFor, main_.get());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        dialog_->adjustSize();
+        dialog_->move(screen->availableGeometry().center() - dialog_->rect().center());
+    }
+    if (options.connect)
+        dialog_->fill(*options.connect);
+    silent_ = options.connect && options.silentConnect;
+    if (silent_) {
+        // The dialog shows only if this attempt fails.
+        dialog_->cmdOK->click();
+        return;
+    }
+    dialog_->open();
+    if (options.connect) {
+        QPointer<frmCOMSelect> d = dialog_;
+        QTimer::singleShot(0, dialog_, [d] {
+            if (d)
+                d->cmdOK->click();
+        });
+    }
+}
+
+void Console::connectTo(const ComSelectFields& fields, std::function<void(bool)> done) {
+    engine_->connect(fields, [this, done = std::move(done)](bool ok) {
+        if (progress_)
+            progress_->close();
+        done(ok);
+        if (ok) {
+            connected();
+        } else if (silent_ && dialog_ && !dialog_->isVisible()) {
+            silent_ = false;
+            dialog_->open();
+        }
+    });
+}
+
+void Console::connected() {
+    if (started_)
+        return;
+    started_ = true;
+    logFile_ = std::make_unique<clsLogFile>(s_.files, s_.store, s_.prompt, s_.clock, s_.formatter);
+    logging_ = std::make_unique<clsLogging>(s_.store);
     // Without a window manager (a bare X server, a kiosk session) maximising does nothing, so
     // the window is first sized to the screen's free area.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         main_->setGeometry(screen->availableGeometry());
     main_->showMaximized();
-    loadTree();
-    return true;
+    if (!tree_)
+        loadTree();
+    // The docked tree takes its width when the window is laid out, which happens once the
+    // events just posted are handled; windows opened before that would take its place.
+    QTimer::singleShot(0, this, [this] { emit started(); });
 }
 
-bool Console::loadMainWindow(const StartOptions& options) {
-    dialog_ =
-        new frmCOMSelect(s_.store, s_.prompt, *this, s_.endProgram, s_.devicePathFor, main_.get());
-    if (options.connect)
-        dialog_->fill(*options.connect);
-    bool connected = false;
-    if (options.connect && options.silentConnect) {
-        dialog_->cmdOK->click();
-        connected = dialog_->result() == QDialog::Accepted;
-    }
-    if (!connected) {
-        if (options.connect && !options.silentConnect) {
-            QPointer<frmCOMSelect> d = dialog_;
-            QTimer::singleShot(0, dialog_, [d] {
-                if (d)
-                    d->cmdOK->click();
-            });
-        }
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            dialog_->adjustSize();
-            dialog_->move(screen->availableGeometry().center() - dialog_->rect().center());
-        }
-        connected = dialog_->exec() == QDialog::Accepted;
-    }
-    if (!connected)
-        return false;
+void Console::loggingChanged() {
+    if (logFile_ && logging_)
+        engine_->setLogging(captureLogging(*logFile_, *logging_));
+}
 
-    logFile_ = std::make_unique<clsLogFile>(s_.files, s_.store, s_.prompt, s_.clock, s_.formatter);
-    logging_ = std::make_unique<clsLogging>(s_.store);
-    voltages_ = std::make_unique<clsVoltages>();
-    poll_->attachLogging(*logFile_, *logging_);
-    main_->setPollReady(true);
-    applyWatchdogMenuAtStart(commands_.isRedundantFrame(), *watchdogItem_);
-    return true;
+void Console::reinitialize() {
+    if (reinitializing_ || closing_)
+        return;
+    reinitializing_ = true;
+    main_->mnuReinitialize->setEnabled(false);
+    engine_->reinitialize([this] {
+        reinitializing_ = false;
+        main_->mnuReinitialize->setEnabled(true);
+        if (progress_)
+            progress_->close();
+    });
 }
 
 void Console::loadTree() {
@@ -282,18 +304,19 @@ void Console::loadTree() {
                 v.push_back(recordValid(cardAt(list, n)));
             return v;
         };
-        t.inputValid = validity(inventory_->inputCards(), inventory_->inputCount());
-        t.outputValid = validity(inventory_->outputCards(), inventory_->outputCount());
-        t.matrixValid = validity(inventory_->matrixCards(), inventory_->matrixCount());
-        t.powerValid = validity(inventory_->powerCards(), inventory_->powerCount());
-        t.fanControllers = commands_.hasFanControllers();
+        t.inputValid = validity(mirror_.inputCards(), mirror_.inputCount());
+        t.outputValid = validity(mirror_.outputCards(), mirror_.outputCount());
+        t.matrixValid = validity(mirror_.matrixCards(), mirror_.matrixCount());
+        t.powerValid = validity(mirror_.powerCards(), mirror_.powerCount());
+        t.fanControllers = fanControllers_;
         return t;
     };
     source.cardValid = [this](const std::string& category, std::int16_t card) {
-        return recordValid(inventory_->card(category, card));
+        return recordValid(mirror_.card(category, card));
     };
     source.extraEntries = {{"Events", "Events"}};
     tree_ = new frmTree(*main_, std::move(source), selectedCardNumber_);
+    tree_->setLinkUp(link_.state == LinkState::Connected || link_.state == LinkState::Opening);
     main_->setTree(tree_);
 }
 
@@ -317,9 +340,6 @@ bool Console::openNodeByText(const std::string& text) {
 }
 
 std::string Console::openNodes(const std::vector<std::string>& texts) {
-    // Right after start-up the main window has not laid out the docked tree yet; a window
-    // placed now would take the width the tree is about to claim.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     std::string report;
     for (const std::string& text : texts) {
         if (openNodeByText(text))
@@ -337,48 +357,82 @@ std::vector<std::string> Console::nodeTexts() const {
     return tree_ ? tree_->nodeTexts() : std::vector<std::string>{};
 }
 
-void Console::replaceSettings() {
-    connectionSettings_ = std::make_shared<clsConnectionData>(s_.store);
+void Console::close() {
+    if (closing_)
+        return;
+    closing_ = true;
+    // The engine sends the verbose-on character when the link is live and ends; a link
+    // that holds it past the second is left behind with the process.
+    if (!engine_->shutdown(std::chrono::milliseconds(1000))) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    QApplication::quit();
 }
 
-void Console::discardChannel() {
-    channel_.discard();
+// --- What the engine tells ---
+
+void Console::linkChanged(const LinkStatus& status) {
+    const bool wasLost = link_.state == LinkState::Lost;
+    link_ = status;
+    showLinkState();
+    if (tree_)
+        tree_->setLinkUp(status.state != LinkState::Lost);
+    if (status.state == LinkState::Lost && !wasLost && started_)
+        tellOutage(status);
+    if (status.state != LinkState::Lost && outageBox_)
+        outageBox_->close();
 }
 
-bool Console::openConnection() {
-    return channel_.channel().openConnection(connectionSettings_);
+void Console::showLinkState() {
+    QString text;
+    switch (link_.state) {
+    case LinkState::Opening:
+        text = QStringLiteral("Link: connecting");
+        break;
+    case LinkState::Connected:
+        text = QStringLiteral("Link: connected");
+        break;
+    case LinkState::Lost: {
+        text = QStringLiteral("Link: lost (%1)").arg(QString::fromStdString(link_.reason));
+        break;
+    }
+    case LinkState::Closed:
+        text = QStringLiteral("Link: closed");
+        break;
+    }
+    lblLink->setText(text);
 }
 
-void Console::turnOffVerbose() {
-    channel_.turnOffVerbose();
+// One notice per outage: a box in "boxes" mode, which holds nothing (polling has stopped with
+// the link anyway); in "notify" mode the event history and the desktop notification tell.
+void Console::tellOutage(const LinkStatus& status) {
+    if (alertMode_ != AlertMode::Boxes || outageBox_)
+        return;
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QString::fromUtf8(kProgramTitle),
+        QStringLiteral("The link to the frame controller is lost: %1.\n\nPolling stops and "
+                       "commands are refused until the controller answers again; the console "
+                       "tries again by itself.")
+            .arg(QString::fromStdString(status.reason)),
+        QMessageBox::Ok, main_.get());
+    box->setObjectName(QStringLiteral("boxOutage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    outageBox_ = box;
+    box->show();
 }
 
-std::string Console::getActiveStatus() {
-    return commands_.getActiveStatus();
-}
-
-void Console::doTakeOver() {
-    commands_.doTakeOver();
-}
-
-void Console::setPollInterval(int milliseconds) {
-    inventory_->pollInterval(milliseconds);
-}
-
-void Console::hideDialog() {
+void Console::linkOpened() {
     if (dialog_)
         dialog_->finishConnected();
 }
 
-// The inventory sends one status command per slot: hundreds of blocking commands. Between
-// them the progress box repaints, paced so that painting does not cost more than the link;
-// user input waits, and poll ticks are dropped while the link is busy here.
-void Console::runInventory() {
-    // Names and protected outputs belong to the frame this connection reaches.
-    routing_.setFrame(frameKeyOf(*connectionSettings_));
-    main_->setLinkBusy(true);
-    auto progress = std::make_unique<QProgressDialog>(main_->isVisible() ? main_.get() : nullptr);
-    progress_ = progress.get();
+void Console::inventoryStarted() {
+    if (progress_)
+        return;
+    auto* progress = new QProgressDialog(main_->isVisible() ? main_.get() : nullptr);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->setWindowTitle(QString::fromUtf8(kProgramTitle));
     progress->setCancelButton(nullptr);
     progress->setMinimumDuration(0);
@@ -386,28 +440,72 @@ void Console::runInventory() {
     progress->setAutoReset(false);
     progress->setMinimumWidth(320);
     progress->setLabelText(QStringLiteral("Reading the frame\u2026"));
+    progress_ = progress;
     progress->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    ProgressPacer pacer(s_.clock);
-    inventory_->setProgress(
-        [this, &pacer](const std::string& category, std::int16_t card, std::int16_t count) {
-            if (pacer.due(card, count))
-                showProgress(category, card, count);
-        });
-    inventory_->InitCardArrays();
-    inventory_->setProgress({});
-    trends_->sampleInventory(*inventory_);
-    progress->close();
-    main_->setLinkBusy(false);
 }
 
-void Console::showProgress(const std::string& category, std::int16_t card, std::int16_t count) {
+void Console::inventoryProgress(const std::string& category, std::int16_t card,
+                                std::int16_t count) {
     if (!progress_)
         return;
     progress_->setMaximum(count);
     progress_->setValue(card - 1);
     progress_->setLabelText(readingText(category, card, count));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Console::inventoryRead(const clsCardInventory::Image& image) {
+    mirror_.adopt(image);
+    trends_.sampleInventory(mirror_);
+}
+
+void Console::fanControllersRead(int count) {
+    fanControllers_ = count;
+    if (progress_)
+        progress_->close();
+    if (!started_)
+        return;
+    loadTree();
+    emit inventoryRebuilt();
+}
+
+void Console::recordChanged(const std::string& category, std::int16_t number,
+                            const clsCardInventory::CardPtr& copy) {
+    if (category.empty())
+        mirror_.adoptFrameRecord(copy);
+    else
+        mirror_.adoptCard(category, number, copy);
+}
+
+void Console::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
+                         std::int16_t number) {
+    events_.cardPolled(copy, treeCategory, number);
+    trends_.cardPolled(copy, treeCategory, number);
+}
+
+void Console::pollEvent(const PollEvent& event) {
+    events_.pollEvent(event);
+    trends_.pollEvent(event);
+}
+
+void Console::redrawTreeNode(std::int16_t category, std::int16_t card, bool online) {
+    if (tree_)
+        tree_->RedrawTreeNode(category, card, online);
+}
+
+void Console::watchdogMenuVisible(bool visible) {
+    main_->mnuRedundantMatrix->setVisible(visible);
+}
+
+void Console::watchdogMenuEnabled(bool enabled) {
+    main_->mnuRedundantMatrix->setEnabled(enabled);
+}
+
+void Console::alert(const std::string& card, const std::string& message) {
+    alertBoxes_->raiseAlert(card, message);
+}
+
+void Console::askOperator(const engine::PromptBox& box, std::shared_ptr<engine::AnswerSlot> slot) {
+    presenter_->present(box, [slot](int answer) { slot->give(answer); });
 }
 
 } // namespace tessivar::ui

@@ -1,12 +1,18 @@
 #pragma once
-// The console as one object: the shared objects every window uses, the start-up routine and
-// the host of the connection dialog's sequence. The program's main() only reads the command
+// The console as one object: the frame engine that owns the frame on its own thread, the
+// read-only mirror of the frame that every window renders from, the start-up routine and the
+// shared objects of the user-interface thread. The program's main() only reads the command
 // line and hands it here.
+//
+// Nothing here waits on the link. Start-up, "&Reinitialize" and every window's commands are
+// requests to the engine; what the engine finds arrives as IFrameView calls, in order, and
+// is applied to the mirror, the tree, the event history and the trends.
 
 #include "commands/clsControllerCommands.h"
-#include "link/ChannelSlot.h"
+#include "engine/FrameEngine.h"
+#include "engine/FrameView.h"
 #include "link/ComSelect.h"
-#include "link/clsConnectionData.h"
+#include "link/LinkSupervisor.h"
 #include "logging/clsLogFile.h"
 #include "logging/clsLogging.h"
 #include "model/clsVoltages.h"
@@ -14,7 +20,6 @@
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
 #include "monitor/clsEventRecorder.h"
-#include "monitor/clsPollCycle.h"
 #include "monitor/clsTrendHistory.h"
 #include "switching/RoutingState.h"
 #include "ui/WindowContext.h"
@@ -34,12 +39,15 @@
 
 class QAction;
 class QDockWidget;
+class QLabel;
+class QMessageBox;
 class QProgressDialog;
 
 namespace tessivar {
 class IClock;
 class IFileSystem;
 class IOperatorPrompt;
+class IPromptPresenter;
 class ISettingsStore;
 class ITimeFormatter;
 } // namespace tessivar
@@ -47,6 +55,7 @@ class ITimeFormatter;
 namespace tessivar::ui {
 
 class AlertBoxes;
+class BlockingChannel;
 class DesktopNotifier;
 class frmEvents;
 class mdiMain;
@@ -60,53 +69,62 @@ struct StartOptions {
     bool showSplash = true;
 };
 
-class Console : public QObject, private IConnectionHost {
+class Console : public QObject, private engine::IFrameView {
     Q_OBJECT
 public:
     struct Services {
         ISettingsStore& store;
+        // The windows' own boxes (validation, questions about a file).
         IOperatorPrompt& prompt;
         IFileSystem& files;
         IClock& clock;
         ITimeFormatter& formatter;
-        ChannelSlot::Factory channelFactory;
         // The serial device a COM number maps to, shown in the dialog.
         std::function<std::string(int)> devicePathFor;
         // Ends the program at once (the dialog's close box, "Cancel", "&Exit").
         std::function<void()> endProgram;
+        // Shows the engine's boxes without holding this thread; a presenter over prompt
+        // when not given.
+        IPromptPresenter* presenter = nullptr;
+        // The ports the engine's channel uses; the Qt ones when not given.
+        engine::FrameEngine::Services* enginePorts = nullptr;
     };
 
     explicit Console(Services services);
     ~Console() override;
 
-    // Start-up: splash, the main window's load handler (the connection dialog and the
-    // shared objects), the main window, the tree. False when the program ended before a
-    // link was open.
-    bool Main(const StartOptions& options);
+    // Start-up: splash, the connection dialog (or a silent connection) and, once the frame
+    // is connected and read, the main window with the tree. Returns at once; started() is
+    // emitted when the main window is up.
+    void Main(const StartOptions& options);
+    bool isStarted() const { return started_; }
 
     mdiMain& main() { return *main_; }
     frmTree* tree() { return tree_; }
     frmCOMSelect* dialog() { return dialog_; }
-    ChannelSlot& channel() { return channel_; }
-    clsControllerCommands& commands() { return commands_; }
-    clsCardInventory& inventory() { return *inventory_; }
-    clsPollCycle& pollCycle() { return *poll_; }
+    engine::FrameEngine& engine() { return *engine_; }
+    // The frame as the windows see it: copies of the engine's records.
+    clsCardInventory& inventory() { return mirror_; }
+    const LinkStatus& link() const { return link_; }
+    int fanControllers() const { return fanControllers_; }
     clsLogFile* logFile() { return logFile_.get(); }
     clsLogging* logging() { return logging_.get(); }
-    clsVoltages* voltages() { return voltages_.get(); }
-    std::shared_ptr<clsConnectionData> connectionSettings() { return connectionSettings_; }
+    clsVoltages* voltages() { return &voltages_; }
     std::int16_t& selectedCardNumber() { return selectedCardNumber_; }
     ISettingsStore& store() { return s_.store; }
     IOperatorPrompt& prompt() { return s_.prompt; }
     FrameRouting& routing() { return routing_; }
 
-    // Builds the tree again from the inventory (after "&Reinitialize").
+    // Builds the tree again from the mirror.
     void loadTree();
+    // "&Reinitialize": the inventory again; the tree is rebuilt when the new frame is out.
+    void reinitialize();
+    bool reinitializing() const { return reinitializing_; }
 
     // The history of what the poll cycle reported, the trends it sampled, and where its
     // offline alerts go.
-    clsEventRecorder& events() { return *events_; }
-    clsTrendHistory& trends() { return *trends_; }
+    clsEventRecorder& events() { return events_; }
+    clsTrendHistory& trends() { return trends_; }
     AlertBoxes& alertBoxes() { return *alertBoxes_; }
     DesktopNotifier& notifier() { return *notifier_; }
     frmEvents* eventsWindow() const;
@@ -115,6 +133,11 @@ public:
     void setAlertMode(AlertMode mode);
     QAction* mnuAlertBoxes = nullptr;
     QAction* mnuAlertNotify = nullptr;
+    // The status bar's link state.
+    QLabel* lblLink = nullptr;
+
+    // The logging window changed the choice; the engine's poll cycle takes it.
+    void loggingChanged();
 
     // What every child window reads of the console.
     WindowContext& context() { return *context_; }
@@ -129,53 +152,77 @@ public:
     // empty when every text was found.
     std::string openNodes(const std::vector<std::string>& texts);
 
-private:
-    // IConnectionHost
-    void replaceSettings() override;
-    void discardChannel() override;
-    bool openConnection() override;
-    void turnOffVerbose() override;
-    std::string getActiveStatus() override;
-    void doTakeOver() override;
-    void setPollInterval(int milliseconds) override;
-    void hideDialog() override;
-    void runInventory() override;
+    // The main window closes: the engine ends (within a second, whatever the link is doing),
+    // then the program.
+    void close();
 
-    bool loadMainWindow(const StartOptions& options);
+signals:
+    // The frame is connected and read, the main window is up.
+    void started();
+    // "&Reinitialize" brought a new frame and the tree was rebuilt.
+    void inventoryRebuilt();
+
+private:
+    // IFrameView
+    void linkChanged(const LinkStatus& status) override;
+    void linkOpened() override;
+    void inventoryStarted() override;
+    void inventoryProgress(const std::string& category, std::int16_t card,
+                           std::int16_t count) override;
+    void inventoryRead(const clsCardInventory::Image& image) override;
+    void fanControllersRead(int count) override;
+    void recordChanged(const std::string& category, std::int16_t number,
+                       const clsCardInventory::CardPtr& copy) override;
+    void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
+                    std::int16_t number) override;
+    void pollEvent(const PollEvent& event) override;
+    void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) override;
+    void watchdogMenuVisible(bool visible) override;
+    void watchdogMenuEnabled(bool enabled) override;
+    void alert(const std::string& card, const std::string& message) override;
+    void askOperator(const engine::PromptBox& box,
+                     std::shared_ptr<engine::AnswerSlot> slot) override;
+
+    void connectTo(const ComSelectFields& fields, std::function<void(bool)> done);
+    void connected();
     void registerWindows();
     void addAlertMenu();
     void applyAlertMode(AlertMode mode);
-    void showProgress(const std::string& category, std::int16_t card, std::int16_t count);
-
-    class PollTimer;
-    class WatchdogItem;
-    class TreePainter;
+    void showLinkState();
+    void tellOutage(const LinkStatus& status);
 
     Services s_;
-    std::shared_ptr<clsConnectionData> connectionSettings_;
-    ChannelSlot channel_;
-    clsControllerCommands commands_;
+    std::unique_ptr<IPromptPresenter> ownPresenter_;
+    IPromptPresenter* presenter_ = nullptr;
+    clsCardInventory mirror_;
+    clsEventRecorder events_;
+    clsTrendHistory trends_;
+    clsVoltages voltages_;
+    FrameRouting routing_{s_.store};
+    std::int16_t selectedCardNumber_ = 0;
+    int fanControllers_ = 0;
+    LinkStatus link_;
     std::unique_ptr<mdiMain> main_;
-    std::unique_ptr<PollTimer> timer_;
-    std::unique_ptr<WatchdogItem> watchdogItem_;
-    std::unique_ptr<TreePainter> treePainter_;
-    std::unique_ptr<clsCardInventory> inventory_;
-    std::unique_ptr<clsEventRecorder> events_;
-    std::unique_ptr<clsTrendHistory> trends_;
     std::unique_ptr<AlertBoxes> alertBoxes_;
     std::unique_ptr<DesktopNotifier> notifier_;
-    std::unique_ptr<clsPollCycle> poll_;
+    std::unique_ptr<engine::FrameEngine> engine_;
+    // The windows still being moved to frame calls send through these, waiting.
+    std::unique_ptr<BlockingChannel> blocking_;
+    std::unique_ptr<clsControllerCommands> blockingCommands_;
     AlertMode alertMode_ = AlertMode::Boxes;
     QPointer<QDockWidget> eventsDock_;
+    // The logging window's own pair; the engine's poll cycle takes a copy of each change.
     std::unique_ptr<clsLogFile> logFile_;
     std::unique_ptr<clsLogging> logging_;
-    std::unique_ptr<clsVoltages> voltages_;
     QPointer<frmCOMSelect> dialog_;
     QPointer<frmTree> tree_;
     QPointer<QProgressDialog> progress_;
-    std::int16_t selectedCardNumber_ = 0;
-    FrameRouting routing_{s_.store};
+    QPointer<QMessageBox> outageBox_;
     std::unique_ptr<WindowContext> context_;
+    bool silent_ = false;
+    bool started_ = false;
+    bool reinitializing_ = false;
+    bool closing_ = false;
 };
 
 } // namespace tessivar::ui

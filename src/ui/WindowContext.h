@@ -1,10 +1,12 @@
 #pragma once
 // What every child window reads of the console: the shared objects created at start-up, the
-// card inventory (looked up at every use, since "&Reinitialize" replaces its records) and
-// the way one window opens another.
+// mirror of the frame's card records (looked up at every use, since every poll and
+// "&Reinitialize" replace them), the way a window reaches the frame engine and the way one
+// window opens another.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tessivar {
@@ -15,6 +17,7 @@ class clsVoltages;
 class FrameRouting;
 class ICommandChannel;
 class IClock;
+class IFrameCalls;
 class IFileSystem;
 class IOperatorPrompt;
 class ISettingsStore;
@@ -29,7 +32,10 @@ class mdiMain;
 
 struct WindowContext {
     mdiMain& main;
+    // Copies of the engine's records, brought up to date as the engine reads the frame.
     clsCardInventory& inventory;
+    // Commands that wait for the engine, holding this thread; only for windows that do not
+    // reach the frame through frameCalls yet.
     clsControllerCommands& commands;
     ICommandChannel& channel;
     IOperatorPrompt& prompt;
@@ -48,6 +54,9 @@ struct WindowContext {
     FrameRouting& routing;
     // What the poll cycle sampled for the trend plots; absent in windows built without it.
     clsTrendHistory* trends = nullptr;
+    // A window's own calls to the frame engine: work runs on the engine's thread, results
+    // come back to the window while it is open and reach nothing once it has closed.
+    std::function<std::unique_ptr<IFrameCalls>()> frameCalls;
 
     // Milliseconds between refreshes: 75 on a serial link, 200 on Telnet.
     int pollInterval() const;

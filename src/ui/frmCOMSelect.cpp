@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -23,11 +24,12 @@ QString q(const std::string& s) {
 
 } // namespace
 
-frmCOMSelect::frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, IConnectionHost& host,
+frmCOMSelect::frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, Connect connectTo,
                            EndProgram endProgram, DevicePathFor devicePathFor, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      store_(store), prompt_(prompt), host_(host), endProgram_(std::move(endProgram)),
+      store_(store), prompt_(prompt), connect_(std::move(connectTo)),
+      endProgram_(std::move(endProgram)),
       devicePathFor_(std::move(devicePathFor)) {
     setObjectName(QStringLiteral("frmCOMSelect"));
     setWindowTitle(QStringLiteral("Port Selection"));
@@ -192,11 +194,21 @@ void frmCOMSelect::fill(const ConnectTarget& target) {
 }
 
 void frmCOMSelect::cmdOK_Click() {
+    if (connecting_)
+        return;
+    connecting_ = true;
     cmdOK->setEnabled(false);
-    const bool connected = runConnect(fields(), *data_, host_, prompt_);
-    cmdOK->setEnabled(true);
-    if (connected)
-        finishConnected();
+    setCursor(Qt::BusyCursor);
+    QPointer<frmCOMSelect> self = this;
+    connect_(fields(), [self](bool connected) {
+        if (!self)
+            return;
+        self->connecting_ = false;
+        self->cmdOK->setEnabled(true);
+        self->unsetCursor();
+        if (connected)
+            self->finishConnected();
+    });
 }
 
 void frmCOMSelect::finishConnected() {

@@ -23,7 +23,8 @@ class ISettingsStore;
 namespace tessivar::ui {
 
 // "Port Selection": the only place where the connection settings are edited. Its OK button
-// runs the whole connection sequence; the dialog is hidden, never closed, once it succeeds.
+// hands the whole connection sequence to the frame engine and waits for its answer without
+// holding anything; the dialog is hidden, never closed, once it succeeds.
 class frmCOMSelect : public QDialog {
     Q_OBJECT
 public:
@@ -31,15 +32,19 @@ public:
     using DevicePathFor = std::function<std::string(int comPort)>;
     // Ends the program at once (the close box and "Cancel" in the exit box).
     using EndProgram = std::function<void()>;
+    // Runs the connection sequence for the typed fields; done(connected) comes later.
+    using Connect =
+        std::function<void(const ComSelectFields& fields, std::function<void(bool)> done)>;
 
     ~frmCOMSelect() override;
-    frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, IConnectionHost& host,
+    frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, Connect connectTo,
                  EndProgram endProgram, DevicePathFor devicePathFor = {},
                  QWidget* parent = nullptr);
 
-    // Hides the dialog with an accepted result: ends its modal display once the OK handler
-    // returns.
+    // Hides the dialog with an accepted result.
     void finishConnected();
+    // The sequence started by OK is still running.
+    bool connecting() const { return connecting_; }
 
     // Fills the fields a command-line target names, as an operator would type them.
     void fill(const ConnectTarget& target);
@@ -79,7 +84,8 @@ private:
     ISettingsStore& store_;
     std::unique_ptr<clsConnectionData> data_;
     IOperatorPrompt& prompt_;
-    IConnectionHost& host_;
+    Connect connect_;
+    bool connecting_ = false;
     EndProgram endProgram_;
     DevicePathFor devicePathFor_;
 };

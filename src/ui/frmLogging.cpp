@@ -81,18 +81,30 @@ frmLogging::frmLogging(clsLogFile& logFile, clsLogging& logging, ISettingsStore&
     column->addStretch(1);
 
     connect(txtSimpleFileName, &QLineEdit::textChanged, this,
-            [this](const QString& t) { form_.editSimpleName(text(t)); });
+            [this](const QString& t) { form_.editSimpleName(text(t));
+                told();
+            });
     connect(txtDetailFileName, &QLineEdit::textChanged, this,
-            [this](const QString& t) { form_.editDetailName(text(t)); });
+            [this](const QString& t) { form_.editDetailName(text(t));
+                told();
+            });
     connect(chkSimpleLog, &QCheckBox::toggled, this,
-            [this](bool on) { form_.clickSimpleEnable(on); });
+            [this](bool on) { form_.clickSimpleEnable(on);
+                told();
+            });
     connect(chkDetailLog, &QCheckBox::toggled, this,
-            [this](bool on) { form_.clickDetailEnable(on); });
+            [this](bool on) { form_.clickDetailEnable(on);
+                told();
+            });
     for (auto [category, box, edit] : categoryRows()) {
         connect(box, &QCheckBox::toggled, this,
-                [this, c = category](bool on) { form_.clickCategory(c, on); });
+                [this, c = category](bool on) { form_.clickCategory(c, on);
+                told();
+            });
         connect(edit, &QLineEdit::textChanged, this,
-                [this, c = category](const QString& t) { form_.editSelection(c, text(t)); });
+                [this, c = category](const QString& t) { form_.editSelection(c, text(t));
+                told();
+            });
     }
 
     load();
@@ -107,8 +119,14 @@ std::array<frmLogging::CategoryRow, 4> frmLogging::categoryRows() const {
 
 // The form restores the stored names, switches and selections, running each reaction only
 // where it changes something; the boxes then show what it holds.
+void frmLogging::told() {
+    if (changed_)
+        changed_();
+}
+
 void frmLogging::load() {
     form_.open();
+    told();
     const QSignalBlocker blockSimpleName(txtSimpleFileName);
     const QSignalBlocker blockDetailName(txtDetailFileName);
     const QSignalBlocker blockSimple(chkSimpleLog);

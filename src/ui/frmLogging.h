@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -44,7 +45,11 @@ public:
     QLineEdit* txtPower = nullptr;
     QLabel* lblFolder = nullptr;
 
+    // Told after each change of the choice, so the frame engine's poll cycle takes it.
+    void setChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+
 private:
+    void told();
     struct CategoryRow {
         LoggingForm::Category category;
         QCheckBox* box;
@@ -55,6 +60,7 @@ private:
 
     // What the window does; the widgets show its state and forward the operator's edits.
     LoggingForm form_;
+    std::function<void()> changed_;
 };
 
 } // namespace tessivar::ui

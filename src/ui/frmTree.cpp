@@ -136,6 +136,19 @@ void frmTree::RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bo
     }
 }
 
+void frmTree::setLinkUp(bool up) {
+    if (up == linkUp_)
+        return;
+    linkUp_ = up;
+    // The nodes keep their colours; the whole control is shown disabled-grey over them and
+    // still answers clicks, so the operator can open windows to see the last readings.
+    QPalette pal = tvTree->palette();
+    pal.setColor(QPalette::Base, up ? Qt::white : QColor(0xE4, 0xE4, 0xE4));
+    tvTree->setPalette(pal);
+    tvTree->setToolTip(up ? QString() : QStringLiteral("The link to the frame controller is lost: "
+                                                       "nothing here is current."));
+}
+
 void frmTree::nodeClick(QTreeWidgetItem* node) {
     if (!node)
         return;

@@ -41,6 +41,9 @@ public:
             QWidget* parent = nullptr);
 
     void RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bolOnline);
+    // While the link is lost nothing in the tree is current: it is drawn greyed.
+    void setLinkUp(bool up);
+    bool linkUp() const { return linkUp_; }
 
     const TreeNodeTable& table() const { return table_; }
     QTreeWidgetItem* item(const std::string& key) const;
@@ -73,6 +76,7 @@ private:
     QPixmap picBackward_;
     QPixmap picBuffer_;
     double angle_ = 0;
+    bool linkUp_ = true;
 };
 
 } // namespace tessivar::ui

@@ -1,7 +1,6 @@
 #include "ui/mdiMain.h"
 
 #include "common/OperatorPrompt.h"
-#include "link/CommandChannel.h"
 #include "monitor/MonitorPorts.h"
 #include "ui/frmAbout.h"
 #include "views/TreeNodes.h"
@@ -16,12 +15,10 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QResizeEvent>
-#include <QScopeGuard>
 
 namespace tessivar::ui {
 
-mdiMain::mdiMain(ICommandChannel& channel, IOperatorPrompt& prompt, QWidget* parent)
-    : QMainWindow(parent), channel_(channel), prompt_(prompt) {
+mdiMain::mdiMain(IOperatorPrompt& prompt, QWidget* parent) : QMainWindow(parent), prompt_(prompt) {
     setObjectName(QStringLiteral("mdiMain"));
     setWindowTitle(QStringLiteral("Quorvel Tessivar"));
     area_ = new QMdiArea(this);
@@ -73,9 +70,6 @@ mdiMain::mdiMain(ICommandChannel& channel, IOperatorPrompt& prompt, QWidget* par
     connect(mnuWindow, &QMenu::aboutToShow, this, &mdiMain::fillWindowMenu);
     connect(mnuPortNames, &QAction::triggered, this,
             [this] { openSingle("frmPortNames", QStringLiteral("Input and Output Names")); });
-
-    timUpdate.setObjectName(QStringLiteral("timUpdate"));
-    connect(&timUpdate, &QTimer::timeout, this, &mdiMain::timUpdate_Timer);
 }
 
 mdiMain::~mdiMain() {
@@ -99,26 +93,6 @@ void mdiMain::setTree(QWidget* tree) {
 
 int mdiMain::treeWidth() const {
     return dock_ ? dock_->width() : 0;
-}
-
-void mdiMain::timUpdate_Timer() {
-    // A tick may open a modal box whose event loop delivers the next tick: that one must not
-    // poll the same card again.
-    if (inTick_ || closed_ || !pollReady_ || linkBusy() || !actions_.pollTick)
-        return;
-    {
-        inTick_ = true;
-        auto done = qScopeGuard([this] { inTick_ = false; });
-        actions_.pollTick();
-    }
-    if (closePending_)
-        close();
-}
-
-void mdiMain::setLinkBusy(bool busy) {
-    linkBusy_ = std::max(0, linkBusy_ + (busy ? 1 : -1));
-    if (!linkBusy() && closePending_)
-        close();
 }
 
 void mdiMain::setWatchdogMenu(const std::string& answer) {
@@ -280,32 +254,25 @@ void mdiMain::mnuFrameType_Click() {
 }
 
 void mdiMain::mnuReinitialize_Click() {
-    if (!actions_.reinitialize)
-        return;
-    // The tree's rebuild asks the frame too: a close waits for both.
-    setLinkBusy(true);
-    actions_.reinitialize();
-    emit inventoryRebuilt();
-    setLinkBusy(false);
+    if (actions_.reinitialize)
+        actions_.reinitialize();
 }
 
-// The verbose-on character must be the last thing the controller hears, or it is left with
-// verbose mode off: polling stops first, and a close while a tick or the inventory is using
-// the link is carried out when that ends.
+// Closing never waits for the link: the frame engine sends the verbose-on character when the
+// link is live and ends within a second, whatever the link is doing.
 void mdiMain::closeEvent(QCloseEvent* event) {
-    timUpdate.stop();
-    if (inTick_ || linkBusy()) {
-        closePending_ = true;
-        event->ignore();
+    if (closed_) {
+        event->accept();
         return;
     }
-    closePending_ = false;
     closed_ = true;
     // Child windows go first: their refresh timers stop with them.
     area_->closeAllSubWindows();
-    channel_.turnOnVerbose();
     event->accept();
-    QApplication::quit();
+    if (actions_.close)
+        actions_.close();
+    else
+        QApplication::quit();
 }
 
 } // namespace tessivar::ui

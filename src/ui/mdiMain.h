@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -17,7 +16,6 @@ class QMenu;
 class QDockWidget;
 
 namespace tessivar {
-class ICommandChannel;
 class IOperatorPrompt;
 } // namespace tessivar
 
@@ -26,20 +24,20 @@ namespace tessivar::ui {
 class frmAbout;
 
 // The program's main window: a multiple-document frame holding the navigation tree at its
-// left and every other window as a child. It owns the poll timer and the menus.
+// left and every other window as a child, with the menus and the status bar.
 class mdiMain : public QMainWindow {
     Q_OBJECT
 public:
-    // What the menus and the poll timer act on; filled by the console once its shared
-    // objects exist.
+    // What the menus act on; filled by the console once its shared objects exist.
     struct Actions {
-        std::function<void()> pollTick;     // one step of the poll cycle
         std::function<void()> reinitialize; // the card inventory again
         std::function<std::string()> frameInfo;
         std::function<void()> endProgram; // "&Exit": at once, nothing closed first
+        // The window closes: the frame engine ends, then the program.
+        std::function<void()> close;
     };
 
-    mdiMain(ICommandChannel& channel, IOperatorPrompt& prompt, QWidget* parent = nullptr);
+    explicit mdiMain(IOperatorPrompt& prompt, QWidget* parent = nullptr);
     // The about box is not a child, so it goes with the main window explicitly.
     ~mdiMain() override;
 
@@ -51,15 +49,6 @@ public:
     void setTree(QWidget* tree);
     QWidget* tree() const { return tree_; }
     int treeWidth() const;
-
-    // Poll ticks wait for this: the log writer, the logging selection and the voltage
-    // labels must exist before the first tick is handled. A timer started earlier (the
-    // inventory runs inside the connection dialog) keeps running; its ticks do nothing.
-    void setPollReady(bool ready) { pollReady_ = ready; }
-    // Ticks do nothing while the link is busy elsewhere (the inventory of "&Reinitialize").
-    // Calls nest; a close asked for meanwhile is carried out when the link is free again.
-    void setLinkBusy(bool busy);
-    bool linkBusy() const { return linkBusy_ > 0; }
 
     // "YES": the watchdog item is shown and enabled; "CAPABLE": greyed, visibility kept;
     // anything else: hidden.
@@ -83,11 +72,6 @@ public:
     void addDockWindow(const std::string& kind, QDockWidget* dock);
     QDockWidget* dockWindow(const std::string& kind) const;
 
-    QTimer timUpdate;
-    // The poll timer's handler: one poll cycle step unless one is still running (a modal box
-    // inside a tick runs a nested event loop) or the link is busy elsewhere.
-    void timUpdate_Timer();
-
     QMenu* mnuFile = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuSettings = nullptr;
@@ -102,10 +86,6 @@ public:
     QMenu* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
 
-signals:
-    // After "&Reinitialize" took the inventory: the tree must be built again.
-    void inventoryRebuilt();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,7 +98,6 @@ private:
     void openKept(QMdiSubWindow*& kept, const std::string& kind, const QString& name);
     void notAvailable(const QString& name);
 
-    ICommandChannel& channel_;
     IOperatorPrompt& prompt_;
     Actions actions_;
     WindowRegistry registry_;
@@ -129,11 +108,6 @@ private:
     QMdiSubWindow* converter_ = nullptr;
     QPointer<frmAbout> about_;
     std::map<std::string, QDockWidget*> dockWindows_;
-    bool inTick_ = false;
-    bool pollReady_ = false;
-    int linkBusy_ = 0;
-    // Closing waits for the tick or inventory using the link; once closed nothing polls.
-    bool closePending_ = false;
     bool closed_ = false;
 };
 

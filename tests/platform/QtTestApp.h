@@ -1,8 +1,8 @@
 #pragma once
 // One application object for the whole test run: sockets, serial ports and message boxes
-// need it, and QApplication must not be created twice or destroyed after main returns.
+// need it, and the application object must not be created twice or destroyed after main returns.
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace tessivar::testing {
 
@@ -14,7 +14,7 @@ inline void ensureQtApplication() {
     static int argc = 1;
     static char name[] = "tessivar-tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
     (void)app;
 }
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,28 +126,34 @@ protected:
     }
 };
 
-// Files in memory, for exact-bytes checks of what was written.
+// Files in memory, for exact-bytes checks of what was written. The console's two threads
+// may both use it (log lines from the frame engine, scratchpads from the windows); tests read
+// the maps once the engine is idle.
 class MemoryFileSystem : public IFileSystem {
 public:
     bool appendText(const std::string& path, const std::string& text) override {
+        std::lock_guard lock(mutex_);
         if (failing.count(path))
             return false;
         files[path] += text;
         return true;
     }
     bool writeText(const std::string& path, const std::string& text) override {
+        std::lock_guard lock(mutex_);
         if (failing.count(path))
             return false;
         files[path] = text;
         return true;
     }
     std::optional<std::string> readText(const std::string& path) override {
+        std::lock_guard lock(mutex_);
         auto it = files.find(path);
         if (it == files.end())
             return std::nullopt;
         return it->second;
     }
     FileRead readFile(const std::string& path) override {
+        std::lock_guard lock(mutex_);
         if (auto it = unreadable.find(path); it != unreadable.end())
             return {std::nullopt, it->second};
         auto it = files.find(path);
@@ -157,13 +164,18 @@ public:
     // A failing path keeps its earlier content, as a real replacement would.
     std::optional<FileError> replaceFile(const std::string& path,
                                          const std::string& text) override {
+        std::lock_guard lock(mutex_);
         if (failing.count(path))
             return FileError{28, "No space left on device"};
         files[path] = text;
         return std::nullopt;
     }
-    bool remove(const std::string& path) override { return files.erase(path) > 0; }
+    bool remove(const std::string& path) override {
+        std::lock_guard lock(mutex_);
+        return files.erase(path) > 0;
+    }
     bool exists(const std::string& path) override {
+        std::lock_guard lock(mutex_);
         return files.count(path) > 0 || unreadable.count(path) > 0;
     }
     std::string programDirectory() override { return directory; }
@@ -173,6 +185,9 @@ public:
     // Files that exist but cannot be read, and why.
     std::map<std::string, FileError> unreadable;
     std::string directory = "/opt/tessivar";
+
+private:
+    std::mutex mutex_;
 };
 
 } // namespace tessivar::testing

@@ -1,4 +1,4 @@
-#include "platform/QtOperatorPrompt.h"
+#include "ui/QtOperatorPrompt.h"
 
 #include "platform/QtTestApp.h"
 

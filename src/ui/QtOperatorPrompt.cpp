@@ -1,4 +1,4 @@
-#include "platform/QtOperatorPrompt.h"
+#include "ui/QtOperatorPrompt.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -90,17 +90,88 @@ int QtOperatorPrompt::choose(const std::string& title, const std::string& messag
     return -1;
 }
 
-AnsweringPrompt::AnsweringPrompt(std::string logPath, std::chrono::milliseconds openFor)
-    : logPath_(std::move(logPath)), openFor_(openFor) {}
+namespace {
 
-void AnsweringPrompt::hold(const std::string& title, const std::string& message) {
+void logBox(const std::string& logPath, const std::string& title, const std::string& message) {
     std::string line = message;
     for (char& c : line)
         if (c == '\r' || c == '\n')
             c = ' ';
-    std::ofstream(logPath_, std::ios::app)
+    std::ofstream(logPath, std::ios::app)
         << QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString() << " [" << title
         << "] " << line << "\n";
+}
+
+PromptAnswer answerOf(QMessageBox::StandardButton button, PromptButtons buttons) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    case QMessageBox::Cancel:
+        return PromptAnswer::Cancel;
+    default:
+        return answerThatDoesNothing(buttons); // left another way
+    }
+}
+
+} // namespace
+
+void QtPromptPresenter::present(const engine::PromptBox& box, std::function<void(int)> answered) {
+    auto* shown = new QMessageBox(toQtIcon(box.icon), QString::fromStdString(box.title),
+                                  QString::fromStdString(box.message), QMessageBox::NoButton,
+                                  QApplication::activeWindow());
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->setWindowModality(Qt::NonModal);
+    QPushButton* first = nullptr;
+    QPushButton* second = nullptr;
+    if (box.isChoice) {
+        first = shown->addButton(QString::fromStdString(box.first), QMessageBox::ActionRole);
+        second = shown->addButton(QString::fromStdString(box.second), QMessageBox::ActionRole);
+        QPushButton* leave = shown->addButton(QMessageBox::Cancel);
+        leave->hide();
+        shown->setEscapeButton(leave);
+        shown->setDefaultButton(first);
+    } else {
+        shown->setStandardButtons(toQtButtons(box.buttons));
+    }
+    const PromptButtons buttons = box.buttons;
+    const bool isChoice = box.isChoice;
+    QObject::connect(shown, &QMessageBox::finished, shown,
+                     [shown, first, second, buttons, isChoice, answered = std::move(answered)] {
+                         QAbstractButton* clicked = shown->clickedButton();
+                         if (isChoice)
+                             answered(clicked == first ? 0 : clicked == second ? 1 : -1);
+                         else
+                             answered(static_cast<int>(
+                                 answerOf(shown->standardButton(clicked), buttons)));
+                     });
+    shown->show();
+    shown->raise();
+}
+
+void PresenterOverPrompt::present(const engine::PromptBox& box,
+                                  std::function<void(int)> answered) {
+    if (box.isChoice)
+        answered(prompt_.choose(box.title, box.message, box.first, box.second));
+    else
+        answered(static_cast<int>(prompt_.ask(box.message, box.buttons, box.icon, box.title)));
+}
+
+void AnsweringPresenter::present(const engine::PromptBox& box, std::function<void(int)> answered) {
+    logBox(logPath_, box.title, box.message);
+    const int answer = box.isChoice ? -1 : static_cast<int>(answerThatDoesNothing(box.buttons));
+    QTimer::singleShot(static_cast<int>(openFor_.count()), qApp,
+                       [answered = std::move(answered), answer] { answered(answer); });
+}
+
+AnsweringPrompt::AnsweringPrompt(std::string logPath, std::chrono::milliseconds openFor)
+    : logPath_(std::move(logPath)), openFor_(openFor) {}
+
+void AnsweringPrompt::hold(const std::string& title, const std::string& message) {
+    logBox(logPath_, title, message);
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(openFor_.count()), &loop, &QEventLoop::quit);
     loop.exec();

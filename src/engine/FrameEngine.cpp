@@ -1,0 +1,120 @@
+#include "engine/FrameEngine.h"
+
+#include "engine/FrameWorker.h"
+
+#include <QDeadlineTimer>
+
+namespace tessivar::engine {
+
+FrameEngine::FrameEngine(Services services, IFrameView& view)
+    : services_(std::move(services)), view_(view) {
+    thread_.setObjectName(QStringLiteral("frame engine"));
+    prompt_ = std::make_unique<EnginePrompt>(
+        [this](const PromptBox& box, std::shared_ptr<AnswerSlot> slot) {
+            toView([this, box, slot] { view_.askOperator(box, slot); });
+        });
+}
+
+FrameEngine::~FrameEngine() {
+    shutdown(std::chrono::milliseconds(1000));
+}
+
+void FrameEngine::start() {
+    if (started_)
+        return;
+    started_ = true;
+    // The mailbox is made here and moved before the thread runs, so the first work posted
+    // already finds it on the engine's thread.
+    engineBox_ = new Mailbox;
+    engineBox_->moveToThread(&thread_);
+    QObject::connect(&thread_, &QThread::finished, engineBox_, &QObject::deleteLater);
+    thread_.start();
+    toEngine([this](FrameWorker&) {});
+}
+
+void FrameEngine::toEngine(std::function<void(FrameWorker&)> work) {
+    if (!engineBox_ || finished_)
+        return;
+    engineBox_->post([this, work = std::move(work)] {
+        // The engine's objects are made on its thread, by the first work that arrives.
+        if (!worker_)
+            worker_ = new FrameWorker(services_, wake_, abandoned_, *prompt_,
+                                      [this](std::function<void(IFrameView&)> tell) {
+                                          viewBox_.post([this, tell = std::move(tell)] {
+                                              tell(view_);
+                                          });
+                                      });
+        work(*worker_);
+    });
+}
+
+void FrameEngine::toView(std::function<void()> work) {
+    viewBox_.post(std::move(work));
+}
+
+void FrameEngine::connect(const ComSelectFields& fields, std::function<void(bool)> done) {
+    toEngine([this, fields, done = std::move(done)](FrameWorker& w) mutable {
+        const bool connected = w.connect(fields);
+        toView([done = std::move(done), connected] {
+            if (done)
+                done(connected);
+        });
+    });
+}
+
+void FrameEngine::reinitialize(std::function<void()> done) {
+    toEngine([this, done = std::move(done)](FrameWorker& w) mutable {
+        w.reinitialize();
+        toView([done = std::move(done)] {
+            if (done)
+                done();
+        });
+    });
+}
+
+void FrameEngine::setAlertMode(AlertMode mode) {
+    toEngine([mode](FrameWorker& w) { w.setAlertMode(mode); });
+}
+
+void FrameEngine::setLogging(const LoggingChoice& choice) {
+    toEngine([choice](FrameWorker& w) { w.setLogging(choice); });
+}
+
+void FrameEngine::setAutomaticPolling(bool automatic) {
+    toEngine([automatic](FrameWorker& w) { w.setAutomaticPolling(automatic); });
+}
+
+void FrameEngine::pollOnce() {
+    toEngine([](FrameWorker& w) { w.tick(); });
+}
+
+void FrameEngine::whenIdle(std::function<void()> done) {
+    toEngine([this, done = std::move(done)](FrameWorker&) mutable { toView(std::move(done)); });
+}
+
+bool FrameEngine::shutdown(std::chrono::milliseconds within) {
+    if (!started_ || finished_)
+        return true;
+    finished_ = true;
+    const QDeadlineTimer deadline(within.count());
+    // Whatever the engine waits for now ends at once: the link's wait, a box's answer.
+    abandoned_.store(true);
+    wake_->fire();
+    prompt_->shut();
+    viewBox_.shut();
+    engineBox_->post([this] {
+        if (worker_) {
+            worker_->close();
+            delete worker_;
+            worker_ = nullptr;
+        }
+        thread_.quit();
+    });
+    if (thread_.wait(deadline))
+        return true;
+    // The engine is stuck where no wake reaches (a connection attempt under way); the
+    // caller ends the process, and the thread with it.
+    return false;
+}
+
+} // namespace tessivar::engine

@@ -1,0 +1,49 @@
+#pragma once
+// What the frame's thread tells the user-interface thread. Every call arrives on the
+// user-interface thread, in the order the frame's thread made them, with values only: card
+// records are detached copies that can send nothing.
+
+#include "engine/EnginePrompt.h"
+#include "link/LinkSupervisor.h"
+#include "monitor/MonitorPorts.h"
+#include "monitor/clsCardInventory.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tessivar::engine {
+
+class IFrameView {
+public:
+    virtual ~IFrameView() = default;
+
+    virtual void linkChanged(const LinkStatus& status) = 0;
+    // The connection dialog's link is open: the dialog goes, the rest of its sequence runs.
+    virtual void linkOpened() = 0;
+    // An inventory begins (its progress box goes up).
+    virtual void inventoryStarted() = 0;
+    // Before each status command of the inventory, paced for painting.
+    virtual void inventoryProgress(const std::string& category, std::int16_t card,
+                                   std::int16_t count) = 0;
+    // The whole frame, after every inventory.
+    virtual void inventoryRead(const clsCardInventory::Image& image) = 0;
+    // The controller's fan controller count, read after the inventory for the tree.
+    virtual void fanControllersRead(int count) = 0;
+    // A record changed (category "" for the frame record).
+    virtual void recordChanged(const std::string& category, std::int16_t number,
+                               const clsCardInventory::CardPtr& copy) = 0;
+    // The poll cycle polled this record (after recordChanged for it).
+    virtual void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
+                            std::int16_t number) = 0;
+    virtual void pollEvent(const PollEvent& event) = 0;
+    virtual void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) = 0;
+    virtual void watchdogMenuVisible(bool visible) = 0;
+    virtual void watchdogMenuEnabled(bool enabled) = 0;
+    // An offline alert in "notify" mode.
+    virtual void alert(const std::string& card, const std::string& message) = 0;
+    // A box the frame's thread waits for; answer through the slot.
+    virtual void askOperator(const PromptBox& box, std::shared_ptr<AnswerSlot> slot) = 0;
+};
+
+} // namespace tessivar::engine

@@ -1,0 +1,111 @@
+#include "link/LinkSupervisor.h"
+
+#include <algorithm>
+
+namespace tessivar {
+
+const char* linkStateText(LinkState state) {
+    switch (state) {
+    case LinkState::Opening:
+        return "connecting";
+    case LinkState::Connected:
+        return "connected";
+    case LinkState::Lost:
+        return "lost";
+    case LinkState::Closed:
+        return "closed";
+    }
+    return "";
+}
+
+void LinkSupervisor::setState(LinkState state, std::string reason) {
+    const bool changed = state != status_.state;
+    status_.state = state;
+    status_.reason = std::move(reason);
+    if (state != LinkState::Lost) {
+        status_.failedAttempts = 0;
+        status_.nextAttempt = {};
+    }
+    unanswered_ = 0;
+    if (changed && listener_)
+        listener_(status_);
+}
+
+void LinkSupervisor::opened() {
+    setState(LinkState::Connected);
+}
+
+void LinkSupervisor::close() {
+    setState(LinkState::Closed);
+}
+
+void LinkSupervisor::reopen() {
+    setState(LinkState::Opening);
+}
+
+void LinkSupervisor::scheduleNext() {
+    const auto at = std::min<std::size_t>(static_cast<std::size_t>(status_.failedAttempts),
+                                          kBackoffSeconds.size() - 1);
+    status_.nextAttempt =
+        clock_.monotonicNow() + std::chrono::seconds(kBackoffSeconds[at]);
+}
+
+bool LinkSupervisor::attemptDue() {
+    return state() == LinkState::Lost && clock_.monotonicNow() >= status_.nextAttempt;
+}
+
+bool LinkSupervisor::attempt() {
+    if (state() != LinkState::Lost)
+        return state() == LinkState::Connected;
+    float timeout = 0;
+    inner_.SendDEBUGCmd(kProbeCommand, timeout);
+    outcome_ = inner_.lastOutcome();
+    if (outcome_ == Outcome::Answered) {
+        setState(LinkState::Connected);
+        return true;
+    }
+    ++status_.failedAttempts;
+    scheduleNext();
+    return false;
+}
+
+void LinkSupervisor::judge(Outcome outcome) {
+    outcome_ = outcome;
+    if (state() != LinkState::Connected)
+        return;
+    if (outcome == Outcome::Answered) {
+        unanswered_ = 0;
+        return;
+    }
+    if (++unanswered_ < kUnansweredToLose)
+        return;
+    std::string reason = inner_.lastFailure();
+    if (reason.empty())
+        reason = kReasonSilent;
+    setState(LinkState::Lost, std::move(reason));
+    scheduleNext();
+}
+
+std::string LinkSupervisor::sendCommand(const std::string& command, float& timeout) {
+    if (state() == LinkState::Lost || state() == LinkState::Closed) {
+        if (!(timeout > 0))
+            timeout = 5.0F;
+        outcome_ = Outcome::NotSent;
+        return {};
+    }
+    std::string reply = inner_.SendDEBUGCmd(command, timeout);
+    judge(inner_.lastOutcome());
+    return reply;
+}
+
+void LinkSupervisor::turnOffVerbose() {
+    if (isUp())
+        inner_.turnOffVerbose();
+}
+
+void LinkSupervisor::turnOnVerbose() {
+    if (isUp())
+        inner_.turnOnVerbose();
+}
+
+} // namespace tessivar

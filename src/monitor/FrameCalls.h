@@ -1,0 +1,123 @@
+#pragma once
+// How a window reaches the frame. The frame (its link, command set and card records) lives
+// on one thread of its own; a window's core asks for work to be done there and is handed the
+// result on its own thread, later, in the order it asked. A window that has closed meanwhile
+// is handed nothing.
+//
+// Work runs on the frame's side with FrameAccess and must not touch the caller's state: it
+// takes copies of what it needs and returns what the caller should show. Done runs on the
+// caller's side and may touch the caller's state, but nothing of the frame's.
+
+#include <any>
+#include <functional>
+#include <stop_token>
+#include <type_traits>
+#include <utility>
+
+namespace tessivar {
+
+class ICommandChannel;
+class IOperatorPrompt;
+class clsCardInventory;
+class clsControllerCommands;
+class clsQuorvelBoard;
+
+struct FrameAccess {
+    clsControllerCommands& commands;
+    // The live records; the caller reads its own copies.
+    clsCardInventory& inventory;
+    // Raw commands (the command line) and the last command's outcome.
+    ICommandChannel& channel;
+    // Questions asked in the middle of the work; the frame's side waits for the answer.
+    IOperatorPrompt& prompt;
+    // Between the commands of a long run: lets the poll steps that are due go, then says
+    // whether to go on (false once stop was asked for, the link is gone or the program ends).
+    std::function<bool()> goOn;
+    // Sends a value to the call's progress handler on the caller's side.
+    std::function<void(std::any)> report;
+    // The work changed a record (the frame record's watchdog state, a fan controller's
+    // answers): the copies the windows read are brought up to date.
+    std::function<void(const clsQuorvelBoard&)> recordChanged;
+};
+
+class IFrameCalls {
+public:
+    using Work = std::function<std::any(FrameAccess&)>;
+    using Done = std::function<void(std::any)>;
+    struct Options {
+        // Runs on the caller's side for each value the work reports.
+        std::function<void(std::any)> progress;
+        // Asked between the commands of a long run (FrameAccess::goOn).
+        std::stop_token stop;
+    };
+
+    virtual ~IFrameCalls() = default;
+    virtual void post(Work work, Done done, Options options) = 0;
+    // Calls of this caller whose result has not been handed over yet.
+    virtual int pending() const = 0;
+};
+
+// The typed form: work returns R (or nothing), done takes R (or nothing).
+template <typename Work, typename Done>
+void callFrame(IFrameCalls& calls, Work work, Done done, IFrameCalls::Options options = {}) {
+    using R = std::invoke_result_t<Work&, FrameAccess&>;
+    if constexpr (std::is_void_v<R>) {
+        calls.post(
+            [w = std::move(work)](FrameAccess& f) mutable {
+                w(f);
+                return std::any();
+            },
+            [d = std::move(done)](std::any) mutable { d(); }, std::move(options));
+    } else {
+        calls.post([w = std::move(work)](FrameAccess& f) mutable { return std::any(w(f)); },
+                   [d = std::move(done)](std::any r) mutable {
+                       d(std::any_cast<R>(std::move(r)));
+                   },
+                   std::move(options));
+    }
+}
+
+// Work whose result nobody waits for (a click that only sends).
+template <typename Work> void sendToFrame(IFrameCalls& calls, Work work) {
+    callFrame(calls, std::move(work), [](auto&&...) {});
+}
+
+// Runs every call at once on the caller's own thread, against the objects it is given: the
+// core's tests, and callers that already live where the frame does.
+class DirectFrameCalls : public IFrameCalls {
+public:
+    DirectFrameCalls(clsControllerCommands& commands, clsCardInventory& inventory,
+                     ICommandChannel& channel, IOperatorPrompt& prompt)
+        : commands_(commands), inventory_(inventory), channel_(channel), prompt_(prompt) {}
+
+    void post(Work work, Done done, Options options) override {
+        FrameAccess access{commands_,
+                           inventory_,
+                           channel_,
+                           prompt_,
+                           [this, &options] {
+                               if (betweenCommands)
+                                   betweenCommands();
+                               return !options.stop.stop_requested();
+                           },
+                           [&options](std::any value) {
+                               if (options.progress)
+                                   options.progress(std::move(value));
+                           },
+                           [](const clsQuorvelBoard&) {}};
+        std::any result = work(access);
+        done(std::move(result));
+    }
+    int pending() const override { return 0; }
+
+    // Runs at each goOn, as poll steps would: tests close windows or press Stop here.
+    std::function<void()> betweenCommands;
+
+private:
+    clsControllerCommands& commands_;
+    clsCardInventory& inventory_;
+    ICommandChannel& channel_;
+    IOperatorPrompt& prompt_;
+};
+
+} // namespace tessivar

@@ -126,6 +126,7 @@ FrameWorker::FrameWorker(FrameEngine::Services& services, std::shared_ptr<LinkWa
     poll_.setWatchdogMenu(publisher_.get());
     poll_.addObserver(publisher_.get());
     link_.setListener([this](const LinkStatus& status) { linkChanged(status); });
+    link_.setFrozen([this] { return abandoned_.load(); });
 }
 
 FrameWorker::~FrameWorker() = default;
@@ -206,6 +207,10 @@ void FrameWorker::tick() {
         return;
     }
     poll_.tick();
+}
+
+bool FrameWorker::pollTimerActive() const {
+    return timer_->isActive();
 }
 
 void FrameWorker::runDuePoll() {

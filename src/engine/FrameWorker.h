@@ -65,6 +65,10 @@ public:
     clsCardInventory& inventory() { return inventory_; }
     LinkSupervisor& link() { return link_; }
     clsControllerCommands& commands() { return commands_; }
+    const clsPollCycle& pollCycle() const { return poll_; }
+    bool pollTimerActive() const;
+    // The command channel now in use.
+    frmDebug& channel() { return channel_.channel(); }
     bool isConnected() const { return established_; }
 
 private:

@@ -71,7 +71,7 @@ bool LinkSupervisor::attempt() {
 
 void LinkSupervisor::judge(Outcome outcome) {
     outcome_ = outcome;
-    if (state() != LinkState::Connected)
+    if (state() != LinkState::Connected || (frozen_ && frozen_()))
         return;
     if (outcome == Outcome::Answered) {
         unanswered_ = 0;

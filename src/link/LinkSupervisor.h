@@ -52,6 +52,9 @@ public:
 
     // Told of every change of state (not of each failed attempt's new time).
     void setListener(Listener listener) { listener_ = std::move(listener); }
+    // While this says so, failures change nothing: the program is ending and abandons the
+    // commands it waits for, which says nothing about the link.
+    void setFrozen(std::function<bool()> frozen) { frozen_ = std::move(frozen); }
     const LinkStatus& status() const { return status_; }
     LinkState state() const { return status_.state; }
     bool isUp() const { return state() == LinkState::Connected || state() == LinkState::Opening; }
@@ -85,6 +88,7 @@ private:
     ICommandChannel& inner_;
     IClock& clock_;
     Listener listener_;
+    std::function<bool()> frozen_;
     LinkStatus status_;
     Outcome outcome_ = Outcome::NotSent;
     int unanswered_ = 0;

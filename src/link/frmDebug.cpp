@@ -219,9 +219,11 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
         return {};
 
     std::string reply;
+    std::uint64_t heardBefore = bytesHeard_;
     for (bool resent = false;; resent = true) {
         const bool sessionOpen = usesSerial() || !telnet_->isClosed();
         catchUp(began, silence);
+        heardBefore = bytesHeard_;
         writeLine(line);
         reply.clear();
         const Ending ending = collectReply(reply, began, silence);
@@ -239,7 +241,9 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
             return reply;
         }
     }
-    outcome_ = reply.empty() ? Outcome::Silent : Outcome::Answered;
+    // Silent only when nothing at all came after the line went out: bytes that paid an earlier
+    // command's debt still show a controller that is talking.
+    outcome_ = reply.empty() && bytesHeard_ == heardBefore ? Outcome::Silent : Outcome::Answered;
 
     if (portLogging_ && usesSerial())
         appendLineToFile(files_, prompt_, "#RSP# " + reply, portLogPath_);
@@ -322,6 +326,7 @@ void frmDebug::noteBytes(const std::string& text) {
     if (text.empty())
         return;
     lastByte_ = clock_.monotonicNow();
+    bytesHeard_ += text.size();
     lastWasLineFeed_ = text.back() == '\n';
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -157,6 +158,8 @@ private:
     // The serial port was open and its device went away; reported once until it is back.
     bool serialLost_ = false;
     Outcome outcome_ = Outcome::NotSent;
+    // Every byte the link has brought, counted: a command that heard none was met by silence.
+    std::uint64_t bytesHeard_ = 0;
     std::string failure_;
     bool quietReopen_ = false;
     bool reopening_ = false;

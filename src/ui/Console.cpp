@@ -65,6 +65,12 @@ QString readingText(const std::string& category, std::int16_t card, std::int16_t
     return QStringLiteral("Reading the frame\u2026\n%1 %2 of %3").arg(noun).arg(card).arg(count);
 }
 
+std::string outageText(const std::string& reason) {
+    return "The link to the frame controller is lost: " + reason +
+           ".\n\nPolling stops and commands are refused until the controller answers again; "
+           "the console tries again by itself.";
+}
+
 bool recordValid(const clsQuorvelBoard* record) {
     return record && record->isBoardValid();
 }
@@ -380,8 +386,6 @@ void Console::linkChanged(const LinkStatus& status) {
         tree_->setLinkUp(status.state != LinkState::Lost);
     if (status.state == LinkState::Lost && !wasLost && started_)
         tellOutage(status);
-    if (status.state != LinkState::Lost && outageBox_)
-        outageBox_->close();
 }
 
 void Console::showLinkState() {
@@ -407,20 +411,13 @@ void Console::showLinkState() {
 // One notice per outage: a box in "boxes" mode, which holds nothing (polling has stopped with
 // the link anyway); in "notify" mode the event history and the desktop notification tell.
 void Console::tellOutage(const LinkStatus& status) {
-    if (alertMode_ != AlertMode::Boxes || outageBox_)
+    if (alertMode_ != AlertMode::Boxes)
         return;
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, QString::fromUtf8(kProgramTitle),
-        QStringLiteral("The link to the frame controller is lost: %1.\n\nPolling stops and "
-                       "commands are refused until the controller answers again; the console "
-                       "tries again by itself.")
-            .arg(QString::fromStdString(status.reason)),
-        QMessageBox::Ok, main_.get());
-    box->setObjectName(QStringLiteral("boxOutage"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    outageBox_ = box;
-    box->show();
+    engine::PromptBox box;
+    box.message = outageText(status.reason);
+    box.icon = PromptIcon::Exclamation;
+    box.title = kProgramTitle;
+    presenter_->present(box, [](int) {});
 }
 
 void Console::linkOpened() {

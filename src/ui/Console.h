@@ -217,7 +217,6 @@ private:
     QPointer<frmCOMSelect> dialog_;
     QPointer<frmTree> tree_;
     QPointer<QProgressDialog> progress_;
-    QPointer<QMessageBox> outageBox_;
     std::unique_ptr<WindowContext> context_;
     bool silent_ = false;
     bool started_ = false;

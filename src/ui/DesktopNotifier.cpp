@@ -31,7 +31,7 @@ void DesktopNotifier::heard(const EventEntry& entry) {
     if (!mainWindow_.isMinimized() && mainWindow_.isActiveWindow())
         return;
     if (pending_.empty())
-        QTimer::singleShot(0, this, &DesktopNotifier::flush);
+        QTimer::singleShot(gatherMs_, this, &DesktopNotifier::flush);
     pending_.push_back(entry.card);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A system notification when a card goes offline while the operator is not looking at the
 // console (main window minimised or not the active window). Offline events that arrive
-// together (a storm, or while a modal box is open) become one notification. Without a system
-// tray (a bare X server, the offscreen platform) it stays quiet.
+// together (a storm polled over a few ticks, or while a box holds the poll cycle) become one
+// notification. Without a system tray (a bare X server, the offscreen platform) it stays
+// quiet.
 
 #include "monitor/clsEventRecorder.h"
 
@@ -28,6 +29,9 @@ public:
 
     // Where notifications go; the system tray unless replaced (tests).
     void setSink(Sink sink) { sink_ = std::move(sink); }
+    // How long offline events are gathered into one notification, from the first.
+    static constexpr int kGatherMs = 2000;
+    void setGatherTime(int milliseconds) { gatherMs_ = milliseconds; }
     // Whether the desktop has a tray to notify through.
     static bool trayAvailable();
 
@@ -41,6 +45,7 @@ private:
     int subscription_ = 0;
     Sink sink_;
     std::vector<std::string> pending_;
+    int gatherMs_ = kGatherMs;
     QSystemTrayIcon* tray_ = nullptr;
 };
 

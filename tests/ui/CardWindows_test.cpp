@@ -176,7 +176,7 @@ TEST_F(CardWindowsRunning, AWindowWhoseCardARebuildRemovedShowsInvalidAndSendsNo
     ASSERT_NE(output, nullptr);
     run.drill("slots output 2");
     main().mnuReinitialize->trigger();
-    main().timUpdate.stop(); // the inventory starts the poll timer again
+    run.sync();
     ASSERT_EQ(inventory().outputCard(3), nullptr);
     received();
     run.prompt.answers.assign({PromptAnswer::Yes, PromptAnswer::Yes});

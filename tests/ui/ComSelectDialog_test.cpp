@@ -1,4 +1,5 @@
 #include "common/SettingsStore.h"
+#include "link/clsConnectionData.h"
 #include "support/Fakes.h"
 #include "ui/frmCOMSelect.h"
 
@@ -38,8 +39,13 @@ public:
 struct DialogFixture {
     explicit DialogFixture(MemorySettingsStore& s)
         : dialog(
-              s, prompt, host, [this] { ++ended; },
-              [](int port) { return "/dev/ttyS" + std::to_string(port - 1); }) {}
+              s, prompt,
+              // The sequence runs at once here; in the console the frame engine runs it.
+              [this, &s](const ComSelectFields& fields, std::function<void(bool)> done) {
+                  clsConnectionData data(s);
+                  done(runConnect(fields, data, host, prompt));
+              },
+              [this] { ++ended; }, [](int port) { return "/dev/ttyS" + std::to_string(port - 1); }) {}
     FakePrompt prompt;
     ActiveHost host;
     int ended = 0;

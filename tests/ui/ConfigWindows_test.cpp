@@ -52,7 +52,8 @@ struct ConfigFixture {
     }
     // Asks the frame directly, over the console's own link.
     std::string ask(const std::string& command) {
-        return run.console->channel().SendDEBUGCmd(command);
+        return run.onEngine(
+            [command](engine::FrameWorker& w) { return w.link().SendDEBUGCmd(command); });
     }
     // Runs action from inside the next yield of a handler.
     void duringTheNextYield(std::function<void()> action) {

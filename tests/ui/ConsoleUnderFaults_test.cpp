@@ -1,13 +1,15 @@
 // The console, running as the operator runs it, against the simulated frame while its fault
 // drills break the link: late, trickled, split and missing replies, dropped sessions,
-// garbage, a storm of cards going offline, log files that cannot be written, a serial device
-// that goes away, and the main window closed while the link is busy. What went over the link
-// is read back from the simulator's command log.
+// garbage, a storm of cards going offline, a silent controller, log files that cannot be
+// written, a serial device that goes away, and the main window closed while the link is busy.
+// What went over the link is read back from the simulator's command log.
 
 #include "model/clsQuorvelBoard.h"
 #include "ui/RunningConsole.h"
 
 #include <QAction>
+#include <QPalette>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -110,12 +112,19 @@ protected:
 
     // Ticks through the restart step that ends the current round.
     void runRound() {
-        clsPollCycle& cycle = run.console->pollCycle();
-        for (int i = 0; i < 200 && cycle.pollStep() != 8; ++i)
+        for (int i = 0; i < 200 && run.pollStep() != 8; ++i)
             run.tickRounds(1);
-        ASSERT_EQ(cycle.pollStep(), 8);
+        ASSERT_EQ(run.pollStep(), 8);
         run.tickRounds(1);
-        ASSERT_EQ(cycle.pollStep(), 0);
+        ASSERT_EQ(run.pollStep(), 0);
+    }
+    // The boxes that are not the one outage notice.
+    std::vector<std::string> cardBoxes() {
+        std::vector<std::string> out;
+        for (const auto& m : run.prompt.messages())
+            if (m.rfind("The link to the frame controller is lost", 0) != 0)
+                out.push_back(m);
+        return out;
     }
 
     void tickUntilAllPresentAreValid() {
@@ -127,7 +136,9 @@ protected:
 };
 
 // Each reply 6 s late, past the 5 s silence timeout. Cards whose own reply was missing may go
-// offline; no card ever takes another's reply, and absent cards never come online.
+// offline; no card ever takes another's reply, and absent cards never come online. The
+// controller is heard all along (each late reply arrives while the next command waits), so
+// the link itself stays up.
 TEST_F(ConsoleUnderFaults, LateRepliesNeverMarkTheWrongCard) {
     ASSERT_EQ(run.drill("delay 6000"), "OK");
     for (int tick = 0; tick < 6; ++tick) {
@@ -137,6 +148,7 @@ TEST_F(ConsoleUnderFaults, LateRepliesNeverMarkTheWrongCard) {
         for (const auto& name : valid)
             EXPECT_TRUE(present.count(name)) << name << " is absent but came online";
     }
+    EXPECT_EQ(run.console->link().state, LinkState::Connected);
     ASSERT_EQ(run.drill("delay 0"), "OK");
     tickUntilAllPresentAreValid();
     run.tickRounds(60);
@@ -165,8 +177,9 @@ TEST_F(ConsoleUnderFaults, ADroppedSessionIsReopenedWithoutACardGoingOffline) {
         EXPECT_EQ(sent[i].rfind("telnet:2 ", 0), 0U) << sent[i];
 }
 
-// Every output card goes offline at once. The boxes come one at a time: a tick delivered
-// while a box is open (its nested event loop) does nothing, and no card is polled twice.
+// Every output card goes offline at once. The boxes come one at a time: while the operator
+// reads one, the engine waits for the answer and nothing goes to the frame, and no card is
+// polled twice.
 TEST_F(ConsoleUnderFaults, AnOfflineStormRaisesOneBoxAtATimeAndRecovers) {
     const std::int16_t outputs = run.console->inventory().outputCount();
     int open = 0;
@@ -175,7 +188,7 @@ TEST_F(ConsoleUnderFaults, AnOfflineStormRaisesOneBoxAtATimeAndRecovers) {
     run.prompt.onBox = [&](const testing::PromptRecord&) {
         deepest = std::max(deepest, ++open);
         const std::size_t before = run.commandLog().size();
-        run.tickRounds(3); // timer ticks arriving while the operator reads the box
+        QTest::qWait(300); // the operator reads the box; the console runs meanwhile
         sentDuringBoxes += run.commandLog().size() - before;
         --open;
     };
@@ -199,27 +212,42 @@ TEST_F(ConsoleUnderFaults, AnOfflineStormRaisesOneBoxAtATimeAndRecovers) {
     EXPECT_EQ(run.prompt.boxes.size(), static_cast<std::size_t>(outputs));
 }
 
-// A controller that answers nothing: each command returns after the silence timeout, each
-// polled card goes offline once, and polling resumes when the controller answers again.
-TEST_F(ConsoleUnderFaults, SilenceCostsEachCommandItsTimeoutAndPollingResumes) {
+// A controller that answers nothing: each command returns after the silence timeout; after
+// two the link is lost, once, and nothing more goes out but the attempts. No card goes
+// offline for it and no event is made of the replies that never came; when the controller
+// answers again polling resumes and nothing that did not change is announced again.
+TEST_F(ConsoleUnderFaults, SilenceIsALinkFaultNotACardFault) {
+    const std::size_t eventsBefore = run.console->events().size();
     const std::size_t from = run.commandLog().size();
     ASSERT_EQ(run.drill("silent on"), "OK");
     run.tickRounds(4);
     const std::vector<double> times = commandTimesSince(run, from);
-    ASSERT_GE(times.size(), 2U);
-    for (std::size_t i = 1; i < times.size(); ++i) {
-        EXPECT_GE(times[i] - times[i - 1], 4.9); // the silence timeout, not less
-        EXPECT_LT(times[i] - times[i - 1], 9.0); // and not twice it
-    }
-    const std::size_t boxes = run.prompt.boxes.size();
-    EXPECT_GE(boxes, 1U);
+    ASSERT_EQ(times.size(), 2U);
+    EXPECT_GE(times[1] - times[0], 4.9); // the silence timeout, not less
+    EXPECT_LT(times[1] - times[0], 9.0); // and not twice it
+    EXPECT_EQ(run.console->link().state, LinkState::Lost);
+    EXPECT_EQ(validCards(run), present);
+    EXPECT_TRUE(cardBoxes().empty()) << cardBoxes().front();
     const auto messages = run.prompt.messages();
-    const std::set<std::string> distinct(messages.begin(), messages.end());
-    EXPECT_EQ(distinct.size(), boxes); // once per card
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].find("the controller has stopped answering"), std::string::npos);
+    EXPECT_FALSE(run.console->tree()->linkUp());
 
     ASSERT_EQ(run.drill("silent off"), "OK");
-    tickUntilAllPresentAreValid();
+    ASSERT_TRUE(run.waitForLink());
+    runRound();
+    runRound();
+    EXPECT_EQ(validCards(run), present);
     expectOwnReplies(run);
+    EXPECT_EQ(run.prompt.boxes.size(), 1U) << run.prompt.messages().back();
+    // The history holds the outage and its end, and nothing made of silence.
+    std::vector<std::string> texts;
+    for (const auto& e : run.console->events().entries())
+        if (e.sequence > eventsBefore)
+            texts.push_back(eventCategoryText(e.category) + ": " + e.text);
+    ASSERT_EQ(texts.size(), 2U) << texts.back();
+    EXPECT_EQ(texts[0].rfind("Link: The link to the frame controller is lost", 0), 0U);
+    EXPECT_EQ(texts[1], "Link: The link to the frame controller is back.");
 }
 
 // Garbage between replies, echoed commands and replies without their prompt: nothing
@@ -240,7 +268,7 @@ TEST_F(ConsoleUnderFaults, GarbageEchoAndTruncatedRepliesOnlyCostThePollTheyHit)
 // A reply that trickles in a character at a time is cut at the whole-command limit (made
 // short here): no command waits longer.
 TEST_F(ConsoleUnderFaults, ATrickleNeverHoldsACommandPastTheCeiling) {
-    run.console->channel().channel().setCommandCeiling(1500ms);
+    run.onEngine([](engine::FrameWorker& w) { w.channel().setCommandCeiling(1500ms); });
     const std::size_t from = run.commandLog().size();
     ASSERT_EQ(run.drill("trickle 100"), "OK");
     run.tickRounds(4);
@@ -274,6 +302,7 @@ TEST_F(ConsoleUnderFaults, AnUnwritableLogFileIsReportedAndNothingElseBreaks) {
     run.console->logging()->simpleLog(true);
     run.console->logging()->setOutputsToLog("ALL");
     run.files.failing[log.simpleFilePath()] = true;
+    run.console->loggingChanged();
 
     ASSERT_EQ(run.drill("offline output 2"), "OK");
     ASSERT_TRUE(run.tickUntil([&] { return run.colour("OC2") == kSilver; }));
@@ -288,41 +317,50 @@ TEST_F(ConsoleUnderFaults, AnUnwritableLogFileIsReportedAndNothingElseBreaks) {
     tickUntilAllPresentAreValid();
 }
 
-// Closing the main window: polling stops before the verbose-on character, so it is the
-// last thing the controller hears, and a tick already queued sends nothing after it.
-TEST_F(ConsoleUnderFaults, ClosingTheMainWindowSendsVerboseOnLast) {
-    ui::mdiMain& main = run.console->main();
-    main.timUpdate.start();
-    main.close();
-    EXPECT_FALSE(main.timUpdate.isActive());
-    main.timUpdate_Timer();
-    // A query of our own after it: the controller has read everything before its answer.
-    ASSERT_FALSE(run.console->channel().SendDEBUGCmd("AC").empty());
-    const auto log = run.commandLog();
-    ASSERT_GE(log.size(), 2U);
-    EXPECT_EQ(log[log.size() - 2].command, kVerboseOn);
-    EXPECT_EQ(log.back().command, "AC");
+// The commands the controller received since a point, once it has read what was sent.
+std::vector<std::string> settledCommandsSince(RunningConsole& run, std::size_t from) {
+    std::vector<std::string> sent;
+    // The simulator reads on its own thread: what the engine wrote may take a moment.
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(50);
+        sent = commandsSince(run, from);
+    }
+    return sent;
 }
 
-// A close that arrives while "&Reinitialize" reads the frame waits for the inventory to end.
-TEST_F(ConsoleUnderFaults, ClosingDuringTheInventoryWaitsForIt) {
-    ui::mdiMain& main = run.console->main();
+// Closing the main window: the verbose-on character is the last thing the controller hears,
+// and nothing is polled after it.
+TEST_F(ConsoleUnderFaults, ClosingTheMainWindowSendsVerboseOnLast) {
     const std::size_t from = run.commandLog().size();
-    QTimer::singleShot(0, &main, [&main] { main.close(); });
+    run.console->engine().setAutomaticPolling(true);
+    QTest::qWait(500); // polling on its own timer
+    run.console->main().close();
+    const auto sent = settledCommandsSince(run, from);
+    ASSERT_GE(sent.size(), 2U);
+    EXPECT_EQ(sent.back(), "telnet:1 " + kVerboseOn);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "telnet:1 " + kVerboseOn), 1);
+}
+
+// A close that arrives while "&Reinitialize" reads the frame ends it at once: the commands it
+// had left are not sent, and verbose-on is still the last thing the controller hears.
+TEST_F(ConsoleUnderFaults, ClosingDuringTheInventoryEndsItAndSendsVerboseOnLast) {
+    ui::mdiMain& main = run.console->main();
+    ASSERT_EQ(run.drill("delay 20"), "OK"); // an inventory long enough to be closed inside
+    const std::size_t from = run.commandLog().size();
     main.mnuReinitialize->trigger();
-    EXPECT_FALSE(main.timUpdate.isActive());
-    main.timUpdate_Timer();
-    ASSERT_FALSE(run.console->channel().SendDEBUGCmd("AC").empty());
-    const auto sent = commandsSince(run, from);
-    ASSERT_GE(sent.size(), 4U);
-    const auto firstVerboseOn = std::find(sent.begin(), sent.end(), "telnet:1 " + kVerboseOn);
-    ASSERT_NE(firstVerboseOn, sent.end()) << "the close was never carried out";
-    EXPECT_EQ(firstVerboseOn, sent.end() - 2) << "sent mid-inventory or polled after";
-    EXPECT_NE(std::find(sent.begin(), firstVerboseOn, "telnet:1 FT"), firstVerboseOn);
+    QTest::qWait(200);
+    const auto began = std::chrono::steady_clock::now();
+    main.close();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+    const auto sent = settledCommandsSince(run, from);
+    ASSERT_GE(sent.size(), 2U);
+    EXPECT_EQ(sent.back(), "telnet:1 " + kVerboseOn);
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "telnet:1 FT"), sent.end())
+        << "the inventory went on to its end";
 }
 
 // The serial link's device goes away (the simulator closes its pseudo-terminal): the
-// operator is told once, and ticks return at once instead of waiting on a dead port.
+// operator is told once, why, and ticks return at once instead of waiting on a dead port.
 TEST(ConsoleSerialDevice, ADeviceThatGoesAwayIsReportedOnceAndDoesNotHoldTheTicks) {
     RunningConsole run(demoFrame());
     ASSERT_TRUE(run.startSerial());
@@ -331,9 +369,11 @@ TEST(ConsoleSerialDevice, ADeviceThatGoesAwayIsReportedOnceAndDoesNotHoldTheTick
     run.tickRounds(20);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
     const auto messages = run.prompt.messages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(),
-                         "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM7"),
-              1);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].find("DEBUG Serial COM Port Error.\rUnable to open DEBUG COM7"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(run.console->link().state, LinkState::Lost);
 }
 
 } // namespace

@@ -275,13 +275,15 @@ TEST(DesktopNotification, NamesTheCardsThatWentOfflineWhileTheConsoleWasNotWatch
     f.run.console->notifier().setSink([&](const QString& title, const QString& message) {
         shown.push_back(title.toStdString() + ": " + message.toStdString());
     });
+    f.run.console->notifier().setGatherTime(400);
     ui::mdiMain& main = f.run.console->main();
 
     main.showMinimized();
     f.run.drill("offline output 2");
     f.run.drill("offline matrix 1");
     ASSERT_TRUE(f.run.tickUntil([&] { return !f.valid("OUTPUT", 2) && !f.valid("MATRIX", 1); }));
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 2000));
+    QTest::qWait(500);
     EXPECT_EQ(shown,
               std::vector<std::string>{"Tessivar: 2 cards have gone offline: Output 2, Matrix 1"});
 
@@ -289,7 +291,7 @@ TEST(DesktopNotification, NamesTheCardsThatWentOfflineWhileTheConsoleWasNotWatch
     shown.clear();
     f.run.drill("online output 2");
     ASSERT_TRUE(f.run.tickUntil([&] { return f.valid("OUTPUT", 2); }));
-    QCoreApplication::processEvents();
+    QTest::qWait(500);
     EXPECT_TRUE(shown.empty());
 
     main.showNormal();

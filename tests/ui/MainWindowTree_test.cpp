@@ -24,7 +24,7 @@ using testing::FakePrompt;
 // A main window with the tree over a small inventory: inputs 1 and 3 valid, input 2 not;
 // and stand-in windows for the kinds the tree opens, counting how often each is created.
 struct TreeFixture {
-    TreeFixture() : main(channel, prompt) {
+    TreeFixture() : main(prompt) {
         main.resize(1000, 700);
         ui::frmTree::Source source;
         source.read = [] {
@@ -69,7 +69,6 @@ struct TreeFixture {
         return a ? a->windowTitle() : QString();
     }
 
-    FakeCommandChannel channel;
     FakePrompt prompt;
     ui::mdiMain main;
     ui::frmTree* tree = nullptr;
@@ -155,9 +154,8 @@ TEST(NavigationTree, ChildWindowsFillTheAreaRightOfTheTree) {
 }
 
 TEST(MainWindow, MenusInOrderAndTheWatchdogItemsThreeStates) {
-    FakeCommandChannel channel;
     FakePrompt prompt;
-    ui::mdiMain main(channel, prompt);
+    ui::mdiMain main(prompt);
     EXPECT_EQ(main.windowTitle(), "Quorvel Tessivar");
     QStringList titles;
     for (QAction* a : main.menuBar()->actions())
@@ -187,51 +185,29 @@ TEST(MainWindow, MenusInOrderAndTheWatchdogItemsThreeStates) {
     }
 }
 
-TEST(MainWindow, CloseTurnsVerboseOnButExitDoesNot) {
-    FakeCommandChannel channel;
+// Closing hands the end to the console (the frame engine sends verbose-on), once; "&Exit"
+// ends the program at once without it.
+TEST(MainWindow, CloseEndsThroughTheConsoleOnceAndExitAtOnce) {
     FakePrompt prompt;
-    ui::mdiMain main(channel, prompt);
+    ui::mdiMain main(prompt);
     int ended = 0;
+    int closed = 0;
     ui::mdiMain::Actions actions;
     actions.endProgram = [&] { ++ended; };
+    actions.close = [&] { ++closed; };
     main.setActions(actions);
     main.mnuExit->trigger();
     EXPECT_EQ(ended, 1);
-    EXPECT_TRUE(channel.commands.empty());
+    EXPECT_EQ(closed, 0);
     main.show();
     main.close();
-    EXPECT_EQ(channel.commands, std::vector<std::string>{"\x16"});
-}
-
-TEST(MainWindow, PollTicksWaitForTheSharedObjectsAndNeverNest) {
-    FakeCommandChannel channel;
-    FakePrompt prompt;
-    ui::mdiMain main(channel, prompt);
-    int ticks = 0;
-    ui::mdiMain::Actions actions;
-    // A tick whose modal box lets the next timer event through.
-    actions.pollTick = [&] {
-        ++ticks;
-        main.timUpdate_Timer();
-    };
-    main.setActions(actions);
-    main.timUpdate_Timer(); // started by the inventory before the log objects exist
-    EXPECT_EQ(ticks, 0);
-    main.setPollReady(true);
-    main.timUpdate_Timer();
-    EXPECT_EQ(ticks, 1);
-    main.setLinkBusy(true); // the inventory of "&Reinitialize" is talking to the frame
-    main.timUpdate_Timer();
-    EXPECT_EQ(ticks, 1);
-    main.setLinkBusy(false);
-    main.timUpdate_Timer();
-    EXPECT_EQ(ticks, 2);
+    main.close();
+    EXPECT_EQ(closed, 1);
 }
 
 TEST(MainWindow, KeptWindowsAreReusedAfterTheOperatorClosedThem) {
-    FakeCommandChannel channel;
     FakePrompt prompt;
-    ui::mdiMain main(channel, prompt);
+    ui::mdiMain main(prompt);
     main.resize(800, 600);
     main.show();
     int created = 0;
@@ -261,9 +237,8 @@ TEST(MainWindow, KeptWindowsAreReusedAfterTheOperatorClosedThem) {
 // The about box stands apart from the child windows; asking for it again brings the open one
 // forward instead of stacking a second copy.
 TEST(MainWindow, AboutBoxIsOneSeparateWindow) {
-    FakeCommandChannel channel;
     FakePrompt prompt;
-    ui::mdiMain main(channel, prompt);
+    ui::mdiMain main(prompt);
     main.show();
     auto openAbouts = [] {
         QList<QWidget*> found;

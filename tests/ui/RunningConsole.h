@@ -6,9 +6,7 @@
 #include "common/Clock.h"
 #include "common/SettingsStore.h"
 #include "common/TimeFormatter.h"
-#include "link/frmDebug.h"
-#include "platform/QtSerialPort.h"
-#include "platform/QtTelnetClient.h"
+#include "engine/FrameWorker.h"
 #include "sim/FrameSimulator.h"
 #include "support/Fakes.h"
 #include "ui/Console.h"
@@ -18,11 +16,15 @@
 
 #include <QColor>
 #include <QFile>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -39,17 +41,7 @@ public:
     explicit RunningConsole(const std::string& frameJson)
         : sim_(sim::FrameSimulator::fromJson(frameJson)) {
         ui::Console::Services services{
-            store,
-            prompt,
-            files,
-            clock,
-            formatter,
-            [this] {
-                return std::make_unique<frmDebug>(std::make_unique<QtSerialPort>(store),
-                                                  std::make_unique<QtTelnetClient>(), prompt, clock,
-                                                  files);
-            },
-            [](int) { return std::string(); },
+            store,   prompt,  files, clock, formatter, [](int) { return std::string(); },
             [this] { ++ended; },
         };
         console = std::make_unique<ui::Console>(services);
@@ -76,29 +68,85 @@ public:
         return startWith(target);
     }
 
+    // Connects as --connect does without the dialog; true once the main window is up. The
+    // poll cycle then ticks only when the test says so.
     bool startWith(const ConnectTarget& target) {
         ui::StartOptions options;
         options.connect = target;
         options.silentConnect = true;
         options.showSplash = false;
-        const bool started = console->Main(options);
-        // Ticks are driven by the test, one at a time.
-        console->main().timUpdate.stop();
-        return started;
+        console->engine().start();
+        console->engine().setAutomaticPolling(false);
+        console->Main(options);
+        (void)QTest::qWaitFor(
+            [&] {
+                return console->isStarted() ||
+                       (console->dialog() && console->dialog()->isVisible() &&
+                        !console->dialog()->connecting());
+            },
+            30000);
+        sync();
+        return console->isStarted();
+    }
+
+    // Waits until the engine has done everything asked of it so far and what it told has
+    // reached the windows.
+    void sync() {
+        bool idle = false;
+        console->engine().whenIdle([&idle] { idle = true; });
+        const bool reached = QTest::qWaitFor([&idle] { return idle; }, 60000);
+        EXPECT_TRUE(reached) << "the frame engine did not come back";
+    }
+    // Runs f on the engine's thread with its objects and hands its result back here.
+    template <typename F> auto onEngine(F f) {
+        using R = std::invoke_result_t<F&, engine::FrameWorker&>;
+        engine::FrameEngine* e = &console->engine();
+        if constexpr (std::is_void_v<R>) {
+            e->toEngine([f](engine::FrameWorker& w) mutable { f(w); });
+            sync();
+        } else {
+            std::optional<R> result;
+            e->toEngine([e, f, &result](engine::FrameWorker& w) mutable {
+                R value = f(w);
+                e->toView([&result, value] { result = value; });
+            });
+            sync();
+            return *result;
+        }
+    }
+    std::int16_t pollStep() {
+        return onEngine([](engine::FrameWorker& w) { return w.pollCycle().pollStep(); });
+    }
+    // Ticks, giving the link's attempts their time, until the engine says it is connected.
+    bool waitForLink(std::chrono::seconds within = std::chrono::seconds(40)) {
+        const auto until = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < until) {
+            tick();
+            if (console->link().state == LinkState::Connected)
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    // One step of the poll cycle, and what it told.
+    void tick() {
+        console->engine().pollOnce();
+        sync();
     }
 
     // Ticks until the condition holds; false when a few rounds of the cycle did not bring it.
     template <typename Condition> bool tickUntil(Condition condition) {
-        for (int tick = 0; tick < 200; ++tick) {
+        for (int round = 0; round < 200; ++round) {
             if (condition())
                 return true;
-            console->main().timUpdate_Timer();
+            tick();
         }
         return condition();
     }
     void tickRounds(int ticks) {
-        for (int tick = 0; tick < ticks; ++tick)
-            console->main().timUpdate_Timer();
+        for (int round = 0; round < ticks; ++round)
+            tick();
     }
 
     QColor colour(const std::string& key) {

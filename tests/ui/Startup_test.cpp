@@ -143,8 +143,9 @@ TEST(ConsoleStartup, ReinitializeRebuildsTheTreeFromTheNewInventory) {
     EXPECT_EQ(run.colour("IC8"), kSilver);
     ASSERT_EQ(run.drill("present input 8 on"), "OK");
     run.console->main().mnuReinitialize->trigger();
+    run.sync();
     EXPECT_EQ(run.colour("IC8"), kBlack);
-    EXPECT_TRUE(run.console->main().timUpdate.isActive());
+    EXPECT_TRUE(run.onEngine([](engine::FrameWorker& w) { return w.pollTimerActive(); }));
 
     run.console->main().mnuFrameType->trigger();
     ASSERT_EQ(run.prompt.boxes.size(), 1U);

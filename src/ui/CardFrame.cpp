@@ -31,9 +31,10 @@ void showLamp(LedIndicator* lamp, Lamp colour) {
         lamp->setOff();
 }
 
-CardFrame::CardFrame(WindowContext& context, std::unique_ptr<CardWindowCore> core)
-    : ChildWindow(context, QString::fromStdString(core->kind().windowKind)),
-      core_(std::move(core)) {
+CardFrame::CardFrame(WindowContext& context, const CardKind& kind, const MakeCore& make)
+    : ChildWindow(context, QString::fromStdString(kind.windowKind)), core_(make(frameCalls())) {
+    // Answers the frame sends back after a refresh are shown as they come.
+    core_->changed = [this] { render(); };
     setWindowTitle(q(core_->title()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
@@ -151,15 +152,13 @@ QHBoxLayout* CardFrame::makeButtons() {
     btnClearErrors = new QPushButton(QStringLiteral("Clear Errors"), this);
     btnClearErrors->setObjectName(QStringLiteral("btnClearErrors"));
     row->addWidget(btnClearErrors);
-    connect(btnClearErrors, &QPushButton::clicked, this,
-            [this] { guarded([this] { core_->clearErrors(); }); });
+    connect(btnClearErrors, &QPushButton::clicked, this, [this] { core_->clearErrors(); });
     if (core_->hasPowerButton()) {
         btnPower = new QPushButton(QStringLiteral("Power"), this);
         btnPower->setObjectName(QStringLiteral("btnPower"));
         row->addWidget(btnPower);
-        // The dialog's boxes run nested event loops; a close meanwhile waits for its end.
-        connect(btnPower, &QPushButton::clicked, this,
-                [this] { guarded([this] { core_->power(); }); });
+        // The questions are asked while the frame waits for them; the window does not.
+        connect(btnPower, &QPushButton::clicked, this, [this] { core_->power(); });
     }
     row->addStretch(1);
     return row;

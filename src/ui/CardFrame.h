@@ -9,6 +9,7 @@
 
 #include <QLabel>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,9 @@ class VIndicator;
 class CardFrame : public ChildWindow {
     Q_OBJECT
 public:
-    CardFrame(WindowContext& context, std::unique_ptr<CardWindowCore> core);
+    // The core is made once the window exists, with the window's own calls to the frame.
+    using MakeCore = std::function<std::unique_ptr<CardWindowCore>(IFrameCalls& calls)>;
+    CardFrame(WindowContext& context, const CardKind& kind, const MakeCore& make);
 
     CardWindowCore& core() { return *core_; }
     // The console's voltage label table.
@@ -100,13 +103,18 @@ private:
 void showLamp(LedIndicator* lamp, Lamp colour);
 
 // The core of a card window whose rails have labels, for the card in selectedCardNumber.
-template <typename Core> std::unique_ptr<CardWindowCore> labelledCard(WindowContext& c) {
-    return std::make_unique<Core>(c.inventory, c.commands, c.prompt, CardFrame::voltages(c),
-                                  c.selectedCardNumber);
+template <typename Core> CardFrame::MakeCore labelledCard(WindowContext& c) {
+    const clsVoltages& voltages = CardFrame::voltages(c);
+    const std::int16_t card = c.selectedCardNumber;
+    return [&c, &voltages, card](IFrameCalls& calls) {
+        return std::make_unique<Core>(c.inventory, calls, voltages, card);
+    };
 }
 // The same for a card without rail labels.
-template <typename Core> std::unique_ptr<CardWindowCore> unlabelledCard(WindowContext& c) {
-    return std::make_unique<Core>(c.inventory, c.commands, c.prompt, c.selectedCardNumber);
+template <typename Core> CardFrame::MakeCore unlabelledCard(WindowContext& c) {
+    const std::int16_t card = c.selectedCardNumber;
+    return
+        [&c, card](IFrameCalls& calls) { return std::make_unique<Core>(c.inventory, calls, card); };
 }
 
 } // namespace tessivar::ui

@@ -1,5 +1,6 @@
 #include "ui/ChildWindow.h"
 
+#include "monitor/FrameCalls.h"
 #include "ui/mdiMain.h"
 
 #include <QCloseEvent>
@@ -17,6 +18,12 @@ ChildWindow::ChildWindow(WindowContext& context, const QString& kind, QWidget* p
     connect(&tmrUpdate, &QTimer::timeout, this, &ChildWindow::tick);
     if (QMdiArea* area = context_.main.area())
         connect(area, &QMdiArea::subWindowActivated, this, &ChildWindow::onActivation);
+}
+
+IFrameCalls& ChildWindow::frameCalls() {
+    if (!calls_)
+        calls_ = context_.frameCalls();
+    return *calls_;
 }
 
 QMdiSubWindow* ChildWindow::subWindow() const {

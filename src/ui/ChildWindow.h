@@ -10,12 +10,14 @@
 // has returned, so no handler ever continues on a destroyed window. Handlers that yield ask
 // isClosing() afterwards and stop.
 
+#include "monitor/FrameCalls.h"
 #include "ui/WindowContext.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QMdiSubWindow;
 
@@ -35,6 +37,10 @@ public:
     bool isLoaded() const { return loaded_; }
     // The operator closed the window while one of its handlers was running.
     bool isClosing() const { return closePending_; }
+
+    // The window's own calls to the frame engine, made on first use. They live as long as
+    // the window: what is still under way when it closes reaches nothing.
+    IFrameCalls& frameCalls();
 
     // Runs an operator action (or any handler) so that a close during it waits for its end.
     void guarded(const std::function<void()>& action);
@@ -70,6 +76,7 @@ private:
     void onActivation(QMdiSubWindow* window);
     void finishClose();
 
+    std::unique_ptr<IFrameCalls> calls_;
     int busy_ = 0;
     bool inTick_ = false;
     bool loaded_ = false;

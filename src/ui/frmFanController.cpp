@@ -8,7 +8,8 @@
 namespace tessivar::ui {
 
 frmFanController::frmFanController(WindowContext& context)
-    : CardFrame(context, unlabelledCard<tessivar::frmFanController>(context)),
+    : CardFrame(context, tessivar::frmFanController::cardKind(),
+                unlabelledCard<tessivar::frmFanController>(context)),
       card_(static_cast<tessivar::frmFanController*>(&core())) {
     auto* state = new QGroupBox(QStringLiteral("Controller"), this);
     auto* stateGrid = new QGridLayout(state);

@@ -8,7 +8,8 @@
 namespace tessivar::ui {
 
 frmInputCard::frmInputCard(WindowContext& context)
-    : CardFrame(context, labelledCard<tessivar::frmInputCard>(context)),
+    : CardFrame(context, tessivar::frmInputCard::cardKind(),
+                labelledCard<tessivar::frmInputCard>(context)),
       card_(static_cast<tessivar::frmInputCard*>(&core())) {
     const auto& order = tessivar::frmInputCard::kRailOrder;
     layOutFrame({makeRailPanel({order.begin(), order.end()})}, cardBoxes());

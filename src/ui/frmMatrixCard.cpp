@@ -5,7 +5,8 @@
 namespace tessivar::ui {
 
 frmMatrixCard::frmMatrixCard(WindowContext& context)
-    : CardFrame(context, labelledCard<tessivar::frmMatrixCard>(context)),
+    : CardFrame(context, tessivar::frmMatrixCard::cardKind(),
+                labelledCard<tessivar::frmMatrixCard>(context)),
       card_(static_cast<tessivar::frmMatrixCard*>(&core())) {
     frm64x64 = makeRailPanel(tessivar::frmMatrixCard::railOrderOf(false));
     frm64x64->setObjectName(QStringLiteral("frm64x64"));

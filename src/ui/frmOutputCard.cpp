@@ -14,7 +14,8 @@
 namespace tessivar::ui {
 
 frmOutputCard::frmOutputCard(WindowContext& context)
-    : CardFrame(context, labelledCard<tessivar::frmOutputCard>(context)),
+    : CardFrame(context, tessivar::frmOutputCard::cardKind(),
+                labelledCard<tessivar::frmOutputCard>(context)),
       card_(static_cast<tessivar::frmOutputCard*>(&core())) {
     const auto& order = tessivar::frmOutputCard::kRailOrder;
     std::vector<Box> boxes = cardBoxes();

@@ -5,9 +5,8 @@
 namespace tessivar::ui {
 
 frmOutputOption::frmOutputOption(WindowContext& context)
-    : CardFrame(context, std::make_unique<tessivar::frmOutputOption>(
-                             context.inventory, context.commands, context.prompt, voltages(context),
-                             context.selectedCardNumber)) {
+    : CardFrame(context, tessivar::frmOutputOption::cardKind(),
+                labelledCard<tessivar::frmOutputOption>(context)) {
     const auto& order = tessivar::frmOutputOption::kRailOrder;
     layOutFrame({makeRailPanel({order.begin(), order.end()})}, cardBoxes());
 }

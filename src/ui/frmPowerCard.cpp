@@ -8,9 +8,8 @@
 namespace tessivar::ui {
 
 frmPowerCard::frmPowerCard(WindowContext& context)
-    : CardFrame(context, std::make_unique<tessivar::frmPowerCard>(context.inventory,
-                                                                  context.commands, context.prompt,
-                                                                  context.selectedCardNumber)),
+    : CardFrame(context, tessivar::frmPowerCard::cardKind(),
+                unlabelledCard<tessivar::frmPowerCard>(context)),
       card_(static_cast<tessivar::frmPowerCard*>(&core())) {
     using Core = tessivar::frmPowerCard;
     auto* meterFrame = new QGroupBox(QStringLiteral("Power Supply Output Voltage"), this);

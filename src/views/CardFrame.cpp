@@ -3,6 +3,7 @@
 #include "commands/clsControllerCommands.h"
 #include "model/clsQuorvelBoard.h"
 #include "model/clsVoltages.h"
+#include "monitor/FrameCalls.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,10 +11,8 @@
 namespace tessivar {
 
 CardWindowCore::CardWindowCore(const CardKind& kind, clsCardInventory& inventory,
-                               clsControllerCommands& commands, IOperatorPrompt& prompt,
-                               std::int16_t cardNumber)
-    : card_(inventory, kind.category, cardNumber), commands_(commands), kind_(kind),
-      prompt_(prompt) {}
+                               IFrameCalls& calls, std::int16_t cardNumber)
+    : card_(inventory, kind.category, cardNumber), calls_(calls), kind_(kind) {}
 
 std::string CardWindowCore::title() const {
     return kind_.titlePrefix + std::to_string(card_.number());
@@ -22,16 +21,28 @@ std::string CardWindowCore::title() const {
 bool CardWindowCore::clearErrors() {
     if (!card_.exists())
         return false;
-    commands_.doClearErrors(kind_.clearCategory, card_.number());
+    sendToFrame(calls_, [category = kind_.clearCategory, card = card_.number()](FrameAccess& f) {
+        f.commands.doClearErrors(category, card);
+    });
     return true;
 }
 
-bool CardWindowCore::power() {
+bool CardWindowCore::power(std::function<void(bool)> sent) {
     // A card that is switched off does not answer and reads as not valid, yet it must be
     // possible to switch it on: only a card the inventory no longer has is refused.
     if (!hasPowerButton() || !card_.exists())
         return false;
-    return runPowerDialog(commands_, prompt_, kind_.powerLetter, card_.number(), kind_.questions);
+    callFrame(
+        calls_,
+        [letter = kind_.powerLetter, card = card_.number(),
+         questions = kind_.questions](FrameAccess& f) {
+            return runPowerDialog(f.commands, f.prompt, letter, card, questions);
+        },
+        [sent = std::move(sent)](bool done) {
+            if (sent)
+                sent(done);
+        });
+    return true;
 }
 
 void CardWindowCore::showErrors(const CardValues& v) {

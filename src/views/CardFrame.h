@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +20,9 @@
 namespace tessivar {
 
 class clsCardInventory;
-class clsControllerCommands;
 class clsQuorvelBoard;
 class clsVoltages;
-class IOperatorPrompt;
+class IFrameCalls;
 
 // A lamp's colour; nothing while it is off (before its first refresh).
 using Lamp = std::optional<Colour>;
@@ -55,11 +55,12 @@ struct CardKind {
 };
 
 // The common part of every card window: its card, its frame state, the common refresh steps
-// and the two actions.
+// and the two actions. The card is read from the records the window is given; what the
+// window sends goes to the frame through calls, and what comes back later is told through
+// changed.
 class CardWindowCore {
 public:
-    CardWindowCore(const CardKind& kind, clsCardInventory& inventory,
-                   clsControllerCommands& commands, IOperatorPrompt& prompt,
+    CardWindowCore(const CardKind& kind, clsCardInventory& inventory, IFrameCalls& calls,
                    std::int16_t cardNumber);
     virtual ~CardWindowCore() = default;
     CardWindowCore(const CardWindowCore&) = delete;
@@ -80,9 +81,13 @@ public:
     // sent for a card the inventory no longer has; false then.
     bool clearErrors();
     bool hasPowerButton() const { return !kind_.powerLetter.empty(); }
-    // "Power": the two-question dialog; nothing at all for a card that no longer exists.
-    // True when the switch command was sent.
-    bool power();
+    // "Power": the two-question dialog, run where the frame is; nothing at all for a card that
+    // no longer exists (false). sent is told whether the switch command went out.
+    bool power(std::function<void(bool sent)> sent = {});
+
+    // Told when something the window asked the frame for has come back and changed what it
+    // shows, after the refresh that asked for it.
+    std::function<void()> changed;
 
 protected:
     // The common steps; each takes the values of the record as this refresh read them.
@@ -99,13 +104,17 @@ protected:
     void showRailLamps(const clsQuorvelBoard* record, bool naRule);
     void blackenNaRails();
 
+    void tellChanged() {
+        if (changed)
+            changed();
+    }
+
     CardRef card_;
     CardFrameState frame_;
-    clsControllerCommands& commands_;
+    IFrameCalls& calls_;
 
 private:
     CardKind kind_;
-    IOperatorPrompt& prompt_;
 };
 
 // The record's sub type; the empty text for a card that no longer exists.

@@ -1,5 +1,9 @@
 #include "views/frmFanController.h"
 
+#include "link/CommandChannel.h"
+#include "monitor/FrameCalls.h"
+#include "monitor/clsCardInventory.h"
+
 #include "commands/CardCategories.h"
 #include "model/clsQuorvelBoard.h"
 
@@ -17,9 +21,9 @@ std::string frmFanController::titleFor(std::int16_t cardNumber) {
     return "Fan Controller " + std::to_string(cardNumber - (kFirstFanControllerSlot - 1));
 }
 
-frmFanController::frmFanController(clsCardInventory& inventory, clsControllerCommands& commands,
-                                   IOperatorPrompt& prompt, std::int16_t cardNumber)
-    : CardWindowCore(cardKind(), inventory, commands, prompt, cardNumber) {}
+frmFanController::frmFanController(clsCardInventory& inventory, IFrameCalls& calls,
+                                   std::int16_t cardNumber)
+    : CardWindowCore(cardKind(), inventory, calls, cardNumber) {}
 
 void frmFanController::load() {
     const clsQuorvelBoard* r = record();
@@ -62,9 +66,32 @@ void frmFanController::showControllerState() {
         active_ = kRed;
         return;
     }
-    r->getFanControllerInfo(cardNumber());
-    active_ = r->fanControllerActive() ? kGreen : kRed;
-    error_ = r->fanControllerError() ? kRed : kGreen;
+    if (stateAsked_)
+        return;
+    stateAsked_ = true;
+    // The answers land in the frame's own record; the copy this window reads is brought up to
+    // date before done runs.
+    callFrame(
+        calls_,
+        [slot = cardNumber()](FrameAccess& f) {
+            clsQuorvelBoard* live = f.inventory.powerCard(slot);
+            if (!live)
+                return false;
+            live->getFanControllerInfo(slot);
+            if (!f.channel.lastAnswered())
+                return false;
+            f.recordChanged(*live);
+            return true;
+        },
+        [this](bool read) {
+            stateAsked_ = false;
+            const clsQuorvelBoard* now = record();
+            if (!read || !now)
+                return;
+            active_ = now->fanControllerActive() ? kGreen : kRed;
+            error_ = now->fanControllerError() ? kRed : kGreen;
+            tellChanged();
+        });
 }
 
 } // namespace tessivar

@@ -15,8 +15,7 @@ public:
     static constexpr int kFans = 8;
 
     // cardNumber is the power slot, 18 or 19.
-    frmFanController(clsCardInventory& inventory, clsControllerCommands& commands,
-                     IOperatorPrompt& prompt, std::int16_t cardNumber);
+    frmFanController(clsCardInventory& inventory, IFrameCalls& calls, std::int16_t cardNumber);
 
     static const CardKind& cardKind();
     // "Fan Controller " + 1 for slot 18.
@@ -38,6 +37,7 @@ private:
     std::array<Lamp, kFans> fans_{};
     Lamp active_;
     Lamp error_;
+    bool stateAsked_ = false;
 };
 
 } // namespace tessivar

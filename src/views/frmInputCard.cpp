@@ -14,10 +14,9 @@ const CardKind& frmInputCard::cardKind() {
     return kind;
 }
 
-frmInputCard::frmInputCard(clsCardInventory& inventory, clsControllerCommands& commands,
-                           IOperatorPrompt& prompt, const clsVoltages& voltages,
-                           std::int16_t cardNumber)
-    : CardWindowCore(cardKind(), inventory, commands, prompt, cardNumber), voltages_(voltages) {}
+frmInputCard::frmInputCard(clsCardInventory& inventory, IFrameCalls& calls,
+                           const clsVoltages& voltages, std::int16_t cardNumber)
+    : CardWindowCore(cardKind(), inventory, calls, cardNumber), voltages_(voltages) {}
 
 void frmInputCard::load() {
     refresh();

@@ -15,8 +15,8 @@ public:
     // Rail lamps from left to right.
     static constexpr std::array<int, 4> kRailOrder{1, 4, 2, 3};
 
-    frmInputCard(clsCardInventory& inventory, clsControllerCommands& commands,
-                 IOperatorPrompt& prompt, const clsVoltages& voltages, std::int16_t cardNumber);
+    frmInputCard(clsCardInventory& inventory, IFrameCalls& calls, const clsVoltages& voltages,
+                 std::int16_t cardNumber);
 
     static const CardKind& cardKind();
 

@@ -16,10 +16,9 @@ bool frmMatrixCard::hasFourRails(const std::string& subType) {
     return subType == "HD128x128" || subType == "HD144x144" || subType == "HD72x72";
 }
 
-frmMatrixCard::frmMatrixCard(clsCardInventory& inventory, clsControllerCommands& commands,
-                             IOperatorPrompt& prompt, const clsVoltages& voltages,
-                             std::int16_t cardNumber)
-    : CardWindowCore(cardKind(), inventory, commands, prompt, cardNumber), voltages_(voltages) {}
+frmMatrixCard::frmMatrixCard(clsCardInventory& inventory, IFrameCalls& calls,
+                             const clsVoltages& voltages, std::int16_t cardNumber)
+    : CardWindowCore(cardKind(), inventory, calls, cardNumber), voltages_(voltages) {}
 
 std::vector<int> frmMatrixCard::railOrderOf(bool fourRails) {
     if (fourRails)

@@ -12,8 +12,8 @@ namespace tessivar {
 
 class frmMatrixCard : public CardWindowCore {
 public:
-    frmMatrixCard(clsCardInventory& inventory, clsControllerCommands& commands,
-                  IOperatorPrompt& prompt, const clsVoltages& voltages, std::int16_t cardNumber);
+    frmMatrixCard(clsCardInventory& inventory, IFrameCalls& calls, const clsVoltages& voltages,
+                  std::int16_t cardNumber);
 
     static const CardKind& cardKind();
     // The sub types that get the four-rail panel.

@@ -1,11 +1,15 @@
 #include "views/frmOutputCard.h"
 
 #include "commands/clsControllerCommands.h"
+#include "link/CommandChannel.h"
 #include "model/clsQuorvelBoard.h"
 #include "model/clsVoltages.h"
+#include "monitor/FrameCalls.h"
 #include "monitor/clsCardInventory.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace tessivar {
 
@@ -30,10 +34,9 @@ const CardKind& frmOutputCard::cardKind() {
     return kind;
 }
 
-frmOutputCard::frmOutputCard(clsCardInventory& inventory, clsControllerCommands& commands,
-                             IOperatorPrompt& prompt, const clsVoltages& voltages,
-                             std::int16_t cardNumber)
-    : CardWindowCore(cardKind(), inventory, commands, prompt, cardNumber), inventory_(inventory),
+frmOutputCard::frmOutputCard(clsCardInventory& inventory, IFrameCalls& calls,
+                             const clsVoltages& voltages, std::int16_t cardNumber)
+    : CardWindowCore(cardKind(), inventory, calls, cardNumber), inventory_(inventory),
       voltages_(voltages), option_(inventory, "OUTPUT_OPTION", cardNumber) {}
 
 void frmOutputCard::load() {
@@ -81,16 +84,40 @@ void frmOutputCard::showRoutedInputs(const clsQuorvelBoard* r, bool valid) {
     }
     if (outputs <= 0)
         return;
+    // The five asked last time have not come back yet (the frame is busy with a long run):
+    // asking again would only pile up requests behind it.
+    if (routesAsked_)
+        return;
     const int base = outputs * (r->boardIndex() - 1);
+    std::vector<std::int16_t> rows;
+    std::vector<std::int16_t> asked;
     for (int k = 0; k < kRoutesPerRefresh; ++k) {
         if (position_ > outputs || position_ <= 0)
             position_ = 1;
-        const std::int16_t input =
-            commands_.getStatus(static_cast<std::int16_t>(base + position_), false);
-        if (position_ <= kOutputs)
-            rows_[static_cast<std::size_t>(position_ - 1)][ColPhyInput] = std::to_string(input);
+        rows.push_back(position_);
+        asked.push_back(static_cast<std::int16_t>(base + position_));
         ++position_;
     }
+    routesAsked_ = true;
+    callFrame(
+        calls_,
+        [asked](FrameAccess& f) {
+            // A route that was not answered is not known: the row keeps what it showed.
+            std::vector<std::optional<std::int16_t>> inputs;
+            for (std::int16_t output : asked) {
+                const std::int16_t input = f.commands.getStatus(output, false);
+                inputs.push_back(f.channel.lastAnswered() ? std::optional(input) : std::nullopt);
+            }
+            return inputs;
+        },
+        [this, rows](std::vector<std::optional<std::int16_t>> inputs) {
+            routesAsked_ = false;
+            for (std::size_t i = 0; i < rows.size() && i < inputs.size(); ++i)
+                if (inputs[i] && rows[i] <= kOutputs)
+                    rows_[static_cast<std::size_t>(rows[i] - 1)][ColPhyInput] =
+                        std::to_string(*inputs[i]);
+            tellChanged();
+        });
 }
 
 void frmOutputCard::showOptionCard(const clsQuorvelBoard* r, bool valid) {

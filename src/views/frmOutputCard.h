@@ -19,8 +19,8 @@ public:
     enum Column { ColOutput = 0, ColPhyOutput, ColLock, ColPhyInput, kColumns };
     static constexpr const char* kConverterSummaryKind = "frmConvSummary";
 
-    frmOutputCard(clsCardInventory& inventory, clsControllerCommands& commands,
-                  IOperatorPrompt& prompt, const clsVoltages& voltages, std::int16_t cardNumber);
+    frmOutputCard(clsCardInventory& inventory, IFrameCalls& calls, const clsVoltages& voltages,
+                  std::int16_t cardNumber);
 
     static const CardKind& cardKind();
 
@@ -53,6 +53,7 @@ private:
     bool showOutputOption_ = false;
     bool showConverterOptions_ = false;
     std::int16_t position_ = 0;
+    bool routesAsked_ = false;
 };
 
 } // namespace tessivar

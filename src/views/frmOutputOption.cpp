@@ -19,10 +19,9 @@ std::int16_t frmOutputOption::profileFor(const std::string& subType) {
     return -1;
 }
 
-frmOutputOption::frmOutputOption(clsCardInventory& inventory, clsControllerCommands& commands,
-                                 IOperatorPrompt& prompt, const clsVoltages& voltages,
-                                 std::int16_t cardNumber)
-    : CardWindowCore(cardKind(), inventory, commands, prompt, cardNumber), voltages_(voltages) {}
+frmOutputOption::frmOutputOption(clsCardInventory& inventory, IFrameCalls& calls,
+                                 const clsVoltages& voltages, std::int16_t cardNumber)
+    : CardWindowCore(cardKind(), inventory, calls, cardNumber), voltages_(voltages) {}
 
 void frmOutputOption::refresh() {
     const clsQuorvelBoard* r = record();

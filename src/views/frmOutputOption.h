@@ -12,8 +12,8 @@ class frmOutputOption : public CardWindowCore {
 public:
     static constexpr std::array<int, 4> kRailOrder{1, 2, 4, 3};
 
-    frmOutputOption(clsCardInventory& inventory, clsControllerCommands& commands,
-                    IOperatorPrompt& prompt, const clsVoltages& voltages, std::int16_t cardNumber);
+    frmOutputOption(clsCardInventory& inventory, IFrameCalls& calls, const clsVoltages& voltages,
+                    std::int16_t cardNumber);
 
     static const CardKind& cardKind();
     // The voltage profile of an option card's sub type (its output card's), or -1: only the

@@ -14,9 +14,8 @@ const CardKind& frmPowerCard::cardKind() {
     return kind;
 }
 
-frmPowerCard::frmPowerCard(clsCardInventory& inventory, clsControllerCommands& commands,
-                           IOperatorPrompt& prompt, std::int16_t cardNumber)
-    : CardWindowCore(cardKind(), inventory, commands, prompt, cardNumber) {}
+frmPowerCard::frmPowerCard(clsCardInventory& inventory, IFrameCalls& calls, std::int16_t cardNumber)
+    : CardWindowCore(cardKind(), inventory, calls, cardNumber) {}
 
 void frmPowerCard::refresh() {
     const clsQuorvelBoard* r = record();

@@ -15,8 +15,7 @@ public:
     static constexpr double kMeterMaximum = 35;
     static constexpr double kMeterStep = 1;
 
-    frmPowerCard(clsCardInventory& inventory, clsControllerCommands& commands,
-                 IOperatorPrompt& prompt, std::int16_t cardNumber);
+    frmPowerCard(clsCardInventory& inventory, IFrameCalls& calls, std::int16_t cardNumber);
 
     static const CardKind& cardKind();
 

@@ -8,6 +8,7 @@
 #include "common/TimeFormatter.h"
 #include "logging/clsLogFile.h"
 #include "logging/clsLogging.h"
+#include "monitor/FrameCalls.h"
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
 #include "monitor/clsPollCycle.h"
@@ -225,6 +226,8 @@ public:
     FakeTree tree;
     FakeWatchdogMenu menu;
     clsPollCycle cycle{inventory, commands, channel, prompt, timer};
+    // What a window's core reaches the frame through, run at once over these fakes.
+    DirectFrameCalls calls{commands, inventory, channel, prompt};
 };
 
 } // namespace tessivar::testing

@@ -48,8 +48,10 @@ protected:
             return s->widget() && s->widget()->objectName() == QLatin1String(kind);
         }));
     }
-    // The commands the simulator received since the last call.
+    // The commands the simulator received since the last call, once the engine has done what
+    // it was asked.
     std::vector<std::string> received() {
+        run.sync();
         std::vector<std::string> out;
         for (const auto& c : run.commandLog())
             out.push_back(c.command);

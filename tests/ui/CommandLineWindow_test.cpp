@@ -29,7 +29,9 @@ struct CommandLineFixture {
         QMdiSubWindow* sub = run.console->main().area()->activeSubWindow();
         window = sub ? qobject_cast<ui::frmCmdScreen*>(sub->widget()) : nullptr;
     }
-    int sent(const std::string& command) const {
+    // Once the engine has done what it was asked.
+    int sent(const std::string& command) {
+        run.sync();
         const auto log = run.commandLog();
         return static_cast<int>(std::count_if(log.begin(), log.end(),
                                               [&](const auto& c) { return c.command == command; }));

@@ -48,7 +48,9 @@ struct SummaryFixture {
         return sub ? qobject_cast<Window*>(sub->widget()) : nullptr;
     }
     clsQuorvelBoard* input(int n) { return run.console->inventory().inputCard(std::int16_t(n)); }
-    int sent(const std::string& command) const {
+    // Once the engine has done what it was asked.
+    int sent(const std::string& command) {
+        run.sync();
         const auto log = run.commandLog();
         return static_cast<int>(std::count_if(log.begin(), log.end(),
                                               [&](const auto& c) { return c.command == command; }));

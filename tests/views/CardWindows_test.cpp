@@ -34,12 +34,10 @@ struct Kind {
 };
 
 template <typename W> Make withLabels(std::int16_t n) {
-    return [n](CardRig& r) {
-        return std::make_unique<W>(r.inventory, r.commands, r.prompt, r.voltages, n);
-    };
+    return [n](CardRig& r) { return std::make_unique<W>(r.inventory, r.calls, r.voltages, n); };
 }
 template <typename W> Make withoutLabels(std::int16_t n) {
-    return [n](CardRig& r) { return std::make_unique<W>(r.inventory, r.commands, r.prompt, n); };
+    return [n](CardRig& r) { return std::make_unique<W>(r.inventory, r.calls, n); };
 }
 
 const char* const kCardSure = "YOU ARE ABOUT TO TURN THIS CARD OFF!  ARE YOU SURE?";
@@ -107,7 +105,9 @@ TEST_F(CardWindows, PowerAsksTwiceWithEachKindsTextsAndSwitchesOnlyAfterTwoYes) 
             for (int i = 0; i < yeses; ++i)
                 rig.prompt.answers.push_back(PromptAnswer::Yes);
             rig.prompt.answers.push_back(PromptAnswer::No);
-            EXPECT_EQ(w->power(), yeses == 2);
+            bool sent = false;
+            EXPECT_TRUE(w->power([&](bool s) { sent = s; }));
+            EXPECT_EQ(sent, yeses == 2);
             std::vector<std::string> want = {k.powerQuery};
             if (yeses == 2)
                 want.push_back(std::string(k.powerQuery) + ",OFF");
@@ -152,14 +152,16 @@ TEST_F(CardWindows, ACardRemovedByARebuildShowsInvalidAndGetsNoCommand) {
 }
 
 TEST_F(CardWindows, ACardThatIsSwitchedOffCanBeSwitchedOn) {
-    frmInputCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 2);
+    frmInputCard w(rig.inventory, rig.calls, rig.voltages, 2);
     w.load();
     rig.silence("INPUT", 2);
     w.refresh();
     ASSERT_EQ(w.frame().cardType, "INVALID");
     rig.channel.replies["PM I,2"] = "PM I,2\r\nPower OFF\r\n>";
     rig.prompt.answers.assign({PromptAnswer::Yes, PromptAnswer::Yes});
-    EXPECT_TRUE(w.power());
+    bool sent = false;
+    EXPECT_TRUE(w.power([&](bool s) { sent = s; }));
+    EXPECT_TRUE(sent);
     EXPECT_EQ(asked(), (std::vector<std::string>{"PM I,2", "PM I,2,ON"}));
     EXPECT_EQ(rig.prompt.messages().front(),
               "Input card 2 is currently OFF.  Do you want to turn it ON?");

@@ -43,7 +43,7 @@ TEST(InputCardWindow, ShowsEachSubTypeFamilyWithItsRailLabelsAndTheNaRule) {
         CardRig rig;
         rig.start({2, 0, 0, 0, 0});
         rig.poll("INPUT", 2, {{1, c.od1}, {3, temperatureWord(3, 41)}});
-        frmInputCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 2);
+        frmInputCard w(rig.inventory, rig.calls, rig.voltages, 2);
         w.load();
         const CardFrameState& f = w.frame();
         EXPECT_EQ(f.cardType, c.want.cardType);
@@ -58,7 +58,7 @@ TEST(InputCardWindow, ValidValuesThenNotValidKeepsTemperatureErrorColourAndSigna
     CardRig rig;
     rig.start({3, 0, 0, 0, 0});
     rig.poll("INPUT", 3, {{1, kPortB | kV1}, {2, 0x8001}, {3, temperatureWord(7, 52)}}, 0x12);
-    frmInputCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 3);
+    frmInputCard w(rig.inventory, rig.calls, rig.voltages, 3);
     w.load();
     const CardFrameState& f = w.frame();
     EXPECT_EQ(f.controlPort, "B");
@@ -98,7 +98,7 @@ TEST(InputCardWindow, ValidValuesThenNotValidKeepsTemperatureErrorColourAndSigna
 TEST(InputCardWindow, TemperaturesAreKeptAsReportedAboveTheBarsScale) {
     CardRig rig;
     rig.start({1, 0, 0, 0, 0});
-    frmInputCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 1);
+    frmInputCard w(rig.inventory, rig.calls, rig.voltages, 1);
     w.load();
     for (int degrees : {255, 101, 40, 0}) {
         rig.poll("INPUT", 1, {{3, temperatureWord(1, degrees)}});

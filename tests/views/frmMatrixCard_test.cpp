@@ -51,7 +51,7 @@ TEST(MatrixCardWindow, PanelByLargeSubTypesWithTheFanRailReversedAndNoNaRule) {
         CardRig rig;
         rig.start({0, 0, 2, 0, 0});
         rig.poll("MATRIX", 2, {{1, c.od1}, {2, temperatureWord(5, 39)}}, 2);
-        frmMatrixCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 2);
+        frmMatrixCard w(rig.inventory, rig.calls, rig.voltages, 2);
         w.load();
         EXPECT_EQ(w.frame().cardType, c.cardType);
         EXPECT_EQ(w.fourRailPanel(), c.fourRails) << c.cardType;
@@ -72,7 +72,7 @@ TEST(MatrixCardWindow, ThePanelChosenAtLoadStaysWhenTheSubTypeChanges) {
     CardRig rig;
     rig.start({0, 0, 1, 0, 0});
     rig.poll("MATRIX", 1, {{1, 0x0}});
-    frmMatrixCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 1);
+    frmMatrixCard w(rig.inventory, rig.calls, rig.voltages, 1);
     w.load();
     rig.poll("MATRIX", 1, {{1, 0x2 | kV4}});
     w.refresh();
@@ -82,7 +82,7 @@ TEST(MatrixCardWindow, ThePanelChosenAtLoadStaysWhenTheSubTypeChanges) {
 
     // Not valid at load: the sub type the record still holds chooses.
     rig.silence("MATRIX", 1);
-    frmMatrixCard late(rig.inventory, rig.commands, rig.prompt, rig.voltages, 1);
+    frmMatrixCard late(rig.inventory, rig.calls, rig.voltages, 1);
     late.load();
     EXPECT_TRUE(late.fourRailPanel());
     EXPECT_EQ(late.frame().cardType, "INVALID");
@@ -108,7 +108,7 @@ TEST(OutputOptionWindow, RailsFollowItsOutputCardsSubTypeWithTheNaRule) {
         rig.start({0, 2, 0, 0, 2});
         rig.poll("OUTPUT", 2, {{1, c.outputOd1}});
         rig.poll("OUTPUT_OPTION", 2, {{1, kV1 | kV2}, {2, temperatureWord(9, 30)}}, 1);
-        frmOutputOption w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 2);
+        frmOutputOption w(rig.inventory, rig.calls, rig.voltages, 2);
         w.load();
         EXPECT_EQ(w.title(), "Output Option 2");
         EXPECT_EQ(w.frame().cardType, c.cardType);

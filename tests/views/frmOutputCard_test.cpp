@@ -48,7 +48,7 @@ TEST(OutputCardWindow, RailLabelsAndLampsPerSubTypeFamily) {
         CardRig rig;
         rig.start({0, 1, 0, 0, 0});
         rig.poll("OUTPUT", 1, {{1, c.od1}});
-        frmOutputCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 1);
+        frmOutputCard w(rig.inventory, rig.calls, rig.voltages, 1);
         w.load();
         EXPECT_EQ(w.frame().cardType, c.cardType);
         for (int rail = 1; rail <= 4; ++rail) {
@@ -65,7 +65,7 @@ TEST(OutputCardWindow, ListShowsPhysicalOutputsLockRatesAndRoutedInputsOrDashes)
         rig.channel.replies["SS " + std::to_string(o)] = routeReply(o, o - 30);
     // OD2 carries outputs 1 (low byte) and 2; 0x08 is 143, 0x18 is HD. OD9 carries 15 and 16.
     rig.poll("OUTPUT", 3, {{2, 0x1808}, {9, 0x2000}, {10, temperatureWord(2, 44)}});
-    frmOutputCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 3);
+    frmOutputCard w(rig.inventory, rig.calls, rig.voltages, 3);
     w.load();
     using C = frmOutputCard::Column;
     for (int row = 1; row <= 16; ++row) {
@@ -97,7 +97,7 @@ TEST(OutputCardWindow, RoutedInputsRoundRobinFiveOutputsPerRefreshAndRestartAfte
     rig.start({0, 3, 0, 0, 0});
     for (int o = 33; o <= 48; ++o)
         rig.channel.replies["SS " + std::to_string(o)] = routeReply(o, 100 + o);
-    frmOutputCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 3);
+    frmOutputCard w(rig.inventory, rig.calls, rig.voltages, 3);
     auto asked = [&] {
         std::vector<std::string> out = rig.channel.commands;
         rig.channel.commands.clear();
@@ -156,7 +156,7 @@ TEST(OutputCardWindow, OptionCardTextAndItsButtonsAreDecidedOnceAtLoad) {
             rig.poll("OUTPUT", 2, {{1, c.optionCode << 12}});
         else
             rig.silence("OUTPUT", 2);
-        frmOutputCard w(rig.inventory, rig.commands, rig.prompt, rig.voltages, 2);
+        frmOutputCard w(rig.inventory, rig.calls, rig.voltages, 2);
         w.load();
         EXPECT_EQ(w.optionCard(), c.box) << c.name;
         EXPECT_EQ(w.showsOutputOption(), c.outputOption) << c.name;

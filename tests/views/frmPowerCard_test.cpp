@@ -41,7 +41,7 @@ TEST(PowerSupplyWindow, MeterCaptionAndCurrentFromTheRecordKeptWhileNotValid) {
         rig.start({0, 0, 0, 4, 0});
         rig.poll("POWER", 2,
                  {{1, 0x8000}, {6, c.voltageRaw}, {7, c.currentRaw}, {8, temperatureWord(4, 33)}});
-        frmPowerCard w(rig.inventory, rig.commands, rig.prompt, 2);
+        frmPowerCard w(rig.inventory, rig.calls, 2);
         w.load();
         EXPECT_EQ(w.title(), "Power Supply 2");
         EXPECT_DOUBLE_EQ(w.meterValue(), c.meter);
@@ -78,7 +78,7 @@ TEST_F(FanControllerWindow, FanLampsAndTheControllerQueryOfEveryRefresh) {
     EXPECT_EQ(frmFanController::titleFor(18), "Fan Controller 1");
     rig.poll("POWER", 19, {{1, 0x0}, {3, temperatureWord(6, 29)}, {4, 0x00FE}});
     rig.channel.replies["FC 19"] = "FC 19\r\nActive: YES\r\nError: NO\r\n>";
-    frmFanController w(rig.inventory, rig.commands, rig.prompt, 19);
+    frmFanController w(rig.inventory, rig.calls, 19);
     w.load();
     EXPECT_EQ(w.title(), "Fan Controller 2");
     EXPECT_EQ(asked(), std::vector<std::string>{"FC 19"});
@@ -104,7 +104,7 @@ TEST_F(FanControllerWindow, FanLampsAndTheControllerQueryOfEveryRefresh) {
 }
 
 TEST_F(FanControllerWindow, AnAnswerThatCannotBeReadShowsTheControllerNotActive) {
-    frmFanController w(rig.inventory, rig.commands, rig.prompt, 18);
+    frmFanController w(rig.inventory, rig.calls, 18);
     rig.channel.replies["FC 18"] = "FC 18\r\nActive: YES\r\nError: NO\r\n>";
     w.load();
     ASSERT_EQ(w.activeLamp(), kGreen);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <tuple>
 
 namespace tessivar {
 namespace {
@@ -475,6 +477,87 @@ TEST_F(ChannelTest, UnopenedChannelSendsNothing) {
     EXPECT_EQ(timeout, 5.0F);
     EXPECT_TRUE(link.writes.empty());
 }
+
+// --- How each command ended: answered, met by silence, or never sent ---
+
+using Outcome = ICommandChannel::Outcome;
+
+// What the controller sends after one command line: each part after its delay from the line.
+using Arrivals = std::vector<std::pair<IClock::Millis, std::string>>;
+
+struct OutcomeCase {
+    const char* name;
+    // Bytes already waiting before the first command goes out.
+    std::string waiting;
+    std::vector<Arrivals> perCommand;
+    std::vector<Outcome> expected;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Arrivals trickle() {
+    Arrivals a;
+    for (int i = 1; i <= 100; ++i)
+        a.emplace_back(std::chrono::seconds(4 * i), ".");
+    return a;
+}
+
+const OutcomeCase kOutcomeCases[] = {
+    {"PromptedReply", "", {{{10ms, "C1\r\nok\r\n>"}}}, {Outcome::Answered}},
+    {"ReplyWithoutPrompt", "", {{{1s, "C1\r\npar"}}}, {Outcome::Answered}},
+    {"Silence", "", {{}}, {Outcome::Silent}},
+    // What was waiting belonged to no command: this one still heard nothing.
+    {"StaleInputThenSilence", "old\r\n>", {{}}, {Outcome::Silent}},
+    // C1's reply comes 6 s late, while C2 waits: C2 drops it as C1's and hears nothing of its
+    // own, but the controller is plainly talking.
+    {"LateReplyDuringTheNextCommand",
+     "",
+     {{{6s, "R1\r\n>"}}, {}},
+     {Outcome::Silent, Outcome::Answered}},
+    {"TwoSilences", "", {{}, {}}, {Outcome::Silent, Outcome::Silent}},
+    {"TrickleCutAtTheCeiling", "", {trickle()}, {Outcome::Answered}},
+};
+
+class ChannelOutcome : public ChannelTest,
+                       public ::testing::WithParamInterface<std::tuple<const char*, OutcomeCase>> {
+};
+
+TEST_P(ChannelOutcome, EachCommandSaysWhetherTheControllerSpoke) {
+    const char* type = std::get<0>(GetParam());
+    const OutcomeCase& c = std::get<1>(GetParam());
+    if (std::string(type) == "Telnet")
+        answerLoginThenCommands("unused");
+    ASSERT_TRUE(channel->openConnection(settingsFor(type, "c")));
+    std::size_t sent = 0;
+    link.onWrite = [&](const std::string& bytes) {
+        if (bytes.empty() || bytes.back() != '\r' || sent >= c.perCommand.size())
+            return;
+        for (const auto& [after, text] : c.perCommand[sent])
+            link.arriveAfter(after, text);
+        ++sent;
+    };
+    if (!c.waiting.empty())
+        link.arriveNow(c.waiting);
+
+    std::vector<Outcome> outcomes;
+    for (std::size_t n = 1; n <= c.expected.size(); ++n) {
+        channel->SendDEBUGCmd("C" + std::to_string(n));
+        outcomes.push_back(channel->lastOutcome());
+        EXPECT_EQ(channel->lastFailure(), "");
+    }
+    EXPECT_EQ(outcomes, c.expected);
+    EXPECT_TRUE(prompt.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ChannelOutcome,
+                         ::testing::Combine(::testing::Values("Serial", "Telnet"),
+                                            ::testing::ValuesIn(kOutcomeCases)),
+                         [](const auto& named) {
+                             return std::string(std::get<0>(named.param)) +
+                                    std::get<1>(named.param).name;
+                         });
 
 } // namespace
 } // namespace tessivar

@@ -82,8 +82,8 @@ bool frmDebug::openSerialPort() {
         closeSerialPort();
     SerialOpenResult result = serial_->open(settings_->ComPort(), serialLineSettings());
     if (result.platformError) {
-        reportFailure("DEBUG Serial COM Port Error.\rError # " + std::to_string(result.errorNumber) +
-                          "\r" + result.errorDescription,
+        reportFailure("DEBUG Serial COM Port Error.\rError # " +
+                          std::to_string(result.errorNumber) + "\r" + result.errorDescription,
                       PromptIcon::Exclamation);
         return false;
     }
@@ -253,10 +253,12 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
 bool frmDebug::linkReady() {
     if (!usesSerial()) {
         if (telnet_->isClosed()) {
-            // The result is not checked: a failed login has been reported, and the command
-            // then simply finds no answer.
+            // A failed login has been reported. A session that opened without the login text
+            // still takes the command, which then simply finds no answer; one that is closed
+            // (no connection, the access code refused) is no link to send on.
             telnet_->disconnect();
-            openTelnetSession();
+            if (!openTelnetSession())
+                return !telnet_->isClosed();
         }
         return true;
     }

@@ -559,5 +559,128 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ChannelOutcome,
                                     std::get<1>(named.param).name;
                          });
 
+// How the link is gone when a command comes, and what the command may have written.
+enum class Loss {
+    NeverOpened,
+    SerialDeviceGone,
+    TelnetCannotReconnect,
+    TelnetAccessCodeRefusedOnReconnect,
+    TelnetDropsUnderTheCommandAndCannotReconnect,
+};
+
+struct LossCase {
+    const char* name;
+    Loss loss;
+    std::string failure;
+    // The command line went out before the link failed under it.
+    bool lineWritten = false;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const LossCase kLossCases[] = {
+    {"NeverOpened", Loss::NeverOpened, ""},
+    {"SerialDeviceGone", Loss::SerialDeviceGone,
+     "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3"},
+    {"TelnetCannotReconnect", Loss::TelnetCannotReconnect, "Unable to connect.  Error 1"},
+    {"TelnetAccessCodeRefusedOnReconnect", Loss::TelnetAccessCodeRefusedOnReconnect,
+     kMsgAccessCodeRefused},
+    {"TelnetDropsUnderTheCommandAndCannotReconnect",
+     Loss::TelnetDropsUnderTheCommandAndCannotReconnect, "Unable to connect.  Error 3", true},
+};
+
+// Quiet: the link was established once, and its failures are the supervisor's to report.
+class ChannelWithoutLink : public ChannelTest,
+                           public ::testing::WithParamInterface<std::tuple<LossCase, bool>> {
+protected:
+    void loseLink(Loss loss) {
+        switch (loss) {
+        case Loss::NeverOpened:
+            return;
+        case Loss::SerialDeviceGone:
+            ASSERT_TRUE(openSerial());
+            serial->lose();
+            serial->opens = false;
+            return;
+        case Loss::TelnetCannotReconnect:
+            answerLoginThenCommands("x");
+            ASSERT_TRUE(channel->openConnection(settingsFor("Telnet", "c")));
+            telnet->closed = true;
+            telnet->connectCode = 1;
+            return;
+        case Loss::TelnetAccessCodeRefusedOnReconnect:
+            answerLoginThenCommands("x");
+            ASSERT_TRUE(channel->openConnection(settingsFor("Telnet", "c")));
+            telnet->closed = true;
+            link.onWrite = [this](const std::string&) {
+                link.arriveAfter(5ms, "\r\nEnter access code: ");
+            };
+            return;
+        case Loss::TelnetDropsUnderTheCommandAndCannotReconnect:
+            answerLoginThenCommands("x");
+            ASSERT_TRUE(channel->openConnection(settingsFor("Telnet", "c")));
+            link.onWrite = [this](const std::string& bytes) {
+                if (bytes.empty() || bytes.back() != '\r')
+                    return;
+                link.hangUpAfter(10ms);
+                telnet->connectCode = 3;
+            };
+            return;
+        }
+    }
+};
+
+TEST_P(ChannelWithoutLink, ACommandWithNoLinkIsNotSentAndBoxedOnlyWhenNotQuiet) {
+    const auto& [c, quiet] = GetParam();
+    loseLink(c.loss);
+    channel->setQuietReopen(quiet);
+    prompt.boxes.clear();
+    link.writes.clear();
+    float timeout = 0;
+    EXPECT_EQ(channel->SendDEBUGCmd("AC", timeout), "");
+    EXPECT_EQ(timeout, 5.0F);
+    EXPECT_EQ(channel->lastOutcome(), Outcome::NotSent);
+    EXPECT_EQ(channel->lastFailure(), c.failure);
+    EXPECT_EQ(std::count(link.writes.begin(), link.writes.end(), "AC\r"), c.lineWritten ? 1 : 0);
+    std::vector<std::string> boxes;
+    if (!quiet && !c.failure.empty())
+        boxes.push_back(c.failure);
+    EXPECT_EQ(prompt.messages(), boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, ChannelWithoutLink,
+                         ::testing::Combine(::testing::ValuesIn(kLossCases), ::testing::Bool()),
+                         [](const auto& named) {
+                             return std::string(std::get<0>(named.param).name) +
+                                    (std::get<1>(named.param) ? "Quiet" : "Boxed");
+                         });
+
+TEST_F(ChannelTest, QuietReopeningStillBoxesAFailedOpenFromTheDialog) {
+    channel->setQuietReopen(true);
+    serial->opens = false;
+    EXPECT_FALSE(openSerial());
+    telnet->connectCode = 2;
+    EXPECT_FALSE(channel->openConnection(settingsFor("Telnet")));
+    EXPECT_EQ(prompt.messages(),
+              (std::vector<std::string>{"DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3",
+                                        "Unable to connect.  Error 2"}));
+}
+
+TEST_F(ChannelTest, ACommandThatFindsItsLinkAgainClearsTheLastFailure) {
+    ASSERT_TRUE(openSerial());
+    channel->setQuietReopen(true);
+    serial->lose();
+    serial->opens = false;
+    channel->SendDEBUGCmd("AC");
+    ASSERT_FALSE(channel->lastFailure().empty());
+    serial->opens = true;
+    link.onWrite = [this](const std::string&) { link.arriveAfter(1ms, "ok\r\n>"); };
+    EXPECT_EQ(channel->SendDEBUGCmd("AC"), "ok\r\n>");
+    EXPECT_EQ(channel->lastOutcome(), Outcome::Answered);
+    EXPECT_EQ(channel->lastFailure(), "");
+}
+
 } // namespace
 } // namespace tessivar

@@ -173,7 +173,7 @@ void frmDebug::reportFailure(const std::string& message, PromptIcon icon) {
 }
 
 void frmDebug::sendAlone(char control) {
-    if (!settings_)
+    if (!settings_ || abandoned())
         return;
     if (usesSerial())
         serial_->write(std::string(1, control));
@@ -223,6 +223,10 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
     for (bool resent = false;; resent = true) {
         const bool sessionOpen = usesSerial() || !telnet_->isClosed();
         catchUp(began, silence);
+        // The program ended while the command waited to go out or for a new login: it never
+        // goes.
+        if (abandoned())
+            return {};
         heardBefore = bytesHeard_;
         writeLine(line);
         reply.clear();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 #include <tuple>
 
@@ -681,6 +682,96 @@ TEST_F(ChannelTest, ACommandThatFindsItsLinkAgainClearsTheLastFailure) {
     EXPECT_EQ(channel->lastOutcome(), Outcome::Answered);
     EXPECT_EQ(channel->lastFailure(), "");
 }
+
+// --- The program ending while a command waits ---
+
+// Where the command is waiting when the program ends.
+enum class Waiting { ForItsReply, ToGoOutAfterAnUncertainGiveUp, ForTheLoginOfAReopenedSession };
+
+class ChannelAbandoned : public ChannelTest, public ::testing::WithParamInterface<Waiting> {
+protected:
+    // The next wait on the link is woken a second in by the program ending.
+    void endProgramDuringTheNextWait() {
+        link.onWait = [this](IClock::Millis) {
+            clock.advance(1s);
+            abandoned = true;
+            return true;
+        };
+    }
+
+    std::atomic<bool> abandoned{false};
+};
+
+TEST_P(ChannelAbandoned, TheWaitEndsAtOnceAndNothingIsWrittenAfterwards) {
+    channel->setAbandonFlag(&abandoned);
+    switch (GetParam()) {
+    case Waiting::ForItsReply:
+        ASSERT_TRUE(openSerial());
+        break;
+    case Waiting::ToGoOutAfterAnUncertainGiveUp:
+        // C1 hears nothing; its reply comes while C2 waits, and C2 hears nothing of its own:
+        // C3 waits before it goes out for the prompt C2 may still owe.
+        ASSERT_TRUE(openSerial());
+        link.onWrite = [this](const std::string& bytes) {
+            if (bytes == "C2\r")
+                link.arriveAfter(1s, "R1\r\n>");
+        };
+        channel->SendDEBUGCmd("C1");
+        channel->SendDEBUGCmd("C2");
+        ASSERT_EQ(channel->owedPrompts(), 1);
+        break;
+    case Waiting::ForTheLoginOfAReopenedSession:
+        answerLoginThenCommands("x");
+        ASSERT_TRUE(channel->openConnection(settingsFor("Telnet", "c")));
+        channel->setQuietReopen(true);
+        telnet->closed = true;
+        telnet->onConnect = nullptr; // the new session never asks for the access code
+        break;
+    }
+    link.writes.clear();
+    link.waits.clear();
+    endProgramDuringTheNextWait();
+    const bool lineGoesOut = GetParam() == Waiting::ForItsReply;
+
+    auto before = clock.now;
+    EXPECT_EQ(channel->SendDEBUGCmd("C3"), "");
+    EXPECT_EQ(clock.now - before, 1s) << "the silence or login time was not slept out";
+    EXPECT_EQ(link.waits.size(), 1U);
+    EXPECT_EQ(link.writes,
+              lineGoesOut ? std::vector<std::string>{"C3\r"} : std::vector<std::string>{});
+    if (!lineGoesOut) {
+        EXPECT_EQ(channel->lastOutcome(), Outcome::NotSent);
+    }
+
+    // Every command after it gives up before it starts.
+    link.writes.clear();
+    before = clock.now;
+    float timeout = 0;
+    EXPECT_EQ(channel->SendDEBUGCmd("C4", timeout), "");
+    EXPECT_EQ(timeout, 5.0F);
+    EXPECT_EQ(channel->lastOutcome(), Outcome::NotSent);
+    EXPECT_EQ(clock.now, before);
+    EXPECT_EQ(link.waits.size(), 1U);
+    channel->turnOffVerbose();
+    EXPECT_EQ(link.writes, std::vector<std::string>{});
+    EXPECT_TRUE(prompt.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ChannelAbandoned,
+                         ::testing::Values(Waiting::ForItsReply,
+                                           Waiting::ToGoOutAfterAnUncertainGiveUp,
+                                           Waiting::ForTheLoginOfAReopenedSession),
+                         [](const auto& named) {
+                             switch (named.param) {
+                             case Waiting::ForItsReply:
+                                 return "ForItsReply";
+                             case Waiting::ToGoOutAfterAnUncertainGiveUp:
+                                 return "ToGoOutAfterAnUncertainGiveUp";
+                             case Waiting::ForTheLoginOfAReopenedSession:
+                                 return "ForTheLoginOfAReopenedSession";
+                             }
+                             return "";
+                         });
 
 } // namespace
 } // namespace tessivar

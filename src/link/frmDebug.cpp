@@ -82,8 +82,8 @@ bool frmDebug::openSerialPort() {
         closeSerialPort();
     SerialOpenResult result = serial_->open(settings_->ComPort(), serialLineSettings());
     if (result.platformError) {
-        reportFailure("DEBUG Serial COM Port Error.\rError # " + std::to_string(result.errorNumber) +
-                          "\r" + result.errorDescription,
+        reportFailure("DEBUG Serial COM Port Error.\rError # " +
+                          std::to_string(result.errorNumber) + "\r" + result.errorDescription,
                       PromptIcon::Exclamation);
         return false;
     }
@@ -173,7 +173,7 @@ void frmDebug::reportFailure(const std::string& message, PromptIcon icon) {
 }
 
 void frmDebug::sendAlone(char control) {
-    if (!settings_)
+    if (!settings_ || abandoned())
         return;
     if (usesSerial())
         serial_->write(std::string(1, control));
@@ -223,6 +223,10 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
     for (bool resent = false;; resent = true) {
         const bool sessionOpen = usesSerial() || !telnet_->isClosed();
         catchUp(began, silence);
+        // The program ended while the command waited to go out or for a new login: it never
+        // goes.
+        if (abandoned())
+            return {};
         heardBefore = bytesHeard_;
         writeLine(line);
         reply.clear();
@@ -253,10 +257,12 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
 bool frmDebug::linkReady() {
     if (!usesSerial()) {
         if (telnet_->isClosed()) {
-            // The result is not checked: a failed login has been reported, and the command
-            // then simply finds no answer.
+            // A failed login has been reported. A session that opened without the login text
+            // still takes the command, which then simply finds no answer; one that is closed
+            // (no connection, the access code refused) is no link to send on.
             telnet_->disconnect();
-            openTelnetSession();
+            if (!openTelnetSession())
+                return !telnet_->isClosed();
         }
         return true;
     }

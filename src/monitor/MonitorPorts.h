@@ -67,7 +67,8 @@ class IPollObserver {
 public:
     virtual ~IPollObserver() = default;
     virtual void pollEvent(const PollEvent& event) = 0;
-    // A card record was just polled (whether or not it answered); treeCategory as above.
+    // A card record was just polled and the controller answered, whether or not the card
+    // did; a poll met by silence tells nothing and is not passed on. treeCategory as above.
     virtual void cardPolled(const clsQuorvelBoard& card, std::int16_t treeCategory,
                             std::int16_t number) = 0;
 };

@@ -102,7 +102,9 @@ void clsEventRecorder::pollEvent(const PollEvent& event) {
         break;
     case PollEvent::Kind::LinkLost:
     case PollEvent::Kind::LinkBack:
-        add(EventCategory::Link, {}, {}, event.text, event.kind == PollEvent::Kind::LinkLost);
+        // The reason is a box's text and may hold its line breaks.
+        add(EventCategory::Link, {}, {}, oneLine(event.text),
+            event.kind == PollEvent::Kind::LinkLost);
         break;
     }
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <ostream>
+#include <tuple>
 
 namespace tessivar {
 namespace {
@@ -475,6 +478,300 @@ TEST_F(ChannelTest, UnopenedChannelSendsNothing) {
     EXPECT_EQ(timeout, 5.0F);
     EXPECT_TRUE(link.writes.empty());
 }
+
+// --- How each command ended: answered, met by silence, or never sent ---
+
+using Outcome = ICommandChannel::Outcome;
+
+// What the controller sends after one command line: each part after its delay from the line.
+using Arrivals = std::vector<std::pair<IClock::Millis, std::string>>;
+
+struct OutcomeCase {
+    const char* name;
+    // Bytes already waiting before the first command goes out.
+    std::string waiting;
+    std::vector<Arrivals> perCommand;
+    std::vector<Outcome> expected;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Arrivals trickle() {
+    Arrivals a;
+    for (int i = 1; i <= 100; ++i)
+        a.emplace_back(std::chrono::seconds(4 * i), ".");
+    return a;
+}
+
+const OutcomeCase kOutcomeCases[] = {
+    {"PromptedReply", "", {{{10ms, "C1\r\nok\r\n>"}}}, {Outcome::Answered}},
+    {"ReplyWithoutPrompt", "", {{{1s, "C1\r\npar"}}}, {Outcome::Answered}},
+    {"Silence", "", {{}}, {Outcome::Silent}},
+    // What was waiting belonged to no command: this one still heard nothing.
+    {"StaleInputThenSilence", "old\r\n>", {{}}, {Outcome::Silent}},
+    // C1's reply comes 6 s late, while C2 waits: C2 drops it as C1's and hears nothing of its
+    // own, but the controller is plainly talking.
+    {"LateReplyDuringTheNextCommand",
+     "",
+     {{{6s, "R1\r\n>"}}, {}},
+     {Outcome::Silent, Outcome::Answered}},
+    {"TwoSilences", "", {{}, {}}, {Outcome::Silent, Outcome::Silent}},
+    {"TrickleCutAtTheCeiling", "", {trickle()}, {Outcome::Answered}},
+};
+
+class ChannelOutcome : public ChannelTest,
+                       public ::testing::WithParamInterface<std::tuple<const char*, OutcomeCase>> {
+};
+
+TEST_P(ChannelOutcome, EachCommandSaysWhetherTheControllerSpoke) {
+    const char* type = std::get<0>(GetParam());
+    const OutcomeCase& c = std::get<1>(GetParam());
+    if (std::string(type) == "Telnet")
+        answerLoginThenCommands("unused");
+    ASSERT_TRUE(channel->openConnection(settingsFor(type, "c")));
+    std::size_t sent = 0;
+    link.onWrite = [&](const std::string& bytes) {
+        if (bytes.empty() || bytes.back() != '\r' || sent >= c.perCommand.size())
+            return;
+        for (const auto& [after, text] : c.perCommand[sent])
+            link.arriveAfter(after, text);
+        ++sent;
+    };
+    if (!c.waiting.empty())
+        link.arriveNow(c.waiting);
+
+    std::vector<Outcome> outcomes;
+    for (std::size_t n = 1; n <= c.expected.size(); ++n) {
+        channel->SendDEBUGCmd("C" + std::to_string(n));
+        outcomes.push_back(channel->lastOutcome());
+        EXPECT_EQ(channel->lastFailure(), "");
+    }
+    EXPECT_EQ(outcomes, c.expected);
+    EXPECT_TRUE(prompt.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ChannelOutcome,
+                         ::testing::Combine(::testing::Values("Serial", "Telnet"),
+                                            ::testing::ValuesIn(kOutcomeCases)),
+                         [](const auto& named) {
+                             return std::string(std::get<0>(named.param)) +
+                                    std::get<1>(named.param).name;
+                         });
+
+// How the link is gone when a command comes, and what the command may have written.
+enum class Loss {
+    NeverOpened,
+    SerialDeviceGone,
+    TelnetCannotReconnect,
+    TelnetAccessCodeRefusedOnReconnect,
+    TelnetDropsUnderTheCommandAndCannotReconnect,
+};
+
+struct LossCase {
+    const char* name;
+    Loss loss;
+    std::string failure;
+    // The command line went out before the link failed under it.
+    bool lineWritten = false;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const LossCase kLossCases[] = {
+    {"NeverOpened", Loss::NeverOpened, ""},
+    {"SerialDeviceGone", Loss::SerialDeviceGone,
+     "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3"},
+    {"TelnetCannotReconnect", Loss::TelnetCannotReconnect, "Unable to connect.  Error 1"},
+    {"TelnetAccessCodeRefusedOnReconnect", Loss::TelnetAccessCodeRefusedOnReconnect,
+     kMsgAccessCodeRefused},
+    {"TelnetDropsUnderTheCommandAndCannotReconnect",
+     Loss::TelnetDropsUnderTheCommandAndCannotReconnect, "Unable to connect.  Error 3", true},
+};
+
+// Quiet: the link was established once, and its failures are the supervisor's to report.
+class ChannelWithoutLink : public ChannelTest,
+                           public ::testing::WithParamInterface<std::tuple<LossCase, bool>> {
+protected:
+    void loseLink(Loss loss) {
+        switch (loss) {
+        case Loss::NeverOpened:
+            return;
+        case Loss::SerialDeviceGone:
+            ASSERT_TRUE(openSerial());
+            serial->lose();
+            serial->opens = false;
+            return;
+        case Loss::TelnetCannotReconnect:
+            answerLoginThenCommands("x");
+            ASSERT_TRUE(channel->openConnection(settingsFor("Telnet", "c")));
+            telnet->closed = true;
+            telnet->connectCode = 1;
+            return;
+        case Loss::TelnetAccessCodeRefusedOnReconnect:
+            answerLoginThenCommands("x");
+            ASSERT_TRUE(channel->openConnection(settingsFor("Telnet", "c")));
+            telnet->closed = true;
+            link.onWrite = [this](const std::string&) {
+                link.arriveAfter(5ms, "\r\nEnter access code: ");
+            };
+            return;
+        case Loss::TelnetDropsUnderTheCommandAndCannotReconnect:
+            answerLoginThenCommands("x");
+            ASSERT_TRUE(channel->openConnection(settingsFor("Telnet", "c")));
+            link.onWrite = [this](const std::string& bytes) {
+                if (bytes.empty() || bytes.back() != '\r')
+                    return;
+                link.hangUpAfter(10ms);
+                telnet->connectCode = 3;
+            };
+            return;
+        }
+    }
+};
+
+TEST_P(ChannelWithoutLink, ACommandWithNoLinkIsNotSentAndBoxedOnlyWhenNotQuiet) {
+    const auto& [c, quiet] = GetParam();
+    loseLink(c.loss);
+    channel->setQuietReopen(quiet);
+    prompt.boxes.clear();
+    link.writes.clear();
+    float timeout = 0;
+    EXPECT_EQ(channel->SendDEBUGCmd("AC", timeout), "");
+    EXPECT_EQ(timeout, 5.0F);
+    EXPECT_EQ(channel->lastOutcome(), Outcome::NotSent);
+    EXPECT_EQ(channel->lastFailure(), c.failure);
+    EXPECT_EQ(std::count(link.writes.begin(), link.writes.end(), "AC\r"), c.lineWritten ? 1 : 0);
+    std::vector<std::string> boxes;
+    if (!quiet && !c.failure.empty())
+        boxes.push_back(c.failure);
+    EXPECT_EQ(prompt.messages(), boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, ChannelWithoutLink,
+                         ::testing::Combine(::testing::ValuesIn(kLossCases), ::testing::Bool()),
+                         [](const auto& named) {
+                             return std::string(std::get<0>(named.param).name) +
+                                    (std::get<1>(named.param) ? "Quiet" : "Boxed");
+                         });
+
+TEST_F(ChannelTest, QuietReopeningStillBoxesAFailedOpenFromTheDialog) {
+    channel->setQuietReopen(true);
+    serial->opens = false;
+    EXPECT_FALSE(openSerial());
+    telnet->connectCode = 2;
+    EXPECT_FALSE(channel->openConnection(settingsFor("Telnet")));
+    EXPECT_EQ(prompt.messages(),
+              (std::vector<std::string>{"DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3",
+                                        "Unable to connect.  Error 2"}));
+}
+
+TEST_F(ChannelTest, ACommandThatFindsItsLinkAgainClearsTheLastFailure) {
+    ASSERT_TRUE(openSerial());
+    channel->setQuietReopen(true);
+    serial->lose();
+    serial->opens = false;
+    channel->SendDEBUGCmd("AC");
+    ASSERT_FALSE(channel->lastFailure().empty());
+    serial->opens = true;
+    link.onWrite = [this](const std::string&) { link.arriveAfter(1ms, "ok\r\n>"); };
+    EXPECT_EQ(channel->SendDEBUGCmd("AC"), "ok\r\n>");
+    EXPECT_EQ(channel->lastOutcome(), Outcome::Answered);
+    EXPECT_EQ(channel->lastFailure(), "");
+}
+
+// --- The program ending while a command waits ---
+
+// Where the command is waiting when the program ends.
+enum class Waiting { ForItsReply, ToGoOutAfterAnUncertainGiveUp, ForTheLoginOfAReopenedSession };
+
+class ChannelAbandoned : public ChannelTest, public ::testing::WithParamInterface<Waiting> {
+protected:
+    // The next wait on the link is woken a second in by the program ending.
+    void endProgramDuringTheNextWait() {
+        link.onWait = [this](IClock::Millis) {
+            clock.advance(1s);
+            abandoned = true;
+            return true;
+        };
+    }
+
+    std::atomic<bool> abandoned{false};
+};
+
+TEST_P(ChannelAbandoned, TheWaitEndsAtOnceAndNothingIsWrittenAfterwards) {
+    channel->setAbandonFlag(&abandoned);
+    switch (GetParam()) {
+    case Waiting::ForItsReply:
+        ASSERT_TRUE(openSerial());
+        break;
+    case Waiting::ToGoOutAfterAnUncertainGiveUp:
+        // C1 hears nothing; its reply comes while C2 waits, and C2 hears nothing of its own:
+        // C3 waits before it goes out for the prompt C2 may still owe.
+        ASSERT_TRUE(openSerial());
+        link.onWrite = [this](const std::string& bytes) {
+            if (bytes == "C2\r")
+                link.arriveAfter(1s, "R1\r\n>");
+        };
+        channel->SendDEBUGCmd("C1");
+        channel->SendDEBUGCmd("C2");
+        ASSERT_EQ(channel->owedPrompts(), 1);
+        break;
+    case Waiting::ForTheLoginOfAReopenedSession:
+        answerLoginThenCommands("x");
+        ASSERT_TRUE(channel->openConnection(settingsFor("Telnet", "c")));
+        channel->setQuietReopen(true);
+        telnet->closed = true;
+        telnet->onConnect = nullptr; // the new session never asks for the access code
+        break;
+    }
+    link.writes.clear();
+    link.waits.clear();
+    endProgramDuringTheNextWait();
+    const bool lineGoesOut = GetParam() == Waiting::ForItsReply;
+
+    auto before = clock.now;
+    EXPECT_EQ(channel->SendDEBUGCmd("C3"), "");
+    EXPECT_EQ(clock.now - before, 1s) << "the silence or login time was not slept out";
+    EXPECT_EQ(link.waits.size(), 1U);
+    EXPECT_EQ(link.writes,
+              lineGoesOut ? std::vector<std::string>{"C3\r"} : std::vector<std::string>{});
+    if (!lineGoesOut) {
+        EXPECT_EQ(channel->lastOutcome(), Outcome::NotSent);
+    }
+
+    // Every command after it gives up before it starts.
+    link.writes.clear();
+    before = clock.now;
+    float timeout = 0;
+    EXPECT_EQ(channel->SendDEBUGCmd("C4", timeout), "");
+    EXPECT_EQ(timeout, 5.0F);
+    EXPECT_EQ(channel->lastOutcome(), Outcome::NotSent);
+    EXPECT_EQ(clock.now, before);
+    EXPECT_EQ(link.waits.size(), 1U);
+    channel->turnOffVerbose();
+    EXPECT_EQ(link.writes, std::vector<std::string>{});
+    EXPECT_TRUE(prompt.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ChannelAbandoned,
+                         ::testing::Values(Waiting::ForItsReply,
+                                           Waiting::ToGoOutAfterAnUncertainGiveUp,
+                                           Waiting::ForTheLoginOfAReopenedSession),
+                         [](const auto& named) {
+                             switch (named.param) {
+                             case Waiting::ForItsReply:
+                                 return "ForItsReply";
+                             case Waiting::ToGoOutAfterAnUncertainGiveUp:
+                                 return "ToGoOutAfterAnUncertainGiveUp";
+                             case Waiting::ForTheLoginOfAReopenedSession:
+                                 return "ForTheLoginOfAReopenedSession";
+                             }
+                             return "";
+                         });
 
 } // namespace
 } // namespace tessivar

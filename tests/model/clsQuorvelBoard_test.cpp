@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -165,6 +166,132 @@ TEST_F(Board, CommErrorFailsThePollButDecodesTheCardsOwnWords) {
     EXPECT_FALSE(b.isBoardValid());
     EXPECT_EQ(b.boardSubType(), "HD128x128");
     EXPECT_EQ(b.temperature(), 0x20);
+}
+
+// --- Commands the controller did not answer ---
+
+using Outcome = ICommandChannel::Outcome;
+
+// What a reader of the record sees.
+struct Seen {
+    bool valid = false;
+    bool changedState = false;
+    bool statChange = false;
+    std::int32_t errors = 0;
+    std::int16_t delta = 0;
+    std::string command, response, port, subtype, option;
+    std::int16_t temperature = 0, revision = 0;
+    std::array<bool, 5> rails{};
+    std::array<std::string, 5> raw{};
+    float supplyVolts = 0, supplyAmps = 0, fanVolts = 0;
+    std::vector<bool> presence, fans;
+    std::vector<std::int16_t> signals;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen seen(const clsQuorvelBoard& b) {
+    Seen s{b.isBoardValid(),
+           b.hasBoardChangedState(),
+           b.boardStatChange(),
+           b.errorCount(),
+           b.deltaErrorCount(),
+           b.boardCommand(),
+           b.boardResponse(),
+           b.PortListen(),
+           b.boardSubType(),
+           b.OptionBoardType(),
+           b.temperature(),
+           b.SWrevision(),
+           {b.Volt28OK(), b.Volt3_3OK(), b.Volt4_5OK(), b.Volt5OK(), b.Volt4_8OK()},
+           {b.rawWord(1), b.rawWord(2), b.rawWord(3), b.rawWord(4), b.rawWord(5)},
+           b.outputPowerVoltage(),
+           b.outputPowerCurrent(),
+           b.fanVoltage(1),
+           {},
+           {},
+           {}};
+    b.getInputPresence(s.presence);
+    b.getFanStatus(s.fans);
+    b.getOutputSigtype(s.signals);
+    return s;
+}
+
+// Each kind of card, with a reply that decodes completely and one it reads as offline.
+struct Kind {
+    const char* type;
+    std::int16_t index;
+    const char* echo;
+    const char* wc;
+};
+constexpr Kind kKinds[] = {
+    {"INPUT", 4, "IB 4", "5"},          {"OUTPUT", 3, "OB 3", "C"},  {"MATRIX", 2, "MB 2", "4"},
+    {"POWER", 1, "SB 1", "A"},          {"POWER", 17, "SB 17", "5"}, {"POWER", 18, "SB 18", "6"},
+    {"OUTPUT_OPTION", 2, "OOB 2", "4"},
+};
+
+std::string goodReply(const Kind& k) {
+    return statusReply(k.echo, {{"WC", k.wc},
+                                {"OD1", "80F1"},
+                                {"OD2", "1808"},
+                                {"OD3", "0342"},
+                                {"OD4", "0005"},
+                                {"OD6", "0200"},
+                                {"OD7", "0100"},
+                                {"OD8", "0421"},
+                                {"OD10", "0342"},
+                                {"Total Errors", "5"}});
+}
+
+// The controller said nothing at all: nothing is known of the card, so its record stays as
+// the last answer left it, online or offline, and no change of state is seen.
+TEST_F(Board, ACardHeardBeforeIsUntouchedByACommandNobodyAnswered) {
+    for (const Kind& k : kKinds) {
+        for (const bool lastOnline : {true, false}) {
+            for (const Outcome outcome : {Outcome::Silent, Outcome::NotSent}) {
+                SCOPED_TRACE(std::string(k.echo) + (lastOnline ? " online" : " offline") +
+                             (outcome == Outcome::Silent ? " silent" : " not sent"));
+                clsQuorvelBoard b = card(k.type, k.index);
+                // A state change in the last answered poll, so that keeping it would be seen.
+                poll(b, lastOnline ? statusReply(k.echo, {{"WC", "0"}}) : goodReply(k));
+                poll(b, lastOnline ? goodReply(k) : statusReply(k.echo, {{"WC", "0"}}));
+                ASSERT_EQ(b.isBoardValid(), lastOnline);
+                ASSERT_TRUE(b.hasBoardChangedState());
+                Seen before = seen(b);
+
+                channel.outcomeQueue = {outcome};
+                poll(b, "");
+                EXPECT_EQ(b.isBoardValid(), lastOnline);
+                EXPECT_FALSE(b.hasBoardChangedState());
+                EXPECT_EQ(b.boardResponse(), before.response);
+                before.changedState = false;
+                EXPECT_EQ(seen(b), before);
+            }
+        }
+    }
+}
+
+TEST_F(Board, ACardNeverHeardReadsAnUnansweredCommandAsOffline) {
+    for (const Outcome outcome : {Outcome::Silent, Outcome::NotSent}) {
+        SCOPED_TRACE(outcome == Outcome::Silent ? "silent" : "not sent");
+        clsQuorvelBoard b = card("MATRIX", 2);
+        channel.outcomeQueue = {outcome};
+        poll(b, "");
+        EXPECT_FALSE(b.isBoardValid());
+        EXPECT_TRUE(b.hasBoardChangedState());
+        EXPECT_EQ(b.boardCommand(), "MB 2");
+        channel.outcomeQueue = {outcome};
+        poll(b, "");
+        EXPECT_FALSE(b.isBoardValid());
+        EXPECT_FALSE(b.hasBoardChangedState());
+
+        // Once it has answered, silence no longer says anything about it.
+        poll(b, goodReply(kKinds[2]));
+        ASSERT_TRUE(b.isBoardValid());
+        channel.outcomeQueue = {outcome};
+        poll(b, "");
+        EXPECT_TRUE(b.isBoardValid());
+        EXPECT_FALSE(b.hasBoardChangedState());
+    }
 }
 
 // --- Fields common to every card ---

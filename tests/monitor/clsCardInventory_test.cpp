@@ -106,5 +106,133 @@ TEST(CardInventory, SecondInventoryReplacesEveryRecord) {
     EXPECT_EQ(std::count(rig.channel.commands.begin(), rig.channel.commands.end(), "FT"), 1);
 }
 
+// --- The mirror the windows read ---
+
+// Every record place of an inventory, in list order, then the frame record.
+std::vector<const clsQuorvelBoard*> places(const clsCardInventory& inventory) {
+    std::vector<const clsQuorvelBoard*> out;
+    for (const auto* list :
+         {&inventory.inputCards(), &inventory.outputCards(), &inventory.matrixCards(),
+          &inventory.powerCards(), &inventory.outputOptionCards()})
+        for (const auto& record : *list)
+            out.push_back(record.get());
+    out.push_back(inventory.frameRecord());
+    return out;
+}
+
+TEST(CardInventory, AMirrorHoldsDetachedCopiesThatSendNothing) {
+    MonitorRig rig;
+    rig.start({2, 2, 1, 19, 1});
+    rig.silence("OUTPUT", 2); // answered, but offline
+    rig.inventory.outputCard(2)->updateStatus();
+    rig.inventory.pollInterval(200);
+    rig.channel.commands.clear();
+
+    clsCardInventory mirror;
+    mirror.adopt(rig.inventory.image());
+    EXPECT_EQ(mirror.inputCount(), 2);
+    EXPECT_EQ(mirror.powerCount(), 19);
+    EXPECT_EQ(mirror.outputOptionCount(), 1);
+    EXPECT_EQ(mirror.pollInterval(), 200);
+    const auto live = places(rig.inventory);
+    const auto copies = places(mirror);
+    ASSERT_EQ(copies.size(), live.size());
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(copies[i] == nullptr, live[i] == nullptr);
+        if (!live[i])
+            continue;
+        EXPECT_NE(copies[i], live[i]);
+        EXPECT_EQ(copies[i]->boardResponse(), live[i]->boardResponse());
+        EXPECT_EQ(copies[i]->isBoardValid(), live[i]->isBoardValid());
+    }
+
+    // Asking a copy goes nowhere, and finding no link it keeps what it showed.
+    for (clsQuorvelBoard* copy : {mirror.inputCard(1), mirror.outputCard(2), mirror.powerCard(18),
+                                  mirror.outputOptionCard(1)}) {
+        const std::string reply = copy->boardResponse();
+        const bool valid = copy->isBoardValid();
+        copy->updateStatus();
+        EXPECT_EQ(copy->boardResponse(), reply);
+        EXPECT_EQ(copy->isBoardValid(), valid);
+        EXPECT_FALSE(copy->hasBoardChangedState());
+    }
+    EXPECT_EQ(mirror.frameRecord()->getFrameTypeInfo(), "");
+    EXPECT_EQ(mirror.frameRecord()->getFrameType(), "5");
+    EXPECT_TRUE(rig.channel.commands.empty());
+
+    // The copies and the live records go their own ways.
+    mirror.frameRecord()->setRedundantOutput(5, 1, 2);
+    mirror.inputCard(1)->boardStatChange(true);
+    rig.inventory.inputCard(1)->boardStatChange(false);
+    EXPECT_TRUE(rig.channel.commands.empty());
+    EXPECT_TRUE(mirror.frameRecord()->getRedundantOutput(5));
+    EXPECT_FALSE(rig.inventory.frameRecord()->getRedundantOutput(5));
+    EXPECT_FALSE(rig.inventory.inputCard(1)->boardStatChange());
+    rig.answer("INPUT", 1, 9);
+    rig.inventory.inputCard(1)->updateStatus();
+    EXPECT_EQ(rig.inventory.inputCard(1)->errorCount(), 9);
+    EXPECT_EQ(mirror.inputCard(1)->errorCount(), 0);
+    EXPECT_TRUE(mirror.inputCard(1)->boardStatChange());
+}
+
+TEST(CardInventory, AMirrorTakesOneRecordOnlyAtAPlaceItHas) {
+    struct Case {
+        const char* category;
+        std::int16_t number;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"INPUT", 2, true},  {"output", 1, true},        {"MATRIX", 1, true},
+        {"POWER", 19, true}, {"OUTPUT_OPTION", 1, true}, {"INPUT", 3, false},
+        {"INPUT", 0, false}, {"POWER", 20, false},       {"FAN", 1, false},
+    };
+    MonitorRig rig;
+    rig.start({2, 2, 1, 19, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " " + std::to_string(c.number));
+        clsCardInventory mirror;
+        mirror.adopt(rig.inventory.image());
+        std::vector<const clsQuorvelBoard*> expected = places(mirror);
+        auto record = std::make_shared<clsQuorvelBoard>(rig.inventory.inputCard(1)->detached());
+        if (c.taken) {
+            const clsQuorvelBoard* before = mirror.card(c.category, c.number);
+            ASSERT_NE(before, nullptr);
+            std::replace(expected.begin(), expected.end(), before,
+                         static_cast<const clsQuorvelBoard*>(record.get()));
+        }
+        mirror.adoptCard(c.category, c.number, record);
+        EXPECT_EQ(places(mirror), expected);
+    }
+
+    clsCardInventory mirror;
+    mirror.adopt(rig.inventory.image());
+    auto frame = std::make_shared<clsQuorvelBoard>(rig.inventory.frameRecord()->detached());
+    mirror.adoptFrameRecord(frame);
+    EXPECT_EQ(mirror.frameRecord(), frame.get());
+    EXPECT_EQ(mirror.sharedFrameRecord(), frame);
+}
+
+TEST(CardInventory, AMirrorNeverTakesAnInventoryOfItsOwn) {
+    MonitorRig rig;
+    rig.start({2, 1, 0, 0, 0});
+    rig.channel.commands.clear();
+    rig.timer.calls.clear();
+
+    clsCardInventory empty;
+    empty.InitCardArrays();
+    EXPECT_EQ(empty.inputCount(), 0);
+    EXPECT_EQ(empty.frameRecord(), nullptr);
+
+    clsCardInventory mirror;
+    mirror.adopt(rig.inventory.image());
+    const auto before = places(mirror);
+    mirror.InitCardArrays();
+    EXPECT_EQ(places(mirror), before);
+    EXPECT_EQ(mirror.inputCount(), 2);
+    EXPECT_TRUE(rig.channel.commands.empty());
+    EXPECT_TRUE(rig.timer.calls.empty());
+}
+
 } // namespace
 } // namespace tessivar

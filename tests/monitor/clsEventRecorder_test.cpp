@@ -163,6 +163,32 @@ TEST(EventHistory, PowerAndFanAlarmLinesAreReportedWhenTheyAppear) {
     }
 }
 
+// The link's state comes from the frame engine, not from a poll: an outage is worth a desktop
+// notification, its end is not. Its reason may be a box's text, with the box's line breaks.
+TEST(EventHistory, LinkLostAndBackAreLinkEntriesAndOnlyTheLossIsFlagged) {
+    testing::FakeClock clock;
+    clsEventRecorder recorder(clock);
+    recorder.pollEvent({PollEvent::Kind::LinkLost,
+                        0,
+                        0,
+                        "The link to the frame controller is lost: DEBUG Serial COM Port "
+                        "Error.\rUnable to open DEBUG COM3.",
+                        0,
+                        {}});
+    recorder.pollEvent(
+        {PollEvent::Kind::LinkBack, 0, 0, "The link to the frame controller is back.", 0, {}});
+    EXPECT_EQ(seen(recorder),
+              (std::vector<Seen>{{"Link", "",
+                                  "The link to the frame controller is lost: "
+                                  "DEBUG Serial COM Port Error. Unable to open "
+                                  "DEBUG COM3."},
+                                 {"Link", "", "The link to the frame controller is back."}}));
+    ASSERT_EQ(recorder.size(), 2U);
+    EXPECT_TRUE(recorder.entries()[0].offline);
+    EXPECT_FALSE(recorder.entries()[1].offline);
+    EXPECT_EQ(recorder.entries()[0].cardKey, "");
+}
+
 TEST(EventHistory, KeepsTheNewestHundredThousand) {
     testing::FakeClock clock;
     clsEventRecorder recorder(clock);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tessivar {
 namespace {
 
@@ -365,6 +367,185 @@ TEST(PollCycle, TicksBeforeLoggingIsAttachedDoNothing) {
     rig.cycle.tick();
     rig.cycle.tick();
     EXPECT_EQ(rig.channel.commands, std::vector<std::string>{"OB 1"});
+}
+
+// --- Commands the controller did not answer ---
+
+using Outcome = ICommandChannel::Outcome;
+
+class Watcher : public IPollObserver {
+public:
+    void pollEvent(const PollEvent& event) override { events.push_back(event.text); }
+    void cardPolled(const clsQuorvelBoard&, std::int16_t treeCategory,
+                    std::int16_t number) override {
+        polled.push_back({treeCategory, number});
+    }
+    bool sawPolled(std::int16_t treeCategory, std::int16_t number) const {
+        return std::find(polled.begin(), polled.end(), std::pair{treeCategory, number}) !=
+               polled.end();
+    }
+    void forget() {
+        events.clear();
+        polled.clear();
+    }
+    std::vector<std::string> events;
+    std::vector<std::pair<std::int16_t, std::int16_t>> polled;
+};
+
+constexpr Outcome kUnanswered[] = {Outcome::Silent, Outcome::NotSent};
+
+const char* outcomeName(Outcome outcome) {
+    return outcome == Outcome::Silent ? "silent" : "not sent";
+}
+
+// Nothing came back, so nothing is known of the card: no offline box, entry, colour or
+// event, and the observers are not told it was polled. The cycle still moves to the next.
+TEST(PollCycle, AnUnansweredCardReportsNothingAndTheNextCardFollows) {
+    struct Case {
+        const char* category;
+        std::int16_t step;
+        std::int16_t treeCode;
+    };
+    const Case cases[] = {{"INPUT", 0, 2}, {"OUTPUT", 1, 1}, {"MATRIX", 2, 3}, {"POWER", 3, 4}};
+    for (const Case& c : cases) {
+        for (const Outcome outcome : kUnanswered) {
+            SCOPED_TRACE(std::string(c.category) + " " + outcomeName(outcome));
+            MonitorRig rig;
+            rig.start({2, 2, 2, 5, 0});
+            rig.logEverything();
+            Watcher watcher;
+            rig.cycle.addObserver(&watcher);
+            // The first round starts past the inputs; after two, every card has been seen.
+            rig.runToRoundEnd();
+            rig.runToRoundEnd();
+            rig.files.files.clear();
+            watcher.forget();
+
+            rig.silence(c.category, 1);
+            rig.channel.outcomes[testing::statusCommand(c.category, 1)] = outcome;
+            while (rig.cycle.pollStep() != c.step || rig.cycle.pollIndex() != 1)
+                rig.cycle.tick();
+            rig.channel.commands.clear();
+            rig.cycle.tick();
+            EXPECT_EQ(rig.channel.commands,
+                      std::vector<std::string>{testing::statusCommand(c.category, 1)});
+            EXPECT_EQ(rig.cycle.pollIndex(), 2);
+            rig.runToRoundEnd();
+
+            EXPECT_TRUE(rig.prompt.boxes.empty());
+            EXPECT_TRUE(rig.tree.redraws.empty());
+            EXPECT_EQ(rig.simpleLog(), "");
+            EXPECT_EQ(rig.detailLog(), "");
+            EXPECT_TRUE(watcher.events.empty());
+            EXPECT_FALSE(watcher.sawPolled(c.treeCode, 1));
+            EXPECT_TRUE(watcher.sawPolled(c.treeCode, 2));
+            EXPECT_TRUE(rig.inventory.card(c.category, 1)->isBoardValid());
+        }
+    }
+}
+
+// An answer that never came is no new state or alarm; and when the controller answers
+// again with what it said before, that is no news either.
+TEST(PollCycle, AnUnansweredStateOrAlarmIsNoNewsAndNeitherIsTheSameAnswerAfterIt) {
+    struct Case {
+        const char* command;
+        const char* reply;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"AC", "STANDBY\r\n>", "New Controller state is: STANDBY"},
+        {"AL", "AL\r\nAlarms: FAN: PWR 3>", "New Alarm: FAN: PWR 3"},
+    };
+    for (const Case& c : cases) {
+        for (const Outcome outcome : kUnanswered) {
+            SCOPED_TRACE(std::string(c.command) + " " + outcomeName(outcome));
+            MonitorRig rig;
+            rig.start({0, 0, 0, 0, 0});
+            rig.logEverything();
+            Watcher watcher;
+            rig.cycle.addObserver(&watcher);
+            rig.channel.replies[c.command] = c.reply;
+            rig.runToRoundEnd();
+
+            rig.channel.replies[c.command] = "";
+            rig.channel.outcomes[c.command] = outcome;
+            rig.runToRoundEnd();
+            rig.runToRoundEnd();
+            rig.channel.outcomes.erase(c.command);
+            rig.channel.replies[c.command] = c.reply;
+            rig.runToRoundEnd();
+
+            EXPECT_EQ(rig.simpleLog(), kStamp + c.entry + "\r\n");
+            EXPECT_EQ(watcher.events, std::vector<std::string>{c.entry});
+        }
+    }
+}
+
+TEST(PollCycle, AnUnansweredRedundancyQueryLeavesTheWatchdogMenu) {
+    for (const Outcome outcome : kUnanswered) {
+        SCOPED_TRACE(outcomeName(outcome));
+        MonitorRig rig;
+        rig.start({0, 0, 0, 0, 0});
+        rig.runToRoundEnd();
+        ASSERT_EQ(rig.menu.calls, std::vector<std::string>{"hidden"});
+        // An empty reply would read as a redundant frame.
+        rig.channel.replies["RD"] = "";
+        rig.channel.outcomes["RD"] = outcome;
+        rig.runToRoundEnd();
+        EXPECT_EQ(rig.menu.calls, std::vector<std::string>{"hidden"});
+    }
+}
+
+TEST(PollCycle, UnansweredFanControllerQueriesReportNothing) {
+    for (const Outcome outcome : kUnanswered) {
+        SCOPED_TRACE(outcomeName(outcome));
+        MonitorRig rig;
+        rig.channel.replies["NF"] = "NF\r\nFan Controllers: 2\r\n>";
+        rig.start({0, 0, 0, 19, 0});
+        rig.logEverything();
+        Watcher watcher;
+        rig.cycle.addObserver(&watcher);
+        rig.runToRoundEnd();
+        watcher.forget();
+
+        // The count goes unanswered: no controller is polled this round.
+        rig.channel.outcomes["NF"] = outcome;
+        while (rig.cycle.pollStep() != 7)
+            rig.cycle.tick();
+        rig.channel.commands.clear();
+        rig.cycle.tick();
+        EXPECT_EQ(rig.channel.commands, std::vector<std::string>{"NF"});
+        EXPECT_EQ(rig.cycle.pollStep(), 8);
+        rig.cycle.tick();
+
+        // One controller goes unanswered: the other is still polled and reported.
+        rig.channel.outcomes.erase("NF");
+        rig.silence("POWER", 18);
+        rig.channel.outcomes["SB 18"] = outcome;
+        rig.runToRoundEnd();
+        EXPECT_FALSE(watcher.sawPolled(5, 18));
+        EXPECT_TRUE(watcher.sawPolled(5, 19));
+        EXPECT_TRUE(watcher.events.empty());
+        EXPECT_TRUE(rig.prompt.boxes.empty());
+        EXPECT_TRUE(rig.tree.redraws.empty());
+        EXPECT_TRUE(rig.inventory.powerCard(18)->isBoardValid());
+    }
+}
+
+TEST(PollCycle, ReportedEventsReachTheObserversAsGiven) {
+    MonitorRig rig; // no logging, no tree: a report needs neither
+    Watcher stays;
+    Watcher leaves;
+    rig.cycle.addObserver(&stays);
+    rig.cycle.addObserver(&leaves);
+    rig.cycle.report({PollEvent::Kind::LinkLost, 0, 0, "lost: no answer.", 0, {}});
+    rig.cycle.removeObserver(&leaves);
+    rig.cycle.report({PollEvent::Kind::LinkBack, 0, 0, "back.", 0, {}});
+    EXPECT_EQ(stays.events, (std::vector<std::string>{"lost: no answer.", "back."}));
+    EXPECT_EQ(leaves.events, std::vector<std::string>{"lost: no answer."});
+    EXPECT_TRUE(rig.channel.commands.empty());
+    EXPECT_TRUE(rig.prompt.boxes.empty());
+    EXPECT_TRUE(rig.files.files.empty());
 }
 
 } // namespace

@@ -27,6 +27,10 @@ public:
 
     bool waitForData(IClock::Millis timeout) {
         waits.push_back(timeout);
+        if (onWait && onWait(timeout)) {
+            deliverDue();
+            return !buffer.empty();
+        }
         deliverDue();
         if (!buffer.empty())
             return true;
@@ -84,6 +88,8 @@ public:
     bool hungUp = false;
     // Lets a test answer what the console writes, like a controller would.
     std::function<void(const std::string&)> onWrite;
+    // Runs as each wait begins; true wakes the wait at once, as the program ending does.
+    std::function<bool(IClock::Millis timeout)> onWait;
 
 private:
     FakeClock& clock_;

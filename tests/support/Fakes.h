@@ -91,10 +91,16 @@ public:
 
 // Replies are looked up by the exact command text first, then taken from the queue, else
 // the default reply (empty: a controller that did not answer).
+//
+// Every command reports Answered, as a channel that cannot tell does, unless a test chooses
+// otherwise: the outcome queue is taken one per command, then the outcome by command text.
+// failure is what lastFailure() says.
 class FakeCommandChannel : public ICommandChannel {
 public:
     void turnOffVerbose() override { commands.push_back(std::string(1, '\x14')); }
     void turnOnVerbose() override { commands.push_back(std::string(1, '\x16')); }
+    Outcome lastOutcome() const override { return outcome_; }
+    std::string lastFailure() const override { return failure; }
 
     std::vector<std::string> commands;
     std::map<std::string, std::string> replies;
@@ -102,6 +108,9 @@ public:
     std::deque<std::string> queue;
     std::string defaultReply;
     std::vector<float> timeoutsSeen;
+    std::deque<Outcome> outcomeQueue;
+    std::map<std::string, Outcome> outcomes;
+    std::string failure;
 
 protected:
     std::string sendCommand(const std::string& command, float& timeout) override {
@@ -109,6 +118,13 @@ protected:
         if (timeout <= 0)
             timeout = 5.0F;
         commands.push_back(command);
+        outcome_ = Outcome::Answered;
+        if (!outcomeQueue.empty()) {
+            outcome_ = outcomeQueue.front();
+            outcomeQueue.pop_front();
+        } else if (auto it = outcomes.find(command); it != outcomes.end()) {
+            outcome_ = it->second;
+        }
         if (auto seq = replySequences.find(command);
             seq != replySequences.end() && !seq->second.empty()) {
             std::string r = seq->second.front();
@@ -124,6 +140,9 @@ protected:
         }
         return defaultReply;
     }
+
+private:
+    Outcome outcome_ = Outcome::Answered;
 };
 
 // Files in memory, for exact-bytes checks of what was written. The console's two threads

@@ -1,5 +1,7 @@
 #include "link/frmCmdScreen.h"
 
+#include "monitor/FrameCalls.h"
+
 #include "link/CommandChannel.h"
 
 namespace tessivar {
@@ -31,8 +33,8 @@ void frmCmdScreen::setCommand(std::string text) {
 }
 
 void frmCmdScreen::send() {
-    // The channel blocks, but a box it raises runs a nested event loop in which Enter could
-    // arrive again.
+    // One command at a time: a reply that arrives after the next command went out would be
+    // read as that one's.
     if (sending_)
         return;
     sending_ = true;
@@ -44,11 +46,19 @@ void frmCmdScreen::send() {
     }
     browse_ = history_.size();
     draft_.clear();
-    float timeout = 0;
-    const std::string reply = channel_.SendDEBUGCmd(split.command, timeout);
-    response_ = prependReply(reply, response_);
     command_ = std::move(split.rest);
-    sending_ = false;
+    callFrame(
+        calls_,
+        [command = std::move(split.command)](FrameAccess& f) {
+            float timeout = 0;
+            return f.channel.SendDEBUGCmd(command, timeout);
+        },
+        [this](std::string reply) {
+            response_ = prependReply(reply, response_);
+            sending_ = false;
+            if (changed)
+                changed();
+        });
 }
 
 void frmCmdScreen::historyUp() {

@@ -5,12 +5,13 @@
 // Up and Down as in a terminal.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tessivar {
 
-class ICommandChannel;
+class IFrameCalls;
 
 inline constexpr std::size_t kResponseCap = 3000;
 inline constexpr std::size_t kHistoryLimit = 100;
@@ -32,7 +33,7 @@ CommandSplit splitFirstLine(const std::string& text);
 
 class frmCmdScreen {
 public:
-    explicit frmCmdScreen(ICommandChannel& channel) : channel_(channel) {}
+    explicit frmCmdScreen(IFrameCalls& calls) : calls_(calls) {}
 
     const std::string& txtCommand() const { return command_; }
     // The operator typed or pasted; leaves history browsing.
@@ -40,9 +41,12 @@ public:
     const std::string& txtResponse() const { return response_; }
 
     // cmdSend or Enter: the command box's first line goes out, its reply goes on top of the
-    // response box and the command box keeps what followed the first line break (empty for
-    // a typed command). A send while one is outstanding does nothing.
+    // response box when it comes, and the command box keeps what followed the first line
+    // break (empty for a typed command). A send while one is outstanding does nothing.
     void send();
+    bool sending() const { return sending_; }
+    // Told when a reply has come and is on top of the response box.
+    std::function<void()> changed;
 
     // Up: the command before the one shown; Down: the next one, and past the newest what
     // the operator was typing before browsing.
@@ -51,7 +55,7 @@ public:
     const std::vector<std::string>& history() const { return history_; }
 
 private:
-    ICommandChannel& channel_;
+    IFrameCalls& calls_;
     std::string command_;
     std::string response_;
     std::vector<std::string> history_;

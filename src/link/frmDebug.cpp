@@ -173,7 +173,7 @@ void frmDebug::reportFailure(const std::string& message, PromptIcon icon) {
 }
 
 void frmDebug::sendAlone(char control) {
-    if (!settings_ || abandoned())
+    if (!settings_)
         return;
     if (usesSerial())
         serial_->write(std::string(1, control));
@@ -182,9 +182,13 @@ void frmDebug::sendAlone(char control) {
 }
 
 void frmDebug::turnOffVerbose() {
-    sendAlone(kVerboseOff);
+    // Part of polling: nothing of that goes out once the program is ending.
+    if (!abandoned())
+        sendAlone(kVerboseOff);
 }
 
+// The close sequence itself: it goes out even though the program is ending (the caller sends
+// it only on a live link), so the controller is left in verbose mode as it was found.
 void frmDebug::turnOnVerbose() {
     sendAlone(kVerboseOn);
 }

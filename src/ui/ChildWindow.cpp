@@ -15,7 +15,10 @@ ChildWindow::ChildWindow(WindowContext& context, const QString& kind, QWidget* p
     : QWidget(parent), context_(context) {
     setObjectName(kind);
     tmrUpdate.setObjectName(QStringLiteral("tmrUpdate"));
-    connect(&tmrUpdate, &QTimer::timeout, this, &ChildWindow::tick);
+    connect(&tmrUpdate, &QTimer::timeout, this, [this] {
+        if (context_.refreshByTimer)
+            tick();
+    });
     if (QMdiArea* area = context_.main.area())
         connect(area, &QMdiArea::subWindowActivated, this, &ChildWindow::onActivation);
 }

@@ -57,6 +57,9 @@ struct WindowContext {
     // A window's own calls to the frame engine: work runs on the engine's thread, results
     // come back to the window while it is open and reach nothing once it has closed.
     std::function<std::unique_ptr<IFrameCalls>()> frameCalls;
+    // Refresh timers call their window's refresh (off in tests, which tick windows themselves
+    // while they wait for the frame engine).
+    bool refreshByTimer = true;
 
     // Milliseconds between refreshes: 75 on a serial link, 200 on Telnet.
     int pollInterval() const;

@@ -11,7 +11,8 @@
 namespace tessivar::ui {
 
 frmCmdScreen::frmCmdScreen(WindowContext& context, QWidget* parent)
-    : ChildWindow(context, QStringLiteral("frmCmdScreen"), parent), form_(context.channel) {
+    : ChildWindow(context, QStringLiteral("frmCmdScreen"), parent), form_(frameCalls()) {
+    form_.changed = [this] { txtResponse->setPlainText(displayText(form_.txtResponse())); };
     setWindowTitle(QStringLiteral("Command Line Interface"));
     Label1 = new QLabel(QStringLiteral("Command:"), this);
     txtCommand = new QLineEdit(this);
@@ -65,15 +66,10 @@ void frmCmdScreen::activated() {
 }
 
 void frmCmdScreen::cmdSend_Click() {
-    guarded([this] {
-        // What the operator pasted, line breaks included, is what core splits.
-        form_.setCommand(txtCommand->text().toStdString());
-        form_.send();
-        if (isClosing())
-            return;
-        txtResponse->setPlainText(displayText(form_.txtResponse()));
-        showCommand();
-    });
+    // What the operator pasted, line breaks included, is what core splits.
+    form_.setCommand(txtCommand->text().toStdString());
+    form_.send();
+    showCommand();
 }
 
 void frmCmdScreen::showCommand() {

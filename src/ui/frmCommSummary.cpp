@@ -21,7 +21,7 @@ const char* const kGridNames[kCommBands] = {"fpSpreadInput", "fpSpreadOutput", "
 
 frmCommSummary::frmCommSummary(WindowContext& context, QWidget* parent)
     : ChildWindow(context, QStringLiteral("frmCommSummary"), parent),
-      form_(context.inventory, context.commands) {
+      form_(context.inventory, frameCalls()) {
     setWindowTitle(QStringLiteral("Communication Summary"));
     for (int band = 0; band < kCommBands; ++band) {
         const auto i = static_cast<std::size_t>(band);

@@ -39,7 +39,8 @@ void showLed(LedIndicator* led, const AlarmList& rows) {
 } // namespace
 
 frmFCStatus::frmFCStatus(WindowContext& context, QWidget* parent)
-    : ChildWindow(context, QStringLiteral("frmFCStatus"), parent), core_(context.commands) {
+    : ChildWindow(context, QStringLiteral("frmFCStatus"), parent), core_(frameCalls()) {
+    core_.changed = [this] { render(); };
     setWindowTitle(QString::fromLatin1(kFCStatusTitle));
 
     auto* network = new QGroupBox(QStringLiteral("Network"));

@@ -34,8 +34,8 @@ QLabel* heading(const QString& text) {
 
 frmOutMonitor::frmOutMonitor(WindowContext& context, QWidget* parent)
     : ChildWindow(context, QStringLiteral("frmOutMonitor"), parent),
-      core_(context.inventory, context.commands, context.store, context.voltages(),
-            context.prompt) {
+      core_(context.inventory, frameCalls(), context.store, context.voltages()) {
+    core_.changed = [this] { render(); };
     setWindowTitle(QString::fromLatin1(kOutMonitorTitle));
 
     // Health: the two rails, the value boxes, the temperature bar and the buttons.
@@ -136,9 +136,8 @@ frmOutMonitor::frmOutMonitor(WindowContext& context, QWidget* parent)
                 choose(m, r);
         });
     }
-    connect(btnClearErrors, &QPushButton::clicked, this,
-            [this] { guarded([this] { core_.clearErrors(); }); });
-    connect(btnPower, &QPushButton::clicked, this, [this] { guarded([this] { core_.power(); }); });
+    connect(btnClearErrors, &QPushButton::clicked, this, [this] { core_.clearErrors(); });
+    connect(btnPower, &QPushButton::clicked, this, [this] { core_.power(); });
 }
 
 void frmOutMonitor::load() {
@@ -168,9 +167,8 @@ void frmOutMonitor::activated() {
 void frmOutMonitor::choose(int monitor, int row) {
     if (row < 0)
         return;
-    guarded([&] { core_.select(monitor, row); });
-    if (!isClosing())
-        render();
+    core_.select(monitor, row);
+    render();
 }
 
 int frmOutMonitor::cellHeight() const {

@@ -2,6 +2,7 @@
 
 #include "commands/clsControllerCommands.h"
 #include "model/clsQuorvelBoard.h"
+#include "monitor/FrameCalls.h"
 #include "monitor/clsCardInventory.h"
 #include "views/frmPowerSummary.h"
 
@@ -36,8 +37,8 @@ int commRows(const clsCardInventory& inventory, int band) {
     return std::max(cardCount(inventory, category), 0);
 }
 
-frmCommSummary::frmCommSummary(const clsCardInventory& inventory, clsControllerCommands& commands)
-    : inventory_(inventory), commands_(commands) {
+frmCommSummary::frmCommSummary(const clsCardInventory& inventory, IFrameCalls& calls)
+    : inventory_(inventory), calls_(calls) {
     for (int band = 0; band < kCommBands; ++band) {
         SpreadGrid& g = grid(band);
         g.setShape(kColumns, 0);
@@ -98,19 +99,21 @@ void frmCommSummary::clearPressed(int band, int col, int row) {
     const std::string category = commBand(band).category;
     if (!inventory_.card(category, static_cast<std::int16_t>(row)))
         return;
-    commands_.doClearErrors(category, static_cast<std::int16_t>(row));
+    sendToFrame(calls_, [category, card = static_cast<std::int16_t>(row)](FrameAccess& f) {
+        f.commands.doClearErrors(category, card);
+    });
 }
 
 void frmCommSummary::cmdListenA() {
-    commands_.doSetPort("A");
+    sendToFrame(calls_, [](FrameAccess& f) { f.commands.doSetPort("A"); });
 }
 
 void frmCommSummary::cmdListenB() {
-    commands_.doSetPort("B");
+    sendToFrame(calls_, [](FrameAccess& f) { f.commands.doSetPort("B"); });
 }
 
 void frmCommSummary::cmdClearAll() {
-    commands_.doClearErrors("", 0);
+    sendToFrame(calls_, [](FrameAccess& f) { f.commands.doClearErrors("", 0); });
 }
 
 std::array<WindowRect, kCommBands + 1> commSummaryLayout(int clientWidth, int clientHeight,

@@ -15,7 +15,7 @@
 namespace tessivar {
 
 class clsCardInventory;
-class clsControllerCommands;
+class IFrameCalls;
 
 inline constexpr int kCommBands = 4;
 
@@ -31,7 +31,7 @@ int commRows(const clsCardInventory& inventory, int band);
 
 class frmCommSummary {
 public:
-    frmCommSummary(const clsCardInventory& inventory, clsControllerCommands& commands);
+    frmCommSummary(const clsCardInventory& inventory, IFrameCalls& calls);
     frmCommSummary(const frmCommSummary&) = delete;
     frmCommSummary& operator=(const frmCommSummary&) = delete;
 
@@ -56,7 +56,7 @@ private:
     void clearPressed(int band, int col, int row);
 
     const clsCardInventory& inventory_;
-    clsControllerCommands& commands_;
+    IFrameCalls& calls_;
     std::array<SpreadGrid, kCommBands> grids_;
     std::array<Colour, kCommBands> leds_{kGreen, kGreen, kGreen, kGreen};
     int rotation_ = 0;

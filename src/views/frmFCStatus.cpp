@@ -1,7 +1,9 @@
 #include "views/frmFCStatus.h"
 
 #include "commands/clsControllerCommands.h"
+#include "link/CommandChannel.h"
 #include "link/modUtilities.h"
+#include "monitor/FrameCalls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -155,11 +157,12 @@ void apply(AlarmList& list, const AlarmGroupWrite& write) {
 } // namespace
 
 void frmFCStatus::load() {
-    for (int step = 1; step <= kSteps; ++step)
-        runStep(step);
+    run({1, 2, 3, 4, 5, 6});
 }
 
 int frmFCStatus::tick() {
+    if (asked_)
+        return 0;
     if (step_ <= 0 || step_ > kSteps)
         step_ = 1;
     const int step = step_;
@@ -169,33 +172,69 @@ int frmFCStatus::tick() {
 }
 
 void frmFCStatus::runStep(int step) {
-    FCStatusDisplay& d = display_;
+    run({step});
+}
+
+// The work runs where the frame is, on a copy of what the window shows; the copy comes back
+// whole, so the window never shows half a step.
+void frmFCStatus::run(std::vector<int> steps) {
+    asked_ = true;
+    callFrame(
+        calls_,
+        [steps, d = display_](FrameAccess& f) mutable {
+            for (int step : steps)
+                readStep(f.commands, f.channel, step, d);
+            return d;
+        },
+        [this](FCStatusDisplay d) {
+            asked_ = false;
+            display_ = std::move(d);
+            if (changed)
+                changed();
+        });
+}
+
+void frmFCStatus::readStep(clsControllerCommands& commands, const ICommandChannel& channel,
+                           int step, FCStatusDisplay& d) {
+    // Each answer is taken only when the controller gave one.
+    auto take = [&channel](std::string& box, std::string text) {
+        if (channel.lastAnswered())
+            box = shown(text);
+    };
     switch (step) {
     case 1:
-        d.mode = shown(commands_.getActiveStatus());
+        take(d.mode, commands.getActiveStatus());
         break;
     case 2:
-        d.ipAddress = shown(commands_.getEthernetConfig("IPAddress"));
-        d.subnetMask = shown(commands_.getEthernetConfig("SubnetMask"));
-        d.dhcp = shown(commands_.getEthernetConfig("DHCP"));
-        d.macAddress = shown(commands_.getEthernetConfig("MACAddress"));
+        take(d.ipAddress, commands.getEthernetConfig("IPAddress"));
+        take(d.subnetMask, commands.getEthernetConfig("SubnetMask"));
+        take(d.dhcp, commands.getEthernetConfig("DHCP"));
+        take(d.macAddress, commands.getEthernetConfig("MACAddress"));
         break;
     case 3: {
-        const AlarmWrites writes = parseAlarms(commands_.getAlarm());
+        const std::string alarm = commands.getAlarm();
+        if (!channel.lastAnswered())
+            break;
+        const AlarmWrites writes = parseAlarms(alarm);
         apply(d.overtemp, writes.overtemp);
         apply(d.power, writes.power);
         apply(d.fan, writes.fan);
         break;
     }
-    case 4:
-        d.temperature = commands_.getFCTemp();
+    case 4: {
+        const int temperature = commands.getFCTemp();
+        if (channel.lastAnswered())
+            d.temperature = temperature;
         break;
+    }
     case 5:
-        d.fpgaRevision = shown(commands_.getFCVersion());
+        take(d.fpgaRevision, commands.getFCVersion());
         break;
     case 6:
         for (std::int16_t s = 1; s <= 2; ++s) {
-            const std::string text = commands_.getSyncStatus(s);
+            const std::string text = commands.getSyncStatus(s);
+            if (!channel.lastAnswered())
+                continue;
             d.sync[static_cast<std::size_t>(s - 1)] = shown(text);
             d.syncColour[static_cast<std::size_t>(s - 1)] = syncColour(text);
         }

@@ -8,12 +8,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tessivar {
 
+class ICommandChannel;
+class IFrameCalls;
 class clsControllerCommands;
 
 inline constexpr const char* kFCStatusTitle = "Frame Controller Status";
@@ -69,11 +72,12 @@ class frmFCStatus {
 public:
     static constexpr int kSteps = 6;
 
-    explicit frmFCStatus(clsControllerCommands& commands) : commands_(commands) {}
+    explicit frmFCStatus(IFrameCalls& calls) : calls_(calls) {}
 
     // The window's load: every step once, 1 to 6.
     void load();
-    // One timer tick: the step the counter names (1 when it is out of 1..6); returns it.
+    // One timer tick: the step the counter names (1 when it is out of 1..6); returns it. A
+    // tick while the frame has not answered the last one yet asks nothing and returns 0.
     int tick();
     // 1 mode, 2 network, 3 alarms, 4 temperature, 5 version, 6 sync.
     void runStep(int step);
@@ -81,10 +85,21 @@ public:
     const FCStatusDisplay& display() const { return display_; }
     std::int16_t stepCounter() const { return step_; }
 
+    // Told when the answers of a step have come back.
+    std::function<void()> changed;
+
+    // The step's queries and what their answers change in d. An answer that never came
+    // changes nothing: the window keeps what it showed.
+    static void readStep(clsControllerCommands& commands, const ICommandChannel& channel, int step,
+                         FCStatusDisplay& d);
+
 private:
-    clsControllerCommands& commands_;
+    void run(std::vector<int> steps);
+
+    IFrameCalls& calls_;
     FCStatusDisplay display_;
     std::int16_t step_ = 0;
+    bool asked_ = false;
 };
 
 } // namespace tessivar

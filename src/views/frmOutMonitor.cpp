@@ -3,9 +3,11 @@
 #include "commands/CardCategories.h"
 #include "commands/clsControllerCommands.h"
 #include "common/SettingsStore.h"
+#include "link/CommandChannel.h"
 #include "link/modUtilities.h"
 #include "model/clsQuorvelBoard.h"
 #include "model/clsVoltages.h"
+#include "monitor/FrameCalls.h"
 #include "monitor/clsCardInventory.h"
 
 #include <limits>
@@ -51,11 +53,10 @@ std::int16_t positionOnCard(std::int16_t number) {
     return static_cast<std::int16_t>(remainder == 0 ? kPerCardSlot : remainder);
 }
 
-frmOutMonitor::frmOutMonitor(clsCardInventory& inventory, clsControllerCommands& commands,
-                             ISettingsStore& store, const clsVoltages* voltages,
-                             IOperatorPrompt& prompt)
-    : inventory_(inventory), commands_(commands), store_(store), voltages_(voltages),
-      prompt_(prompt), card_(inventory, std::string(kCategoryPower), kOutputMonitorSlot) {}
+frmOutMonitor::frmOutMonitor(clsCardInventory& inventory, IFrameCalls& calls, ISettingsStore& store,
+                             const clsVoltages* voltages)
+    : inventory_(inventory), calls_(calls), store_(store), voltages_(voltages),
+      card_(inventory, std::string(kCategoryPower), kOutputMonitorSlot) {}
 
 frmOutMonitor::Monitor& frmOutMonitor::monitor(int m) {
     return monitors_[m == 2 ? 1 : 0];
@@ -122,24 +123,51 @@ void frmOutMonitor::fillHealth() {
 
 void frmOutMonitor::refresh() {
     fillHealth();
-    fillDetails(1);
-    fillDetails(2);
+    // The inputs feeding the two watched outputs, asked of the frame; the details follow
+    // when the answers are back.
+    if (asked_)
+        return;
+    std::vector<MonitorAsk> asks;
+    for (int m = 1; m <= kMonitors; ++m)
+        if (const std::int16_t out = selectedOutput(m); monitor(m).selected)
+            asks.push_back({m, 0, out, false});
+    run(std::move(asks));
 }
 
 void frmOutMonitor::activated() {
-    for (int m = 1; m <= kMonitors; ++m) {
-        const std::int16_t routed = commands_.getStatus(static_cast<std::int16_t>(m), true);
-        if (routed <= 0)
-            continue;
-        Monitor& mon = monitor(m);
-        for (std::size_t i = 0; i < mon.items.size(); ++i) {
-            if (wholeNumber(mon.items[i]) == routed) {
-                mon.selected = static_cast<int>(i);
-                take(m);
-                break;
+    // One piece of work reads both monitors' routes and takes each one found in its list
+    // again, in the order the frame has always heard them.
+    std::array<std::vector<std::string>, kMonitors> lists{monitors_[0].items, monitors_[1].items};
+    asked_ = true;
+    callFrame(
+        calls_,
+        [lists](FrameAccess& f) {
+            std::vector<MonitorAnswer> found;
+            for (int m = 1; m <= kMonitors; ++m) {
+                const std::int16_t routed =
+                    f.commands.getStatus(static_cast<std::int16_t>(m), true);
+                if (routed <= 0 || !f.channel.lastAnswered())
+                    continue;
+                const auto& items = lists[static_cast<std::size_t>(m - 1)];
+                for (std::size_t i = 0; i < items.size(); ++i) {
+                    if (wholeNumber(items[i]) != routed)
+                        continue;
+                    const std::int16_t out = routed;
+                    f.commands.doSwitch(static_cast<std::int16_t>(m), out, true, 0);
+                    found.push_back(readInput(f, m, static_cast<int>(i), out));
+                    break;
+                }
             }
-        }
-    }
+            return found;
+        },
+        [this](std::vector<MonitorAnswer> found) {
+            asked_ = false;
+            for (const MonitorAnswer& a : found) {
+                monitor(a.monitor).selected = a.index;
+                showAnswer(a);
+            }
+            tellChanged();
+        });
 }
 
 void frmOutMonitor::select(int m, int index) {
@@ -147,33 +175,68 @@ void frmOutMonitor::select(int m, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= mon.items.size())
         return;
     mon.selected = index;
-    take(m);
+    const std::int16_t out = selectedOutput(m);
+    run({{m, index, out, out > 0}});
 }
 
-void frmOutMonitor::take(int m) {
+std::int16_t frmOutMonitor::selectedOutput(int m) const {
     const Monitor& mon = monitor(m);
     if (!mon.selected)
-        return;
-    const std::int16_t out =
-        wholeNumber(mon.items[static_cast<std::size_t>(*mon.selected)]).value_or(0);
-    if (out > 0)
-        commands_.doSwitch(static_cast<std::int16_t>(m), out, true, 0);
-    fillDetails(m);
+        return 0;
+    return wholeNumber(mon.items[static_cast<std::size_t>(*mon.selected)]).value_or(0);
 }
 
-void frmOutMonitor::fillDetails(int m) {
+frmOutMonitor::MonitorAnswer frmOutMonitor::readInput(FrameAccess& f, int m, int index,
+                                                      std::int16_t out) {
+    MonitorAnswer a{m, index, out, f.commands.getStatus(out, false), false};
+    a.answered = f.channel.lastAnswered();
+    return a;
+}
+
+void frmOutMonitor::run(std::vector<MonitorAsk> asks) {
+    if (asks.empty())
+        return;
+    asked_ = true;
+    callFrame(
+        calls_,
+        [asks](FrameAccess& f) {
+            std::vector<MonitorAnswer> answers;
+            for (const MonitorAsk& a : asks) {
+                if (a.take)
+                    f.commands.doSwitch(static_cast<std::int16_t>(a.monitor), a.output, true, 0);
+                answers.push_back(readInput(f, a.monitor, a.index, a.output));
+            }
+            return answers;
+        },
+        [this](std::vector<MonitorAnswer> answers) {
+            asked_ = false;
+            for (const MonitorAnswer& a : answers)
+                showAnswer(a);
+            tellChanged();
+        });
+}
+
+void frmOutMonitor::showAnswer(const MonitorAnswer& a) {
+    // The operator chose another output meanwhile: these answers are of the old one.
+    if (selectedOutput(a.monitor) != a.output)
+        return;
+    fillDetails(a.monitor, a.answered ? std::optional(a.input) : std::nullopt);
+}
+
+void frmOutMonitor::fillDetails(int m, std::optional<std::int16_t> routed) {
     Monitor& mon = monitor(m);
     if (!mon.selected)
         return;
-    const std::int16_t out =
-        wholeNumber(mon.items[static_cast<std::size_t>(*mon.selected)]).value_or(0);
+    const std::int16_t out = selectedOutput(m);
     const std::int16_t outCard = cardOfFrameNumber(out);
     MonitorDetails& d = mon.details;
     d.outputCard = std::to_string(outCard);
     const clsQuorvelBoard* outputRecord = inventory_.outputCard(outCard);
     d.reclockRate = outputRecord ? outputRecord->getOutputSigDesc(positionOnCard(out)) : "";
-
-    const std::int16_t in = commands_.getStatus(out, false);
+    // An input the frame did not tell keeps what the rows said.
+    if (!routed)
+        return;
+    const std::int16_t in = *routed;
     d.input = std::to_string(in);
     const std::int16_t inCard = cardOfFrameNumber(in);
     d.inputCard = std::to_string(inCard);
@@ -192,14 +255,26 @@ void frmOutMonitor::fillDetails(int m) {
 
 void frmOutMonitor::clearErrors() {
     if (card_.exists())
-        commands_.doClearErrors(std::string(kCategoryPower), kOutputMonitorSlot);
+        sendToFrame(calls_, [](FrameAccess& f) {
+            f.commands.doClearErrors(std::string(kCategoryPower), kOutputMonitorSlot);
+        });
 }
 
-bool frmOutMonitor::power() {
+bool frmOutMonitor::power(std::function<void(bool)> sent) {
     if (!card_.exists())
         return false;
-    return runPowerDialog(commands_, prompt_, std::string(kMonitorPowerLetter), kOutputMonitorSlot,
-                          PowerQuestions{"", "The output monitor card", "CARD"});
+    callFrame(
+        calls_,
+        [](FrameAccess& f) {
+            return runPowerDialog(f.commands, f.prompt, std::string(kMonitorPowerLetter),
+                                  kOutputMonitorSlot,
+                                  PowerQuestions{"", "The output monitor card", "CARD"});
+        },
+        [sent = std::move(sent)](bool done) {
+            if (sent)
+                sent(done);
+        });
+    return true;
 }
 
 } // namespace tessivar

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +18,10 @@
 namespace tessivar {
 
 class clsCardInventory;
-class clsControllerCommands;
 class clsVoltages;
-class IOperatorPrompt;
+class IFrameCalls;
 class ISettingsStore;
+struct FrameAccess;
 
 inline constexpr const char* kOutMonitorTitle = "Output Monitor";
 // The frame size the frame map is given unless the settings name another.
@@ -69,8 +70,8 @@ public:
     static constexpr int kMonitors = 2;
 
     // voltages may be null (the labels then come from a table of the window's own).
-    frmOutMonitor(clsCardInventory& inventory, clsControllerCommands& commands,
-                  ISettingsStore& store, const clsVoltages* voltages, IOperatorPrompt& prompt);
+    frmOutMonitor(clsCardInventory& inventory, IFrameCalls& calls, ISettingsStore& store,
+                  const clsVoltages* voltages);
 
     // The window's load: frame size, health panel once, both monitor lists.
     void load();
@@ -82,9 +83,13 @@ public:
     // The operator clicked item index (from 0) of monitor 1 or 2's list.
     void select(int monitor, int index);
 
-    // "Clear Errors" and "Power": nothing is sent for a card 17 the inventory no longer has.
+    // "Clear Errors" and "Power": nothing is sent for a card 17 the inventory no longer has
+    // (power then says false); sent is told whether the switch command went out.
     void clearErrors();
-    bool power();
+    bool power(std::function<void(bool sent)> sent = {});
+
+    // Told when answers the window asked the frame for have come back.
+    std::function<void()> changed;
 
     // The items of monitor 1 or 2's list (frame output numbers in decimal).
     const std::vector<std::string>& items(int monitor) const;
@@ -102,18 +107,41 @@ private:
         MonitorDetails details;
     };
 
+    // What is asked of the frame for a monitor: the input feeding its output, after routing
+    // the output to it when take is set.
+    struct MonitorAsk {
+        int monitor = 1;
+        int index = 0;
+        std::int16_t output = 0;
+        bool take = false;
+    };
+    struct MonitorAnswer {
+        int monitor = 1;
+        int index = 0;
+        std::int16_t output = 0;
+        std::int16_t input = 0;
+        bool answered = false;
+    };
+
     Monitor& monitor(int m);
     const Monitor& monitor(int m) const;
+    std::int16_t selectedOutput(int m) const;
     void fillLists();
     void fillHealth();
-    void take(int m);
-    void fillDetails(int m);
+    void run(std::vector<MonitorAsk> asks);
+    static MonitorAnswer readInput(FrameAccess& f, int m, int index, std::int16_t out);
+    void showAnswer(const MonitorAnswer& a);
+    void fillDetails(int m, std::optional<std::int16_t> routed);
+    void tellChanged() {
+        if (changed)
+            changed();
+    }
 
     clsCardInventory& inventory_;
-    clsControllerCommands& commands_;
+    IFrameCalls& calls_;
     ISettingsStore& store_;
     const clsVoltages* voltages_;
-    IOperatorPrompt& prompt_;
+    bool asked_ = false;
     CardRef card_;
     clsFrameMap frameMap_;
     std::array<Monitor, kMonitors> monitors_;

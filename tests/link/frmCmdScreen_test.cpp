@@ -1,5 +1,9 @@
 #include "link/frmCmdScreen.h"
 
+#include "commands/clsControllerCommands.h"
+#include "monitor/FrameCalls.h"
+#include "monitor/clsCardInventory.h"
+
 #include "support/Fakes.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +16,16 @@ namespace tessivar {
 namespace {
 
 using testing::FakeCommandChannel;
+
+// The command line window over a scripted channel, its commands carried at once.
+template <typename Channel = FakeCommandChannel> struct Line {
+    Channel channel;
+    clsControllerCommands commands{channel};
+    clsCardInventory records;
+    testing::FakePrompt prompt;
+    DirectFrameCalls calls{commands, records, channel, prompt};
+    frmCmdScreen screen{calls};
+};
 
 TEST(CommandLineResponse, NewestReplyFirstAndCutAtACarriageReturnPastTheCap) {
     const std::string block(2990, 'x');
@@ -39,8 +53,9 @@ TEST(CommandLineResponse, NewestReplyFirstAndCutAtACarriageReturnPastTheCap) {
 }
 
 TEST(CommandLineResponse, ManyRepliesKeepTheNewestAndEndAtAReturnNearTheCap) {
-    FakeCommandChannel channel;
-    frmCmdScreen screen(channel);
+    Line<> line;
+    auto& channel = line.channel;
+    auto& screen = line.screen;
     for (int i = 0; i < 400; ++i) {
         channel.defaultReply = "reply " + std::to_string(i) + "\r\n>";
         screen.setCommand("VE");
@@ -70,9 +85,10 @@ TEST(CommandLineSend, OnlyTheFirstLineOfTheCommandBoxGoesOut) {
         {"VE\r\n", {"VE"}, ""},
     };
     for (const Case& c : cases) {
-        FakeCommandChannel channel;
+        Line<> line;
+        auto& channel = line.channel;
         channel.defaultReply = "reply\r\n>";
-        frmCmdScreen screen(channel);
+        auto& screen = line.screen;
         screen.setCommand(c.typed);
         screen.send();
         EXPECT_EQ(channel.commands, c.sent);
@@ -98,8 +114,9 @@ protected:
 };
 
 TEST(CommandLineSend, ASendDuringTheReplyWaitSendsNothing) {
-    ReenteringChannel channel;
-    frmCmdScreen screen(channel);
+    Line<ReenteringChannel> line;
+    auto& channel = line.channel;
+    auto& screen = line.screen;
     channel.duringWait = [&] { screen.send(); };
     screen.setCommand("VE");
     screen.send();
@@ -110,8 +127,9 @@ TEST(CommandLineSend, ASendDuringTheReplyWaitSendsNothing) {
 }
 
 TEST(CommandLineHistory, UpAndDownWalkEarlierCommandsAsInATerminal) {
-    FakeCommandChannel channel;
-    frmCmdScreen screen(channel);
+    Line<> line;
+    auto& channel = line.channel;
+    auto& screen = line.screen;
     for (const char* c : {"VE", "AL", "AL", "", "ET"}) {
         screen.setCommand(c);
         screen.send();
@@ -142,8 +160,8 @@ TEST(CommandLineHistory, UpAndDownWalkEarlierCommandsAsInATerminal) {
 }
 
 TEST(CommandLineHistory, NothingToRecallLeavesTheBoxAlone) {
-    FakeCommandChannel channel;
-    frmCmdScreen screen(channel);
+    Line<> line;
+    auto& screen = line.screen;
     screen.setCommand("VE");
     screen.historyUp();
     screen.historyDown();
@@ -151,8 +169,8 @@ TEST(CommandLineHistory, NothingToRecallLeavesTheBoxAlone) {
 }
 
 TEST(CommandLineHistory, KeepsTheNewestHundred) {
-    FakeCommandChannel channel;
-    frmCmdScreen screen(channel);
+    Line<> line;
+    auto& screen = line.screen;
     for (int i = 0; i < 150; ++i) {
         screen.setCommand("SS " + std::to_string(i));
         screen.send();

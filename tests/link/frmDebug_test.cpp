@@ -755,6 +755,9 @@ TEST_P(ChannelAbandoned, TheWaitEndsAtOnceAndNothingIsWrittenAfterwards) {
     channel->turnOffVerbose();
     EXPECT_EQ(link.writes, std::vector<std::string>{});
     EXPECT_TRUE(prompt.boxes.empty());
+    // Verbose on is how the program leaves the controller: it still goes out.
+    channel->turnOnVerbose();
+    EXPECT_EQ(link.writes, std::vector<std::string>{"\x16"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, ChannelAbandoned,

@@ -36,7 +36,11 @@ struct CommandLineFixture {
         return static_cast<int>(std::count_if(log.begin(), log.end(),
                                               [&](const auto& c) { return c.command == command; }));
     }
-    QString response() const { return window->txtResponse->toPlainText(); }
+    // Once the reply of what was sent is in.
+    QString response() {
+        run.sync();
+        return window->txtResponse->toPlainText();
+    }
 
     RunningConsole run;
     ui::frmCmdScreen* window = nullptr;
@@ -58,6 +62,7 @@ TEST(CommandLineWindow, ATypedCommandGoesOutOnceAndItsReplyIsShownOnTop) {
         EXPECT_EQ(f.window->focusWidget(), f.window->txtCommand);
         QTest::keyClicks(f.window->txtCommand, "AL");
         c.send(*f.window);
+        f.run.sync(); // the reply is in before the operator sends again
         QTest::keyClicks(f.window->txtCommand, "VE");
         c.send(*f.window);
         EXPECT_EQ(f.sent("VE"), 1) << c.how;
@@ -91,6 +96,7 @@ TEST(CommandLineWindow, UpAndDownRecallEarlierCommands) {
     for (const char* c : {"VE", "AL"}) {
         QTest::keyClicks(f.window->txtCommand, c);
         QTest::keyClick(f.window->txtCommand, Qt::Key_Return);
+        f.run.sync();
     }
     QTest::keyClicks(f.window->txtCommand, "ET");
     QTest::keyClick(f.window->txtCommand, Qt::Key_Up);

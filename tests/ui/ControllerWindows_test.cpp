@@ -23,14 +23,18 @@ namespace {
 using testing::demoFrame;
 using testing::RunningConsole;
 
+// Opens the window and waits for what it asked the frame when it opened.
 template <typename Window> Window* openWindow(RunningConsole& run, const std::string& node) {
     if (!run.console->openNodeByText(node))
         return nullptr;
+    run.sync();
     QMdiSubWindow* sub = run.console->main().area()->activeSubWindow();
     return sub ? qobject_cast<Window*>(sub->widget()) : nullptr;
 }
 
-std::vector<std::string> commandsSince(const RunningConsole& run, std::size_t from) {
+// Once the engine has done what it was asked.
+std::vector<std::string> commandsSince(RunningConsole& run, std::size_t from) {
+    run.sync();
     std::vector<std::string> out;
     const auto log = run.commandLog();
     for (std::size_t i = from; i < log.size(); ++i)
@@ -42,10 +46,12 @@ std::string text(const QLabel* box) {
     return box->text().toStdString();
 }
 
-// One full rotation of the window's six steps.
-void rotate(ui::frmFCStatus* w) {
-    for (int i = 0; i < tessivar::frmFCStatus::kSteps; ++i)
+// One full rotation of the window's six steps, each answered before the next.
+void rotate(RunningConsole& run, ui::frmFCStatus* w) {
+    for (int i = 0; i < tessivar::frmFCStatus::kSteps; ++i) {
         w->tick();
+        run.sync();
+    }
 }
 
 TEST(FrameControllerStatusWindow, ShowsTheControllerAndFollowsAlarmAndSyncDrills) {
@@ -68,7 +74,7 @@ TEST(FrameControllerStatusWindow, ShowsTheControllerAndFollowsAlarmAndSyncDrills
 
     ASSERT_EQ(run.drill("alarm raise power PWR 2 output low"), "OK");
     ASSERT_EQ(run.drill("sync 1 BAD"), "OK");
-    rotate(w);
+    rotate(run, w);
     EXPECT_EQ(w->fpListPower->cell(0, 0), "PWR 2 output low");
     EXPECT_EQ(w->LEDPower->colour(), kRed);
     EXPECT_EQ(w->fpListOvertemp->cell(0, 0), "OUT 3 temperature 78C");
@@ -77,7 +83,7 @@ TEST(FrameControllerStatusWindow, ShowsTheControllerAndFollowsAlarmAndSyncDrills
     EXPECT_EQ(w->lblSync1->palette().color(QPalette::WindowText), QColor(Qt::red));
 
     ASSERT_EQ(run.drill("alarm clear"), "OK");
-    rotate(w);
+    rotate(run, w);
     EXPECT_EQ(w->fpListPower->cell(0, 0), "No Power Alarms");
     EXPECT_EQ(w->fpListFan->cell(0, 0), "No Fan Alarms");
     for (ui::LedIndicator* led : {w->LEDOverTemp, w->LEDPower, w->LEDFan})
@@ -150,6 +156,7 @@ TEST(OutputMonitorWindow, TakesTheFramesMonitorsAndRoutesAChosenOutput) {
     // The route changes behind the window's back; the next tick shows it.
     run.ask("SW 33,7");
     w->tick();
+    run.sync();
     EXPECT_EQ(text(w->lblInput[0]), "7");
     EXPECT_EQ(text(w->lblInpCard[0]), "1");
 }

@@ -24,8 +24,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tessivar::testing {
@@ -41,7 +41,12 @@ public:
     explicit RunningConsole(const std::string& frameJson)
         : sim_(sim::FrameSimulator::fromJson(frameJson)) {
         ui::Console::Services services{
-            store,   prompt,  files, clock, formatter, [](int) { return std::string(); },
+            store,
+            prompt,
+            files,
+            clock,
+            formatter,
+            [](int) { return std::string(); },
             [this] { ++ended; },
         };
         console = std::make_unique<ui::Console>(services);
@@ -77,6 +82,7 @@ public:
         options.showSplash = false;
         console->engine().start();
         console->engine().setAutomaticPolling(false);
+        console->context().refreshByTimer = false;
         console->Main(options);
         (void)QTest::qWaitFor(
             [&] {

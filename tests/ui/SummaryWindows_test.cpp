@@ -172,11 +172,7 @@ TEST(CommSummaryWindow, ButtonsReachTheSimulatorAndItsTotalsClear) {
     ASSERT_NE(comm, nullptr);
     f.run.drill("errors input 3 4");
     ASSERT_TRUE(f.run.tickUntil([&] { return f.input(3)->errorCount() == 4; }));
-    // The window's own timer turns the rotation while the test waits for the engine: bring
-    // it round to the inputs.
-    for (int i = 0; i < 4 && comm->form().rotation() != 0; ++i)
-        comm->tick();
-    comm->tick();
+    comm->tick(); // the rotation starts at the inputs
     ASSERT_EQ(comm->form().grid(0).buttonColour(4, 3), kRed);
 
     ui::SpreadGridView* view = comm->grids[0];

@@ -41,7 +41,7 @@ struct CommRig {
         rig.channel.commands.clear();
     }
     MonitorRig rig;
-    frmCommSummary summary{rig.inventory, rig.commands};
+    frmCommSummary summary{rig.inventory, rig.calls};
 };
 
 TEST(CommSummary, BandsShowEachCardAndTurnRedWhileAnyValidCardHasErrors) {
@@ -50,7 +50,7 @@ TEST(CommSummary, BandsShowEachCardAndTurnRedWhileAnyValidCardHasErrors) {
     poll(rig, "INPUT", 2, 3, true);
     poll(rig, "MATRIX", 1, 5);
     takeOffline(rig, "MATRIX", 1); // its errors no longer count
-    frmCommSummary summary(rig.inventory, rig.commands);
+    frmCommSummary summary(rig.inventory, rig.calls);
     summary.load();
 
     const SpreadGrid& inputs = summary.grid(0);
@@ -81,7 +81,7 @@ TEST(CommSummary, ThePowerBandNeverHasANegativeRowCount) {
     for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{3, 0}, Case{4, 1}, Case{19, 16}}) {
         MonitorRig rig;
         rig.start({0, 0, 0, c.records, 0});
-        frmCommSummary summary(rig.inventory, rig.commands);
+        frmCommSummary summary(rig.inventory, rig.calls);
         summary.load();
         EXPECT_EQ(commRows(rig.inventory, 3), c.rows) << c.records;
         EXPECT_EQ(summary.grid(3).maxRows(), c.rows) << c.records;

@@ -1,5 +1,8 @@
 #include "views/frmFCStatus.h"
 
+#include "monitor/FrameCalls.h"
+#include "monitor/clsCardInventory.h"
+
 #include "commands/clsControllerCommands.h"
 #include "support/Fakes.h"
 
@@ -53,7 +56,10 @@ struct Window {
     Window() { ControllerReplies{channel}; }
     testing::FakeCommandChannel channel;
     clsControllerCommands commands{channel};
-    frmFCStatus window{commands};
+    clsCardInventory records;
+    testing::FakePrompt prompt;
+    DirectFrameCalls calls{commands, records, channel, prompt};
+    frmFCStatus window{calls};
 };
 
 TEST(frmFCStatus, LoadShowsEveryValueWithTenQueriesInStepOrder) {
@@ -274,9 +280,9 @@ TEST(frmFCStatus, AShorterAlarmListLeavesNoClearedAlarmBehind) {
 }
 
 TEST(frmFCStatus, AControllerThatDoesNotAnswerShowsEmptyBoxesAndABarAtZero) {
-    testing::FakeCommandChannel channel;
-    clsControllerCommands commands(channel);
-    frmFCStatus window(commands);
+    Window w;
+    w.channel.replies.clear();
+    frmFCStatus& window = w.window;
     window.load();
     const FCStatusDisplay& d = window.display();
     for (const std::string* box : {&d.mode, &d.dhcp, &d.ipAddress, &d.subnetMask, &d.macAddress,

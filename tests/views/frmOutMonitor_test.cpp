@@ -64,7 +64,7 @@ struct MonitorFrame {
 
     MonitorRig rig;
     clsVoltages voltages;
-    frmOutMonitor window{rig.inventory, rig.commands, rig.settings, &voltages, rig.prompt};
+    frmOutMonitor window{rig.inventory, rig.calls, rig.settings, &voltages};
 };
 
 TEST(frmOutMonitor, ListsHoldTheOutputsOfValidCardsOnlyInBothLists) {
@@ -221,7 +221,9 @@ TEST(frmOutMonitor, ClearErrorsAndPowerAddressTheMonitorCard) {
     f.rig.channel.commands.clear();
     f.rig.channel.replies["PM S,17"] = "Power ON\r\n>";
     f.rig.prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes};
-    EXPECT_TRUE(f.window.power());
+    bool sent = false;
+    EXPECT_TRUE(f.window.power([&](bool s) { sent = s; }));
+    EXPECT_TRUE(sent);
     EXPECT_EQ(f.rig.prompt.messages(),
               (std::vector<std::string>{
                   "The output monitor card is currently ON.  Do you want to turn it OFF?",

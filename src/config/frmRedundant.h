@@ -7,7 +7,7 @@
 // The frame record is looked up at every use: "&Reinitialize" replaces it, and a window must
 // act on the frame as it is now.
 
-#include "views/Colours.h"
+#include "common/Colours.h"
 #include "views/SpreadGrid.h"
 
 #include <cstdint>

@@ -7,7 +7,6 @@
 #include "monitor/ProgressPacer.h"
 #include "platform/QtSerialPort.h"
 #include "platform/QtTelnetClient.h"
-#include "views/TreeNodes.h"
 
 namespace tessivar::engine {
 

@@ -28,8 +28,11 @@ public:
     // cannot tell reports Answered.
     enum class Outcome {
         Answered, // the controller sent something back (a complete reply or not)
-        Silent,   // the line went out and nothing at all came back
-        NotSent,  // there was no link to send it on, or the link is given up
+        // The controller was heard, but only paying what earlier commands were owed: it is
+        // talking, yet said nothing about this command.
+        Busy,
+        Silent,  // the line went out and nothing at all came back
+        NotSent, // there was no link to send it on, or the link is given up
     };
     virtual Outcome lastOutcome() const { return Outcome::Answered; }
     // Why the last command found no link ("Unable to connect.  Error 1"); empty when it did.

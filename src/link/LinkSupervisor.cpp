@@ -60,7 +60,7 @@ bool LinkSupervisor::attempt() {
     float timeout = 0;
     inner_.SendDEBUGCmd(kProbeCommand, timeout);
     outcome_ = inner_.lastOutcome();
-    if (outcome_ == Outcome::Answered) {
+    if (outcome_ == Outcome::Answered || outcome_ == Outcome::Busy) {
         setState(LinkState::Connected);
         return true;
     }
@@ -73,7 +73,8 @@ void LinkSupervisor::judge(Outcome outcome) {
     outcome_ = outcome;
     if (state() != LinkState::Connected || (frozen_ && frozen_()))
         return;
-    if (outcome == Outcome::Answered) {
+    // A controller that is heard at all is there, whatever it said about this command.
+    if (outcome == Outcome::Answered || outcome == Outcome::Busy) {
         unanswered_ = 0;
         return;
     }

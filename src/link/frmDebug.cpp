@@ -251,7 +251,10 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
     }
     // Silent only when nothing at all came after the line went out: bytes that paid an earlier
     // command's debt still show a controller that is talking.
-    outcome_ = reply.empty() && bytesHeard_ == heardBefore ? Outcome::Silent : Outcome::Answered;
+    if (!reply.empty())
+        outcome_ = Outcome::Answered;
+    else
+        outcome_ = bytesHeard_ == heardBefore ? Outcome::Silent : Outcome::Busy;
 
     if (portLogging_ && usesSerial())
         appendLineToFile(files_, prompt_, "#RSP# " + reply, portLogPath_);

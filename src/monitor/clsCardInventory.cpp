@@ -64,8 +64,7 @@ void clsCardInventory::adopt(Image image) {
     pollInterval_ = image.pollInterval;
 }
 
-void clsCardInventory::adoptCard(const std::string& category, std::int16_t number,
-                                 CardPtr record) {
+void clsCardInventory::adoptCard(const std::string& category, std::int16_t number, CardPtr record) {
     const CardCategoryInfo* info = findCardCategory(category);
     if (!info)
         return;

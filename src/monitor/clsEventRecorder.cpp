@@ -1,8 +1,8 @@
 #include "monitor/clsEventRecorder.h"
 
 #include "link/modUtilities.h"
-#include "views/TreeNodes.h"
-#include "views/frmFCStatus.h"
+#include "model/AlarmText.h"
+#include "monitor/CardNames.h"
 
 #include <algorithm>
 #include <cmath>

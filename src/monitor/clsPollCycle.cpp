@@ -8,9 +8,9 @@
 #include "logging/clsLogFile.h"
 #include "logging/clsLogging.h"
 #include "model/clsQuorvelBoard.h"
+#include "monitor/CardNames.h"
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
-#include "views/TreeNodes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "commands/CardCategories.h"
 #include "common/Clock.h"
 #include "model/clsQuorvelBoard.h"
+#include "monitor/FramePower.h"
 #include "monitor/clsCardInventory.h"
-#include "views/frmPowerSummary.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // kept in the settings store per frame controller address, like the names.
 
 #include "common/Notifier.h"
-#include "views/Colours.h"
+#include "common/Colours.h"
 
 #include <cstdint>
 #include <set>

@@ -3,7 +3,7 @@
 // marks, a needle meter and a multi-column list. Colours are the &H00BBGGRR numbers core
 // decides (views/Colours.h).
 
-#include "views/Colours.h"
+#include "common/Colours.h"
 
 #include <QColor>
 #include <QString>

@@ -2,7 +2,7 @@
 // A window's value box: a bordered, centred, white read-only box whose text and background
 // colours core decides (views/Colours.h).
 
-#include "views/Colours.h"
+#include "common/Colours.h"
 
 #include <QLabel>
 

@@ -8,7 +8,7 @@
 // that "&Reinitialize" removed reads as not valid and gets no command.
 
 #include "views/CardWindow.h"
-#include "views/Colours.h"
+#include "common/Colours.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // their "INVALID" rule, the error count's colours, the temperature the bar keeps while the
 // card is not valid, the rail LED colours, and the two-question power dialog.
 
-#include "views/Colours.h"
+#include "common/Colours.h"
 
 #include <cstdint>
 #include <optional>

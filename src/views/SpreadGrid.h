@@ -11,7 +11,7 @@
 // its own fill.
 
 #include "common/Notifier.h"
-#include "views/Colours.h"
+#include "common/Colours.h"
 
 #include <functional>
 #include <optional>

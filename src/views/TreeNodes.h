@@ -3,6 +3,8 @@
 // colours, how the poll cycle's redraw requests find their node, which window a node opens,
 // and the turning logo's geometry. frmTree mirrors this table in a tree control.
 
+#include "monitor/CardNames.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,11 +48,6 @@ public:
 private:
     std::vector<TreeNode> nodes_;
 };
-
-// The node text RedrawTreeNode looks for, or nothing for a type it does not know.
-std::optional<std::string> redrawNodeText(std::int16_t intType, std::int16_t intCard);
-// The key of that node ("OC3", "FC18"), or nothing for a type it does not know.
-std::optional<std::string> redrawNodeKey(std::int16_t intType, std::int16_t intCard);
 
 enum class RouteKind {
     Single,   // one window of its kind; found by kind alone

@@ -5,7 +5,7 @@
 // button; below them the port buttons and "Clear ALL Errors". The timer refreshes one band
 // per tick in rotation, so each band is read every fourth tick.
 
-#include "views/Colours.h"
+#include "common/Colours.h"
 #include "views/SpreadGrid.h"
 #include "views/frmSummary.h"
 

@@ -4,7 +4,8 @@
 // window's own, one group per refresh tick in a six-step rotation, so no tick sends more than
 // four commands.
 
-#include "views/Colours.h"
+#include "common/Colours.h"
+#include "model/AlarmText.h"
 
 #include <array>
 #include <cstdint>
@@ -24,28 +25,6 @@ inline constexpr const char* kFCStatusTitle = "Frame Controller Status";
 // A sync text's colour, judged in upper case: red with "BAD", else black with "NO SYNC",
 // else green (the empty text included).
 Colour syncColour(const std::string& syncText);
-
-// What one alarm refresh writes into one LED and its list.
-struct AlarmGroupWrite {
-    // Nothing: the LED keeps its colour.
-    std::optional<Colour> led;
-    // The list's rows from 0; empty: the list keeps what it showed.
-    std::vector<std::string> rows;
-    bool operator==(const AlarmGroupWrite&) const = default;
-};
-
-struct AlarmWrites {
-    AlarmGroupWrite overtemp;
-    AlarmGroupWrite power;
-    AlarmGroupWrite fan;
-    bool operator==(const AlarmWrites&) const = default;
-};
-
-// Reads the controller's alarm text (getAlarm) into the three groups. The text is split at
-// its "POWER:" and "FAN:" headings first, so that an entry of one section can never consume
-// the next heading; each section is then walked with the fixed cuts its layout implies. Every
-// cut is clamped to the text, and each keyword occurrence yields at most one row.
-AlarmWrites parseAlarms(const std::string& alarmText);
 
 // An alarm list as shown: the rows of the last refresh that wrote any.
 struct AlarmList {

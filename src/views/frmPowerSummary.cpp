@@ -36,16 +36,6 @@ std::string wattsText(std::int64_t watts) {
     return std::to_string(watts) + " W";
 }
 
-float overallPowerWatts(const clsCardInventory& inventory) {
-    float total = 0.0F;
-    for (std::int16_t n = 1; n <= inventory.powerCount(); ++n) {
-        const clsQuorvelBoard* record = inventory.powerCard(n);
-        if (record && record->isBoardValid())
-            total += record->outputPowerVoltage() * record->outputPowerCurrent();
-    }
-    return total;
-}
-
 std::string overallPowerText(const clsCardInventory& inventory) {
     return wattsText(std::llround(static_cast<double>(overallPowerWatts(inventory))));
 }

@@ -7,6 +7,8 @@
 #include "views/SpreadGrid.h"
 #include "views/frmSummary.h"
 
+#include "monitor/FramePower.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,8 +18,6 @@ class clsCardInventory;
 class clsQuorvelBoard;
 
 inline constexpr int kPowerSummaryRows = 16;
-// The power category's records after the supplies: the output monitor and two fan controllers.
-inline constexpr int kPowerRecordsAfterSupplies = 3;
 
 // A value as the pattern "##0.00" shows it, in hundredths (halves away from zero).
 std::int64_t hundredthsOf(float value);
@@ -28,9 +28,6 @@ std::string twoDecimals(float value);
 std::int64_t supplyPowerWatts(float volts, float amps);
 // "#0" followed by " W".
 std::string wattsText(std::int64_t watts);
-// The overall power: volts times amps summed in single precision over every valid record of
-// the power category, supplies or not.
-float overallPowerWatts(const clsCardInventory& inventory);
 // It as the label shows it: "#0" rounds halves away from zero.
 std::string overallPowerText(const clsCardInventory& inventory);
 

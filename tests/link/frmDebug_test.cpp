@@ -516,7 +516,7 @@ const OutcomeCase kOutcomeCases[] = {
     {"LateReplyDuringTheNextCommand",
      "",
      {{{6s, "R1\r\n>"}}, {}},
-     {Outcome::Silent, Outcome::Answered}},
+     {Outcome::Silent, Outcome::Busy}},
     {"TwoSilences", "", {{}, {}}, {Outcome::Silent, Outcome::Silent}},
     {"TrickleCutAtTheCeiling", "", {trickle()}, {Outcome::Answered}},
 };

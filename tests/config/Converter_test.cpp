@@ -82,11 +82,12 @@ struct ConverterRig : MonitorRig {
         start({0, 4, 0, 0, 0});
         channel.commands.clear();
     }
+    DirectFrameCalls calls{commands, inventory, channel, prompt};
 };
 
 TEST(ConverterRange, OptionsOfTheControlsGoToEveryOutputOfTheRange) {
     ConverterRig rig;
-    ConvRangeForm form(rig.inventory, rig.commands, rig.prompt);
+    ConvRangeForm form(rig.inventory, rig.calls, rig.prompt);
     EXPECT_EQ(form.options, opts(false, false, true, false)) << "4:3 and nothing checked at open";
     form.txtStart = "10";
     form.txtEnd = "0010";

@@ -12,12 +12,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,10 @@ struct ConfigFixture {
     void duringTheNextYield(std::function<void()> action) {
         QTimer::singleShot(0, QApplication::instance(), std::move(action));
     }
+    // Waits until the engine has run what the windows asked and their answers are in.
+    void settle() { run.sync(); }
+    // Each reply of the frame comes this much later, so a test can act while a run goes on.
+    void replyDelay(int ms) { EXPECT_EQ(run.drill("delay " + std::to_string(ms)), "OK"); }
 
     RunningConsole run;
     std::size_t seen = 0;
@@ -77,6 +84,7 @@ TEST(ReclockWindow, ARangeReachesTheFrameAndReadsBackChanged) {
     w->optRate[5]->click(); // HD
     f.mark();
     w->btnExecute->click();
+    f.settle();
     EXPECT_EQ(f.sentSinceMark(),
               (std::vector<std::string>{"LR 2,1,HD", "LR 2,2,HD", "LR 2,3,HD", "LR 2,4,HD"}));
     EXPECT_EQ(w->fraRange->txtStart->text(), "17");
@@ -88,6 +96,7 @@ TEST(ReclockWindow, ARangeReachesTheFrameAndReadsBackChanged) {
     f.mark();
     w->fraRange->txtEnd->setText("129"); // 8 output cards: 128 outputs
     w->btnExecute->click();
+    f.settle();
     EXPECT_TRUE(f.sentSinceMark("LR").empty());
     EXPECT_EQ(f.run.prompt.messages().back(), "The end value is not a valid output.");
 }
@@ -100,14 +109,13 @@ TEST(ReclockWindow, ALongRangeShowsProgressAndStopsBetweenOutputs) {
     w->fraRange->txtStart->setText("1");
     w->fraRange->txtEnd->setText("128");
     w->optRate[7]->click(); // AUTO
-    bool barShown = false;
-    bool okDisabled = false;
-    f.duringTheNextYield([&] {
-        barShown = w->runBar->isVisible();
-        okDisabled = !w->btnExecute->isEnabled();
-        w->runBar->btnStop->click();
-    });
+    f.replyDelay(100);      // Stop is pressed while the first output waits for its answer
     w->btnExecute->click();
+    const bool barShown = w->runBar->isVisible();
+    const bool okDisabled = !w->btnExecute->isEnabled();
+    w->runBar->btnStop->click();
+    f.settle();
+    f.replyDelay(0);
     EXPECT_TRUE(barShown);
     EXPECT_TRUE(okDisabled) << "no second run while one is going";
     EXPECT_EQ(f.sentSinceMark("LR"), std::vector<std::string>{"LR 1,1,AUTO"});
@@ -125,13 +133,14 @@ TEST(ReclockWindow, CancelDuringARunStopsItAndTheWindowComesBack) {
     ASSERT_NE(w, nullptr);
     w->fraRange->txtStart->setText("1");
     w->fraRange->txtEnd->setText("100");
-    f.duringTheNextYield([&] { w->btnCancel->click(); });
     const std::size_t boxes = f.run.prompt.boxes.size();
+    f.replyDelay(100); // Cancel is pressed while the first output waits for its answer
     w->btnExecute->click();
+    w->btnCancel->click();
+    f.settle();
+    f.replyDelay(0);
     EXPECT_EQ(f.sentSinceMark("LR").size(), 1U);
     EXPECT_EQ(f.run.prompt.boxes.size(), boxes) << "no report for an abandoned run";
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->isVisible());
 
@@ -143,7 +152,61 @@ TEST(ReclockWindow, CancelDuringARunStopsItAndTheWindowComesBack) {
     w->fraRange->txtStart->setText("5");
     w->fraRange->txtEnd->setText("6");
     w->btnExecute->click();
+    f.settle();
     EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,5,", "LR 1,6,"}));
+}
+
+// The bar follows the run as it goes; the report names the outputs that were actually set.
+TEST(ReclockWindow, TheBarFollowsTheRunAndTheReportNamesWhatWasSet) {
+    ConfigFixture f;
+    f.main().mnuReclock->trigger();
+    auto* w = f.window<ui::frmReclock>("frmReclock");
+    ASSERT_NE(w, nullptr);
+    w->fraRange->txtStart->setText("1");
+    w->fraRange->txtEnd->setText("128");
+    w->optRate[2]->click(); // 270
+    f.replyDelay(30);
+    w->btnExecute->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->runBar->lblCount->text() == "Output 3 of 128"; }));
+    EXPECT_EQ(w->runBar->progress->value(), 2);
+    EXPECT_EQ(w->runBar->progress->maximum(), 128);
+    w->runBar->btnStop->click();
+    f.settle();
+    f.replyDelay(0);
+    const auto sent = f.sentSinceMark("LR");
+    ASSERT_GE(sent.size(), 3U);
+    ASSERT_LT(sent.size(), 128U) << "stopped";
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i], "LR 1," + std::to_string(i + 1) + ",270");
+    EXPECT_EQ(f.run.prompt.messages().back(),
+              "Output reclock rate set for outputs 1 to " + std::to_string(sent.size()));
+}
+
+// The controller stops answering in the middle of a run: nothing more goes out, and one box
+// says which outputs were set and which were not.
+TEST(ReclockWindow, ARunStopsAtTheFirstUnansweredOutput) {
+    ConfigFixture f;
+    f.main().mnuReclock->trigger();
+    auto* w = f.window<ui::frmReclock>("frmReclock");
+    ASSERT_NE(w, nullptr);
+    w->fraRange->txtStart->setText("1");
+    w->fraRange->txtEnd->setText("3");
+    w->optRate[5]->click(); // HD
+    f.replyDelay(300);      // the first answer is on its way when the controller falls silent
+    const std::size_t boxes = f.run.prompt.boxes.size();
+    w->btnExecute->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.sentSinceMark("LR").size() == 1; }));
+    ASSERT_EQ(f.run.drill("silent on"), "OK");
+    f.settle();
+    ASSERT_EQ(f.run.drill("silent off"), "OK");
+    f.replyDelay(0);
+    EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,1,HD", "LR 1,2,HD"}));
+    ASSERT_EQ(f.run.prompt.boxes.size(), boxes + 1);
+    EXPECT_EQ(f.run.prompt.messages().back(),
+              "Output reclock rate set for output 1\nOutput reclock rate not set for outputs 2 "
+              "to 3: the frame controller did not answer the command for output 2.");
+    EXPECT_FALSE(w->runBar->isVisible());
+    EXPECT_TRUE(w->btnExecute->isEnabled());
 }
 
 TEST(ConverterWindows, ARangeReachesTheFrameAndReadsBackChanged) {
@@ -159,6 +222,7 @@ TEST(ConverterWindows, ARangeReachesTheFrameAndReadsBackChanged) {
     w->frames.opt16to9->click();
     w->frames.chkCrop->click();
     w->btnExecute->click();
+    f.settle();
     EXPECT_EQ(f.sentSinceMark("AS"),
               (std::vector<std::string>{"AS 99,S-,C+,4-,F-", "AS 100,S-,C+,4-,F-"}));
     EXPECT_EQ(f.run.prompt.messages().back(), "HD to SD channels set for outputs 99 to 100");

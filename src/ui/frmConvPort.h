@@ -6,6 +6,8 @@
 #include "ui/ChildWindow.h"
 #include "ui/ConverterFrames.h"
 
+#include <memory>
+
 class QPushButton;
 
 namespace tessivar::ui {
@@ -26,6 +28,7 @@ protected:
 private:
     void btnOK_Click();
 
+    std::unique_ptr<IFrameCalls> calls_;
     ConvPortForm form_;
 };
 

@@ -5,6 +5,8 @@
 #include "config/frmConvSummary.h"
 #include "ui/ChildWindow.h"
 
+#include <memory>
+
 class QLabel;
 
 namespace tessivar::ui {
@@ -31,6 +33,7 @@ private:
     void rowChosen(int row);
     void placeGrid();
 
+    std::unique_ptr<IFrameCalls> calls_;
     ConvSummaryForm form_;
 };
 

@@ -241,11 +241,13 @@ struct SummaryFixture : ConfigFixture {
             return nullptr;
         EXPECT_TRUE(button->isVisible()) << node;
         button->click();
+        settle();
         return window<ui::frmConvSummary>("frmConvSummary");
     }
     ui::frmConvSummary* openSummary(std::int16_t card) {
         run.console->selectedCardNumber() = card;
         main().openSingle("frmConvSummary", QStringLiteral("HD to SD Converter Summary"));
+        settle();
         return window<ui::frmConvSummary>("frmConvSummary");
     }
     int portWindows() {
@@ -280,8 +282,10 @@ TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
     // card 6 and so do the ports its rows open.
     ASSERT_TRUE(f.run.console->openNodeByText("Output 3"));
     EXPECT_EQ(f.run.console->selectedCardNumber(), 3);
+    f.settle();
     f.mark();
     ui::mdiMain::bringToFront(w->subWindow());
+    f.settle();
     const auto again = f.sentSinceMark("AS");
     EXPECT_EQ(again.size(), 16U);
     EXPECT_EQ(again.front(), "AS 81");
@@ -290,6 +294,9 @@ TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
     grid.operatorActivateRow(2);
     auto* port = f.window<ui::frmConvPort>("frmConvPort");
     ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(port->btnOK->isEnabled()) << "OK waits until the options are read";
+    f.settle();
+    EXPECT_TRUE(port->btnOK->isEnabled());
     EXPECT_EQ(port->windowTitle(), "Output Port 82");
     EXPECT_EQ(w->form().getPortNumber(), 82);
     EXPECT_FALSE(port->frames.chkGrat->isChecked());
@@ -304,13 +311,18 @@ TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
 
     port->frames.chkGrat->click();
     port->frames.opt16to9->click();
+    f.settle();
     f.mark();
     port->btnOK->click();
-    EXPECT_EQ(f.sentSinceMark(), std::vector<std::string>{"AS 82,S+,C+,4-,F-"});
+    f.settle();
+    // The summary, in front again once the port window has gone, reads its outputs anew.
+    const auto sent = f.sentSinceMark();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "AS 82,S+,C+,4-,F-");
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i].find(','), std::string::npos) << sent[i] << ": only queries follow";
     EXPECT_NE(f.ask("AS 82").find("82,S+,C+,4-,F-"), std::string::npos);
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    EXPECT_EQ(f.portWindows(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.portWindows() == 0; }));
 }
 
 TEST(ConverterWindows, ASummaryWithoutACardAsksNothing) {

@@ -6,6 +6,8 @@
 #include "config/frmRedundant.h"
 #include "ui/ChildWindow.h"
 
+#include <memory>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -45,6 +47,7 @@ private:
     void follow();
     void btnOK_Click();
 
+    std::unique_ptr<IFrameCalls> calls_;
     RedundantForm form_;
 };
 

@@ -1,3 +1,4 @@
+#include "model/clsQuorvelBoard.h"
 #include "ui/Indicators.h"
 #include "ui/RangeWindow.h"
 #include "ui/RunningConsole.h"
@@ -10,7 +11,6 @@
 #include "ui/frmRedundantMain.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,14 +57,13 @@ struct ConfigFixture {
         return run.onEngine(
             [command](engine::FrameWorker& w) { return w.link().SendDEBUGCmd(command); });
     }
-    // Runs action from inside the next yield of a handler.
-    void duringTheNextYield(std::function<void()> action) {
-        QTimer::singleShot(0, QApplication::instance(), std::move(action));
-    }
     // Waits until the engine has run what the windows asked and their answers are in.
     void settle() { run.sync(); }
     // Each reply of the frame comes this much later, so a test can act while a run goes on.
     void replyDelay(int ms) { EXPECT_EQ(run.drill("delay " + std::to_string(ms)), "OK"); }
+    bool closed(const char* kind) {
+        return QTest::qWaitFor([&] { return main().IsLoaded(kind, "") == nullptr; });
+    }
 
     RunningConsole run;
     std::size_t seen = 0;
@@ -347,18 +345,24 @@ TEST(WatchdogWindows, BlocksMoveToTheWatchdogMatrixAndBack) {
     w->chkWatchdog->click();
     f.run.prompt.answers = {PromptAnswer::Ok};
     w->btnOK->click();
+    f.settle();
     EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"RD", "GR", "AT", "SR 1,1,2"}));
     EXPECT_NE(f.ask("GR").find("4095"), std::string::npos);
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    EXPECT_EQ(f.main().IsLoaded("frmRedundantMain", ""), nullptr);
+    EXPECT_TRUE(f.closed("frmRedundantMain"));
 
     f.main().mnuRedundantMatrix->trigger();
     w = f.window<ui::frmRedundantMain>("frmRedundantMain");
     ASSERT_NE(w, nullptr);
     w->btnDiagnostics->click();
+    f.settle();
     auto* d = f.window<ui::frmRedundant>("frmRedundant");
     ASSERT_NE(d, nullptr);
+    // What the read found reached the console's copy of the frame record as well.
+    const clsQuorvelBoard* copy = f.run.console->inventory().frameRecord();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->redundantOutputsRead());
+    EXPECT_TRUE(copy->getRedundantCapableCard(1));
+    EXPECT_TRUE(copy->getRedundantCard(1));
     SpreadGrid& grid = d->form().grid();
     ASSERT_EQ(grid.maxRows(), 1);
     EXPECT_EQ(grid.text(2, 1), "Input 1-64 and Output 1-64");
@@ -371,6 +375,7 @@ TEST(WatchdogWindows, BlocksMoveToTheWatchdogMatrixAndBack) {
     EXPECT_FALSE(d->ledAll->colour().has_value());
     f.mark();
     d->btnOK->click();
+    f.settle();
     EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"SR 1,1,1", "AT 0"}));
     const std::string gr = f.ask("GR");
     EXPECT_NE(gr.find('0'), std::string::npos);
@@ -386,10 +391,12 @@ TEST(WatchdogWindows, CancelAndNoSendNothing) {
     w->chkWatchdog->click();
     f.run.prompt.answers = {PromptAnswer::Cancel};
     w->btnOK->click();
+    f.settle();
     EXPECT_TRUE(f.sentSinceMark().empty());
     EXPECT_NE(f.main().IsLoaded("frmRedundantMain", ""), nullptr) << "stays open";
 
     w->btnDiagnostics->click();
+    f.settle();
     auto* d = f.window<ui::frmRedundant>("frmRedundant");
     ASSERT_NE(d, nullptr);
     f.mark();
@@ -398,35 +405,44 @@ TEST(WatchdogWindows, CancelAndNoSendNothing) {
     EXPECT_EQ(d->ledAll->colour(), std::optional<Colour>(kGreen));
     f.run.prompt.answers = {PromptAnswer::Cancel};
     d->btnOK->click();
+    f.settle();
     EXPECT_TRUE(f.sentSinceMark().empty());
     EXPECT_TRUE(d->form().setAllMode());
     d->btnCancel->click();
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    EXPECT_EQ(f.main().IsLoaded("frmRedundant", ""), nullptr);
+    EXPECT_TRUE(f.closed("frmRedundant"));
+    f.settle();
     EXPECT_TRUE(f.sentSinceMark().empty());
 }
 
 TEST(WatchdogWindows, OkAndCancelWaitWhileTheGridFills) {
     ConfigFixture f;
-    bool okEnabled = true;
-    bool cancelEnabled = true;
-    bool sawWindow = false;
-    f.duringTheNextYield([&] {
-        if (auto* d = f.window<ui::frmRedundant>("frmRedundant")) {
-            sawWindow = true;
-            okEnabled = d->btnOK->isEnabled();
-            cancelEnabled = d->btnCancel->isEnabled();
-        }
-    });
+    f.replyDelay(100); // the read is still under way when the window is looked at
     f.main().openSingle("frmRedundant", QStringLiteral("Matrix Watchdog Diagnostics"));
-    EXPECT_TRUE(sawWindow);
-    EXPECT_FALSE(okEnabled);
-    EXPECT_FALSE(cancelEnabled);
     auto* d = f.window<ui::frmRedundant>("frmRedundant");
     ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->btnOK->isEnabled());
+    EXPECT_FALSE(d->btnCancel->isEnabled());
+    f.settle();
+    f.replyDelay(0);
+    EXPECT_EQ(d->form().grid().maxRows(), 1);
     EXPECT_TRUE(d->btnOK->isEnabled());
     EXPECT_TRUE(d->btnCancel->isEnabled());
+}
+
+// The diagnostics window closed before the frame's answers are in: they reach nothing, and
+// nothing but the read goes out.
+TEST(WatchdogWindows, ClosingTheDiagnosticsBeforeTheAnswersLeavesNothingBehind) {
+    ConfigFixture f;
+    f.replyDelay(100);
+    QMdiSubWindow* sub =
+        f.main().openSingle("frmRedundant", QStringLiteral("Matrix Watchdog Diagnostics"));
+    ASSERT_NE(sub, nullptr);
+    sub->close();
+    EXPECT_TRUE(f.closed("frmRedundant"));
+    f.settle();
+    f.replyDelay(0);
+    EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"RD", "GR", "AT"}));
+    EXPECT_EQ(f.main().IsLoaded("frmRedundant", ""), nullptr);
 }
 
 TEST(ConfigWindows, TheCommandLineOpensTheSettingsWindowsByCaption) {

@@ -78,7 +78,7 @@ void RangeRunBar::end() {
 }
 
 RangeWindow::RangeWindow(WindowContext& context, const QString& kind, const QString& title)
-    : ChildWindow(context, kind), calls_(context.frameCalls()) {
+    : ChildWindow(context, kind) {
     setWindowTitle(title);
     fraRange = new OutputRangeBox(this);
     runBar = new RangeRunBar(this);

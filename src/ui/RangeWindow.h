@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -77,9 +76,6 @@ protected:
                   const std::function<std::optional<OutputRange>(RangeRunHooks)>& execute);
 
     void closeEvent(QCloseEvent* event) override;
-
-    // The window's own calls to the frame; its forms send through them.
-    std::unique_ptr<IFrameCalls> calls_;
 
 private:
     void stopRun();

@@ -13,7 +13,7 @@ namespace tessivar::ui {
 
 frmConvPort::frmConvPort(WindowContext& context, std::int16_t output)
     : ChildWindow(context, QStringLiteral("frmConvPort")), frames(this, "chkGrad"),
-      calls_(context.frameCalls()), form_(*calls_, output) {
+      form_(frameCalls(), output) {
     setWindowTitle(QString::fromStdString(convPortTitle(output)));
     setMinimumSize(280, 260);
 

@@ -6,8 +6,6 @@
 #include "ui/ChildWindow.h"
 #include "ui/ConverterFrames.h"
 
-#include <memory>
-
 class QPushButton;
 
 namespace tessivar::ui {
@@ -28,7 +26,6 @@ protected:
 private:
     void btnOK_Click();
 
-    std::unique_ptr<IFrameCalls> calls_;
     ConvPortForm form_;
 };
 

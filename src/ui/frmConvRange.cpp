@@ -7,7 +7,7 @@ namespace tessivar::ui {
 frmConvRange::frmConvRange(WindowContext& context)
     : RangeWindow(context, QStringLiteral("frmConvRange"),
                   QStringLiteral("HD To SD Converter Card Option Selection")),
-      frames(this, "chkGrat"), form_(context.inventory, *calls_, context.prompt) {
+      frames(this, "chkGrat"), form_(context.inventory, frameCalls(), context.prompt) {
     setFrames({frames.fraAspect, frames.fraOptions});
     const ConverterOptions& o = form_.options; // 4:3, nothing checked
     frames.show(o.safeGraticule, o.sideCrop, o.focusMode, o.aspect4to3);

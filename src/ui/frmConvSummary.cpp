@@ -11,8 +11,8 @@
 namespace tessivar::ui {
 
 frmConvSummary::frmConvSummary(WindowContext& context)
-    : ChildWindow(context, QStringLiteral("frmConvSummary")), calls_(context.frameCalls()),
-      form_(*calls_, context.selectedCardNumber) {
+    : ChildWindow(context, QStringLiteral("frmConvSummary")),
+      form_(frameCalls(), context.selectedCardNumber) {
     setWindowTitle(QStringLiteral("HD to SD Converter Summary"));
     lblCard = named(new QLabel(this), "lblCard");
     lblCard->setAlignment(Qt::AlignCenter);

@@ -5,8 +5,6 @@
 #include "config/frmConvSummary.h"
 #include "ui/ChildWindow.h"
 
-#include <memory>
-
 class QLabel;
 
 namespace tessivar::ui {
@@ -33,7 +31,6 @@ private:
     void rowChosen(int row);
     void placeGrid();
 
-    std::unique_ptr<IFrameCalls> calls_;
     ConvSummaryForm form_;
 };
 

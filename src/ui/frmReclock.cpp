@@ -18,7 +18,7 @@ const char* const kRateNames[] = {"opt143", "opt177", "opt270", "opt360",
 frmReclock::frmReclock(WindowContext& context)
     : RangeWindow(context, QStringLiteral("frmReclock"),
                   QStringLiteral("Output Reclock Rate Selection")),
-      form_(context.inventory, *calls_, context.prompt) {
+      form_(context.inventory, frameCalls(), context.prompt) {
     fraReclock = named(new QGroupBox(QStringLiteral("Reclock Selection"), this), "fraReclock");
     auto* rates = new QVBoxLayout(fraReclock);
     for (std::size_t i = 0; i < kReclockRates.size(); ++i) {

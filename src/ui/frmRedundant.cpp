@@ -30,8 +30,7 @@ void showLamp(LedIndicator* led, const std::optional<Colour>& colour) {
 } // namespace
 
 frmRedundant::frmRedundant(WindowContext& context)
-    : ChildWindow(context, QStringLiteral("frmRedundant")), calls_(context.frameCalls()),
-      form_(*calls_, context.prompt) {
+    : ChildWindow(context, QStringLiteral("frmRedundant")), form_(frameCalls(), context.prompt) {
     setWindowTitle(QStringLiteral("Matrix Watchdog Diagnostics"));
 
     fraAll = named(new QGroupBox(QStringLiteral("Set All Matrix"), this), "fraAll");

@@ -6,8 +6,6 @@
 #include "config/frmRedundant.h"
 #include "ui/ChildWindow.h"
 
-#include <memory>
-
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -47,7 +45,6 @@ private:
     void follow();
     void btnOK_Click();
 
-    std::unique_ptr<IFrameCalls> calls_;
     RedundantForm form_;
 };
 

@@ -12,8 +12,8 @@
 namespace tessivar::ui {
 
 frmRedundantMain::frmRedundantMain(WindowContext& context)
-    : ChildWindow(context, QStringLiteral("frmRedundantMain")), calls_(context.frameCalls()),
-      form_(*calls_, context.prompt) {
+    : ChildWindow(context, QStringLiteral("frmRedundantMain")),
+      form_(frameCalls(), context.prompt) {
     setWindowTitle(QStringLiteral("Matrix Watchdog"));
 
     fraEntire = named(new QGroupBox(QStringLiteral("Switch Entire Matrix"), this), "fraEntire");

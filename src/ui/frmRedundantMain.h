@@ -3,10 +3,7 @@
 // opens the window that shows and sets each block.
 
 #include "config/frmRedundantMain.h"
-#include "monitor/FrameCalls.h"
 #include "ui/ChildWindow.h"
-
-#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -30,7 +27,6 @@ public:
 private:
     void btnOK_Click();
 
-    std::unique_ptr<IFrameCalls> calls_;
     RedundantMainForm form_;
 };
 

@@ -44,41 +44,91 @@ RangeCheck checkOutputRange(const std::string& startText, const std::string& end
     return {OutputRange{first, last}, {}};
 }
 
-RangeRun runOverRange(const OutputRange& range, const std::function<void(int output)>& send,
+RangeFault faultOf(ICommandChannel::Outcome outcome) {
+    switch (outcome) {
+    case ICommandChannel::Outcome::Answered:
+        return RangeFault::None;
+    case ICommandChannel::Outcome::Silent:
+        return RangeFault::Unanswered;
+    case ICommandChannel::Outcome::NotSent:
+        return RangeFault::NotSent;
+    }
+    return RangeFault::NotSent;
+}
+
+RangeRun runOverRange(const OutputRange& range, const std::function<RangeFault(int output)>& send,
                       const std::function<RangeStep(int done, int total)>& between) {
     RangeRun run;
-    const int total = range.last - range.first + 1;
+    const int total = range.size();
     for (int n = range.first; n <= range.last; ++n) {
         if (n > range.first && between) {
-            const RangeStep step = between(run.done, total);
-            if (step == RangeStep::Abandon) {
+            switch (between(run.done, total)) {
+            case RangeStep::Continue:
+                break;
+            case RangeStep::Stop:
+                return run;
+            case RangeStep::Abandon:
                 run.abandoned = true;
                 return run;
-            }
-            if (step == RangeStep::Stop)
+            case RangeStep::LinkLost:
+                run.fault = RangeFault::LinkLost;
                 return run;
+            }
         }
-        send(n);
+        run.fault = send(n);
+        if (run.fault != RangeFault::None)
+            return run;
         ++run.done;
     }
     return run;
 }
 
-std::string rangeReport(const OutputRange& range, const RangeRun& run, const std::string& single,
-                        const std::string& plural) {
-    if (run.abandoned || run.done <= 0)
-        return {};
-    const int last = range.first + run.done - 1;
-    if (last == range.first)
-        return single + std::to_string(range.first);
-    return plural + std::to_string(range.first) + " to " + std::to_string(last);
+namespace {
+
+std::string outputsText(int first, int last, const char* single, const char* plural) {
+    if (last == first)
+        return single + std::to_string(first);
+    return plural + std::to_string(first) + " to " + std::to_string(last);
 }
 
-std::optional<RangeRun> executeOverRange(std::string& startText, std::string& endText,
-                                         std::int16_t outputCount, IOperatorPrompt& prompt,
-                                         const RangeReportTexts& texts,
-                                         const std::function<void(int output)>& send,
-                                         const RangeRunHooks& hooks) {
+std::string faultReason(RangeFault fault, int output) {
+    switch (fault) {
+    case RangeFault::Unanswered:
+        return ": the frame controller did not answer the command for output " +
+               std::to_string(output) + ".";
+    case RangeFault::NotSent:
+        return ": there is no link to the frame controller.";
+    case RangeFault::LinkLost:
+        return ": the link to the frame controller was lost.";
+    case RangeFault::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string rangeReport(const OutputRange& range, const RangeRun& run,
+                        const RangeReportTexts& texts) {
+    if (run.abandoned)
+        return {};
+    std::string report;
+    if (run.done > 0)
+        report = outputsText(range.first, range.first + run.done - 1, texts.single, texts.plural);
+    if (run.fault != RangeFault::None) {
+        const int unset = range.first + run.done;
+        if (!report.empty())
+            report += "\n";
+        report += outputsText(unset, range.last, texts.notSingle, texts.notPlural) +
+                  faultReason(run.fault, unset);
+    }
+    return report;
+}
+
+std::optional<OutputRange> executeOverRange(std::string& startText, std::string& endText,
+                                            std::int16_t outputCount, IOperatorPrompt& prompt,
+                                            const RangeReportTexts& texts, IFrameCalls& calls,
+                                            RangeSender send, RangeRunHooks hooks) {
     const RangeCheck check = checkOutputRange(startText, endText, outputCount);
     if (!check.range) {
         prompt.tell(check.message);
@@ -87,20 +137,52 @@ std::optional<RangeRun> executeOverRange(std::string& startText, std::string& en
     const OutputRange range = *check.range;
     startText = std::to_string(range.first);
     endText = std::to_string(range.last);
-    const RangeRun run = runOverRange(range, send, hooks.between);
-    if (hooks.finished)
-        hooks.finished();
-    const std::string report = rangeReport(range, run, texts.single, texts.plural);
-    if (!report.empty())
-        prompt.tell(report);
-    return run;
+    if (hooks.started)
+        hooks.started(range.size());
+
+    IFrameCalls::Options options;
+    options.stop = hooks.stop;
+    if (hooks.progress)
+        options.progress = [progress = std::move(hooks.progress)](std::any value) {
+            const auto at = std::any_cast<RangeProgress>(value);
+            progress(at.done, at.total);
+        };
+    callFrame(
+        calls,
+        [range, send = std::move(send), stop = hooks.stop](FrameAccess& f) {
+            return runOverRange(
+                range,
+                [&](int n) {
+                    send(f.commands, n);
+                    // Asked right after the output's own command: the poll steps let go
+                    // between two outputs send commands of their own.
+                    return faultOf(f.channel.lastOutcome());
+                },
+                [&](int done, int total) {
+                    f.report(RangeProgress{done, total});
+                    if (f.goOn())
+                        return RangeStep::Continue;
+                    return stop.stop_requested() ? RangeStep::Stop : RangeStep::LinkLost;
+                });
+        },
+        [range, texts, &prompt, finished = std::move(hooks.finished),
+         abandoned = std::move(hooks.abandoned)](RangeRun run) {
+            if (finished)
+                finished();
+            if (abandoned && abandoned())
+                run.abandoned = true;
+            const std::string report = rangeReport(range, run, texts);
+            if (!report.empty())
+                prompt.tell(report);
+        },
+        std::move(options));
+    return range;
 }
 
-std::optional<RangeRun> RangeForm::run(const RangeReportTexts& texts,
-                                       const std::function<void(int output)>& send,
-                                       const RangeRunHooks& hooks) {
-    return executeOverRange(txtStart, txtEnd, inventory_.outputCount(), prompt_, texts, send,
-                            hooks);
+std::optional<OutputRange> RangeForm::run(const RangeReportTexts& texts, RangeSender send,
+                                          RangeRunHooks hooks) {
+    return executeOverRange(txtStart, txtEnd, inventory_.outputCount(), prompt_, texts, calls_,
+                            std::move(send), std::move(hooks));
 }
 
 } // namespace tessivar

@@ -5,24 +5,45 @@
 namespace tessivar {
 
 void ConvPortForm::load() {
-    std::optional<ConverterOptions> read;
-    if (output_ >= 1)
-        read = readConverterReply(commands_.getConverterCardOptions(output_));
+    if (output_ < 1) {
+        show(std::nullopt);
+        return;
+    }
+    reading_ = true;
+    callFrame(
+        calls_,
+        [output = output_](FrameAccess& f) {
+            return readConverterReply(f.commands.getConverterCardOptions(output));
+        },
+        [this](const std::optional<ConverterOptions>& read) {
+            reading_ = false;
+            show(read);
+        });
+}
+
+void ConvPortForm::show(const std::optional<ConverterOptions>& read) {
     chkGrad = read && read->safeGraticule;
     chkCrop = read && read->sideCrop;
     chkFocus = read && read->focusMode;
     aspect4to3 = read ? std::optional<bool>(read->aspect4to3) : std::nullopt;
+    if (changed)
+        changed();
 }
 
-void ConvPortForm::ok() {
+bool ConvPortForm::ok() {
+    if (reading_)
+        return false;
     if (output_ < 1)
-        return;
+        return true;
     ConverterOptions chosen;
     chosen.safeGraticule = chkGrad;
     chosen.sideCrop = chkCrop;
     chosen.aspect4to3 = aspect4to3.value_or(false);
     chosen.focusMode = chkFocus;
-    commands_.doSetConverterCardOptions(converterOptionText(output_, chosen));
+    sendToFrame(calls_, [text = converterOptionText(output_, chosen)](FrameAccess& f) {
+        f.commands.doSetConverterCardOptions(text);
+    });
+    return true;
 }
 
 } // namespace tessivar

@@ -4,11 +4,14 @@
 
 namespace tessivar {
 
-std::optional<RangeRun> ConvRangeForm::execute(const RangeRunHooks& hooks) {
-    const ConverterOptions chosen = options;
+std::optional<OutputRange> ConvRangeForm::execute(RangeRunHooks hooks) {
     return run(
-        {"HD to SD channel set for output ", "HD to SD channels set for outputs "},
-        [&](int n) { commands_.doSetConverterCardOptions(converterOptionText(n, chosen)); }, hooks);
+        {"HD to SD channel set for output ", "HD to SD channels set for outputs ",
+         "HD to SD channel not set for output ", "HD to SD channels not set for outputs "},
+        [chosen = options](clsControllerCommands& commands, int n) {
+            commands.doSetConverterCardOptions(converterOptionText(n, chosen));
+        },
+        std::move(hooks));
 }
 
 } // namespace tessivar

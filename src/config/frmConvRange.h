@@ -11,16 +11,15 @@ namespace tessivar {
 
 class ConvRangeForm : public RangeForm {
 public:
-    ConvRangeForm(clsCardInventory& inventory, clsControllerCommands& commands,
-                  IOperatorPrompt& prompt)
-        : RangeForm(inventory, commands, prompt) {
+    ConvRangeForm(clsCardInventory& inventory, IFrameCalls& calls, IOperatorPrompt& prompt)
+        : RangeForm(inventory, calls, prompt) {
         options.aspect4to3 = true; // 4:3 chosen, the three boxes clear, when the window opens
     }
 
     ConverterOptions options;
 
     // "OK": the same checks as the reclock window, then the commands and the report.
-    std::optional<RangeRun> execute(const RangeRunHooks& hooks = {});
+    std::optional<OutputRange> execute(RangeRunHooks hooks = {});
 };
 
 } // namespace tessivar

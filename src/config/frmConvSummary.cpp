@@ -3,12 +3,13 @@
 #include "commands/clsControllerCommands.h"
 #include "config/ConverterOptions.h"
 
+#include <array>
 #include <limits>
 
 namespace tessivar {
 
-ConvSummaryForm::ConvSummaryForm(clsControllerCommands& commands, std::int16_t card)
-    : commands_(commands), card_(card), fpSpreadSum(5, kRows) {
+ConvSummaryForm::ConvSummaryForm(IFrameCalls& calls, std::int16_t card)
+    : calls_(calls), card_(card), fpSpreadSum(5, kRows) {
     fpSpreadSum.setColumnHeaders(
         {"Output", "Safe Graticule", "Side Crop", "Focus Mode", "Aspect Ratio"});
     for (int row = 1; row <= kRows; ++row)
@@ -26,22 +27,45 @@ std::optional<std::int16_t> ConvSummaryForm::outputOfRow(int row) const {
 }
 
 void ConvSummaryForm::fill() {
+    using Outputs = std::array<std::optional<std::int16_t>, kRows>;
+    using Answers = std::array<std::optional<ConverterOptions>, kRows>;
+    Outputs outputs;
+    for (int row = 1; row <= kRows; ++row)
+        outputs[static_cast<std::size_t>(row - 1)] = outputOfRow(row);
+    ++fillsUnderWay_;
     fpSpreadSum.setShown(false);
-    fpSpreadSum.beginUpdate();
-    for (int row = 1; row <= kRows; ++row) {
-        const std::optional<std::int16_t> n = outputOfRow(row);
-        std::optional<ConverterOptions> options;
-        if (n)
-            options = readConverterReply(commands_.getConverterCardOptions(*n));
-        const ConverterCells cells = converterCells(options);
-        fpSpreadSum.setText(kColOutput, row, n ? std::to_string(*n) : "--");
-        fpSpreadSum.setText(kColGraticule, row, cells.safeGraticule);
-        fpSpreadSum.setText(kColCrop, row, cells.sideCrop);
-        fpSpreadSum.setText(kColFocus, row, cells.focusMode);
-        fpSpreadSum.setText(kColAspect, row, cells.aspectRatio);
-    }
-    fpSpreadSum.endUpdate();
-    fpSpreadSum.setShown(true);
+    callFrame(
+        calls_,
+        [outputs](FrameAccess& f) {
+            Answers answers;
+            bool first = true;
+            for (std::size_t i = 0; i < outputs.size(); ++i) {
+                if (!outputs[i])
+                    continue;
+                // A link that went leaves the rest unread ("--").
+                if (!first && !f.goOn())
+                    break;
+                first = false;
+                answers[i] = readConverterReply(f.commands.getConverterCardOptions(*outputs[i]));
+            }
+            return answers;
+        },
+        [this, outputs](const Answers& answers) {
+            fpSpreadSum.beginUpdate();
+            for (int row = 1; row <= kRows; ++row) {
+                const auto i = static_cast<std::size_t>(row - 1);
+                const ConverterCells cells = converterCells(answers[i]);
+                fpSpreadSum.setText(kColOutput, row,
+                                    outputs[i] ? std::to_string(*outputs[i]) : "--");
+                fpSpreadSum.setText(kColGraticule, row, cells.safeGraticule);
+                fpSpreadSum.setText(kColCrop, row, cells.sideCrop);
+                fpSpreadSum.setText(kColFocus, row, cells.focusMode);
+                fpSpreadSum.setText(kColAspect, row, cells.aspectRatio);
+            }
+            fpSpreadSum.endUpdate();
+            if (--fillsUnderWay_ == 0)
+                fpSpreadSum.setShown(true);
+        });
 }
 
 std::optional<std::int16_t> ConvSummaryForm::chooseRow(int row) {

@@ -1,10 +1,12 @@
 #pragma once
 // "HD to SD Converter Summary": the converter options of the 16 outputs of one output card,
-// read with one "AS" query per output, and the port window a chosen row opens.
+// read with one "AS" query per output in one call to the frame, and the port window a chosen
+// row opens.
 //
 // The card is the one the window was opened for, fixed for its life: another window changing
 // the console's selected card number later must not move the rows or the ports they open.
 
+#include "monitor/FrameCalls.h"
 #include "views/SpreadGrid.h"
 
 #include <cstdint>
@@ -13,14 +15,12 @@
 
 namespace tessivar {
 
-class clsControllerCommands;
-
 class ConvSummaryForm {
 public:
     static constexpr int kRows = 16;
     enum Column { kColOutput = 1, kColGraticule, kColCrop, kColFocus, kColAspect };
 
-    ConvSummaryForm(clsControllerCommands& commands, std::int16_t card);
+    ConvSummaryForm(IFrameCalls& calls, std::int16_t card);
 
     std::int16_t card() const { return card_; }
     SpreadGrid& grid() { return fpSpreadSum; }
@@ -29,7 +29,8 @@ public:
     // below 1 or past the last 16-bit output: no query is sent for it.
     std::optional<std::int16_t> outputOfRow(int row) const;
 
-    // Queries the 16 outputs and fills the rows, with the grid hidden while it fills.
+    // Has the frame query the 16 outputs and fills the rows with the answers; the grid is
+    // hidden from the request until the last answers asked for are in.
     void fill();
 
     // The operator chose a row: remembers its output as the port number. Nothing when the
@@ -39,8 +40,9 @@ public:
     std::int16_t getPortNumber() const { return portNumber_; }
 
 private:
-    clsControllerCommands& commands_;
+    IFrameCalls& calls_;
     std::int16_t card_;
+    int fillsUnderWay_ = 0;
     std::int16_t portNumber_ = 0;
     SpreadGrid fpSpreadSum;
 };

@@ -9,15 +9,15 @@ CardOutput cardOutputOf(int frameOutput) {
             static_cast<std::int16_t>((frameOutput - 1) % 16 + 1)};
 }
 
-std::optional<RangeRun> ReclockForm::execute(const RangeRunHooks& hooks) {
-    const std::string rate = rateCode;
+std::optional<OutputRange> ReclockForm::execute(RangeRunHooks hooks) {
     return run(
-        {"Output reclock rate set for output ", "Output reclock rate set for outputs "},
-        [&](int n) {
+        {"Output reclock rate set for output ", "Output reclock rate set for outputs ",
+         "Output reclock rate not set for output ", "Output reclock rate not set for outputs "},
+        [rate = rateCode](clsControllerCommands& commands, int n) {
             const CardOutput at = cardOutputOf(n);
-            commands_.doManualReclock(at.card, at.output, rate);
+            commands.doManualReclock(at.card, at.output, rate);
         },
-        hooks);
+        std::move(hooks));
 }
 
 } // namespace tessivar

@@ -25,16 +25,15 @@ CardOutput cardOutputOf(int frameOutput);
 
 class ReclockForm : public RangeForm {
 public:
-    ReclockForm(clsCardInventory& inventory, clsControllerCommands& commands,
-                IOperatorPrompt& prompt)
-        : RangeForm(inventory, commands, prompt) {}
+    ReclockForm(clsCardInventory& inventory, IFrameCalls& calls, IOperatorPrompt& prompt)
+        : RangeForm(inventory, calls, prompt) {}
 
     // The chosen rate's caption; empty while no rate is chosen (the field is then sent empty).
     std::string rateCode;
 
-    // "OK": checks the range, sends one command per output and reports. Returns the run, or
-    // nothing when a check failed.
-    std::optional<RangeRun> execute(const RangeRunHooks& hooks = {});
+    // "OK": checks the range, has the frame send one command per output and reports once the
+    // run has ended. Returns the range, or nothing when a check failed.
+    std::optional<OutputRange> execute(RangeRunHooks hooks = {});
 };
 
 } // namespace tessivar

@@ -4,8 +4,6 @@
 #include "model/clsQuorvelBoard.h"
 #include "monitor/clsCardInventory.h"
 
-#include <array>
-
 namespace tessivar {
 
 namespace {
@@ -48,56 +46,81 @@ void moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix) {
     frame.setRedundantCard(clsQuorvelBoard::kAllWatchdogBlocks, 1, 1, matrix);
 }
 
-RedundantForm::RedundantForm(clsCardInventory& inventory, IOperatorPrompt& prompt)
-    : inventory_(inventory), prompt_(prompt), grdCards(2, 0) {
+WatchdogState readWatchdogState(clsQuorvelBoard& frame) {
+    frame.getRedundantOutputs();
+    WatchdogState state;
+    state.frameType = frame.getFrameType();
+    for (int block = 1; block <= kBlocks; ++block) {
+        const auto b = static_cast<std::int16_t>(block);
+        if (frame.getRedundantCapableCard(b))
+            state.blocks.push_back({block, frame.getRedundantCard(b)});
+    }
+    if (frame.redundantAutoSwitchKnown())
+        state.autoSwitch = frame.getRedundantAutoSwitch();
+    return state;
+}
+
+void applyWatchdogChoice(clsQuorvelBoard& frame, const WatchdogChoice& choice) {
+    if (choice.moveAllTo)
+        moveAllWatchdogBlocks(frame, *choice.moveAllTo);
+    for (const WatchdogChoice::Block& b : choice.blocks)
+        frame.setRedundantCard(static_cast<std::int16_t>(b.block),
+                               clsQuorvelBoard::blockFirstOutput(b.block),
+                               clsQuorvelBoard::blockFirstInput(b.block), b.matrix);
+    if (choice.autoSwitch)
+        frame.setRedundantAutoSwitch(*choice.autoSwitch ? 1 : 0);
+}
+
+void sendWatchdogChoice(IFrameCalls& calls, const WatchdogChoice& choice) {
+    sendToFrame(calls, [choice](FrameAccess& f) {
+        clsQuorvelBoard* frame = f.inventory.frameRecord();
+        if (!frame)
+            return;
+        applyWatchdogChoice(*frame, choice);
+        f.recordChanged(*frame);
+    });
+}
+
+RedundantForm::RedundantForm(IFrameCalls& calls, IOperatorPrompt& prompt)
+    : calls_(calls), prompt_(prompt), grdCards(2, 0) {
     grdCards.setColumnHeaders({"Watchdog", "Matrix Block"});
     grdCards.events().checkChanged = [this](int, int) { btnGroup(); };
 }
 
-bool RedundantForm::load(const std::function<bool()>& yield) {
+void RedundantForm::load() {
     setAllMode_ = false;
     setSlotMode_ = false;
     autoSwitch_.reset();
-    // Held for the whole fill: a rebuild during a yield must not free it under us.
-    const std::shared_ptr<clsQuorvelBoard> frame = inventory_.sharedFrameRecord();
-    if (!frame) {
-        grdCards.setShape(2, 0);
-        notify();
-        return true;
-    }
-    frame->getRedundantOutputs();
-
-    std::array<int, kBlocks> rowBlocks{};
-    int rows = 0;
-    for (int block = 1; block <= kBlocks; ++block)
-        if (frame->getRedundantCapableCard(static_cast<std::int16_t>(block)))
-            rowBlocks[static_cast<std::size_t>(rows++)] = block;
-
     filling_ = true;
+    callFrame(
+        calls_,
+        [](FrameAccess& f) -> std::optional<WatchdogState> {
+            clsQuorvelBoard* frame = f.inventory.frameRecord();
+            if (!frame)
+                return std::nullopt;
+            WatchdogState state = readWatchdogState(*frame);
+            f.recordChanged(*frame);
+            return state;
+        },
+        [this](const std::optional<WatchdogState>& state) { show(state); });
+}
+
+void RedundantForm::show(const std::optional<WatchdogState>& state) {
+    const int rows = state ? static_cast<int>(state->blocks.size()) : 0;
     grdCards.setShape(2, rows);
     for (int row = 1; row <= rows; ++row) {
-        const int block = rowBlocks[static_cast<std::size_t>(row - 1)];
-        grdCards.setText(kColBlock, row, watchdogBlockText(block, frame->getFrameType()));
+        const WatchdogState::Block& b = state->blocks[static_cast<std::size_t>(row - 1)];
+        grdCards.setText(kColBlock, row, watchdogBlockText(b.block, state->frameType));
         grdCards.setKind(kColCheck, row, CellKind::CheckBox);
         grdCards.setCentred(kColCheck, row, true);
         grdCards.setText(kColCheck, row, {});
+        // Every capable block's box from its own flag, whatever the number of matrix cards.
+        grdCards.setChecked(kColCheck, row, b.onWatchdog);
     }
-    // Every capable block's box from its own flag, whatever the number of matrix cards.
-    for (int row = 1; row <= rows; ++row) {
-        const int block = rowBlocks[static_cast<std::size_t>(row - 1)];
-        grdCards.setChecked(kColCheck, row,
-                            frame->getRedundantCard(static_cast<std::int16_t>(block)));
-        if (yield && !yield()) {
-            filling_ = false;
-            return false;
-        }
-    }
+    if (state)
+        autoSwitch_ = state->autoSwitch;
     filling_ = false;
-
-    if (frame->redundantAutoSwitchKnown())
-        autoSwitch_ = frame->getRedundantAutoSwitch();
     notify();
-    return true;
 }
 
 void RedundantForm::btnEntireMatrix() {
@@ -131,29 +154,22 @@ std::optional<Colour> RedundantForm::ledGroup() const {
 bool RedundantForm::ok() {
     if (filling_)
         return false;
+    WatchdogChoice choice;
     if (setAllMode_) {
-        const std::int16_t matrix = chkWatchdog ? 2 : 1;
         if (!confirmWatchdogMove(prompt_, chkWatchdog ? kMoveAllToWatchdog : kMoveAllToPrimary))
             return false;
-        // Looked up after the box: the frame may have been read again meanwhile.
-        if (clsQuorvelBoard* frame = inventory_.frameRecord())
-            moveAllWatchdogBlocks(*frame, matrix);
+        choice.moveAllTo = static_cast<std::int16_t>(chkWatchdog ? 2 : 1);
     }
-    clsQuorvelBoard* frame = inventory_.frameRecord();
-    if (!frame)
-        return true;
     if (setSlotMode_) {
         for (int row = 1; row <= grdCards.maxRows(); ++row) {
             const int block = watchdogBlockOfText(grdCards.text(kColBlock, row));
-            if (block == 0)
-                continue;
-            frame->setRedundantCard(
-                static_cast<std::int16_t>(block), clsQuorvelBoard::blockFirstOutput(block),
-                clsQuorvelBoard::blockFirstInput(block), grdCards.checked(kColCheck, row) ? 2 : 1);
+            if (block != 0)
+                choice.blocks.push_back(
+                    {block, static_cast<std::int16_t>(grdCards.checked(kColCheck, row) ? 2 : 1)});
         }
     }
-    if (autoSwitch_)
-        frame->setRedundantAutoSwitch(*autoSwitch_ ? 1 : 0);
+    choice.autoSwitch = autoSwitch_;
+    sendWatchdogChoice(calls_, choice);
     return true;
 }
 

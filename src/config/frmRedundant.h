@@ -2,23 +2,24 @@
 // "Matrix Watchdog Diagnostics": which 128 x 128 blocks of the crosspoint matrix have a
 // watchdog card and which run on it, and the operator's move of all blocks or of each block
 // by hand. Everything goes through the frame record's watchdog operations ("RD", "GR", "AT"
-// to read; "SR" and "AT" to set).
+// to read; "SR" and "AT" to set), in calls to the frame on its live frame record.
 //
-// The frame record is looked up at every use: "&Reinitialize" replaces it, and a window must
-// act on the frame as it is now.
+// The frame record is looked up in each call: "&Reinitialize" replaces it, and a window must
+// act on the frame as it is now. What a read found comes back as values; what is sent is
+// built from the operator's choices alone, before the call leaves.
 
 #include "common/Colours.h"
+#include "monitor/FrameCalls.h"
 #include "views/SpreadGrid.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessivar {
 
-class clsCardInventory;
 class clsQuorvelBoard;
 class IOperatorPrompt;
 
@@ -47,19 +48,49 @@ bool confirmWatchdogMove(IOperatorPrompt& prompt, const char* text);
 // to an empty capability list.
 void moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix);
 
+// The watchdog state a read of the frame record found.
+struct WatchdogState {
+    std::string frameType;
+    // The capable blocks in increasing order, each with whether it runs on its watchdog card.
+    struct Block {
+        int block = 0;
+        bool onWatchdog = false;
+    };
+    std::vector<Block> blocks;
+    // Automatic (true) or manual switchover; nothing when the frame did not answer.
+    std::optional<bool> autoSwitch;
+};
+// Reads "RD", "GR" and "AT" on the frame record and returns what they said.
+WatchdogState readWatchdogState(clsQuorvelBoard& frame);
+
+// What the operator chose to send, in the order it goes out: all blocks to one matrix, then
+// each block to its own, then the switchover state back as it was read.
+struct WatchdogChoice {
+    std::optional<std::int16_t> moveAllTo;
+    struct Block {
+        int block = 0;
+        std::int16_t matrix = 1;
+    };
+    std::vector<Block> blocks;
+    std::optional<bool> autoSwitch;
+};
+void applyWatchdogChoice(clsQuorvelBoard& frame, const WatchdogChoice& choice);
+// Applies the choice to the frame's live record in a call of its own; nothing is sent when
+// the frame has no record.
+void sendWatchdogChoice(IFrameCalls& calls, const WatchdogChoice& choice);
+
 class RedundantForm {
 public:
     enum Column { kColCheck = 1, kColBlock = 2 };
 
-    RedundantForm(clsCardInventory& inventory, IOperatorPrompt& prompt);
+    RedundantForm(IFrameCalls& calls, IOperatorPrompt& prompt);
 
     SpreadGrid& grid() { return grdCards; }
 
-    // The load: reads the watchdog state and fills the grid, one row per capable block, each
-    // row's check box from its own block's flag. yield runs after each row; when it returns
-    // false (the window is closing) the fill stops and load returns false.
-    bool load(const std::function<bool()>& yield = {});
-    // OK and Cancel wait while this is true.
+    // The load: has the frame read its watchdog state and, once it is in, fills the grid, one
+    // row per capable block, each row's check box from its own block's flag.
+    void load();
+    // OK and Cancel wait while this is true: from the load until the state is in.
     bool filling() const { return filling_; }
 
     // "Set All Matrix": all-blocks mode, the "Matrix Watchdog" box checked.
@@ -79,18 +110,19 @@ public:
     std::optional<Colour> ledAll() const;
     std::optional<Colour> ledGroup() const;
 
-    // "OK": applies the chosen mode, sends the switchover state back and returns true when
-    // the window is to close. False (nothing sent) while the grid fills or when the operator
-    // cancels the confirmation.
+    // "OK": has the frame apply the chosen mode and take the switchover state back, and
+    // returns true when the window is to close. False (nothing sent) while the grid fills or
+    // when the operator cancels the confirmation.
     bool ok();
 
-    // Runs after each change of mode or box, so the widget can follow.
+    // Runs after each change of mode, box or filling, so the widget can follow.
     std::function<void()> changed;
 
 private:
     void notify();
+    void show(const std::optional<WatchdogState>& state);
 
-    clsCardInventory& inventory_;
+    IFrameCalls& calls_;
     IOperatorPrompt& prompt_;
     SpreadGrid grdCards;
     bool filling_ = false;

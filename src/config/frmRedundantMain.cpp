@@ -1,8 +1,6 @@
 #include "config/frmRedundantMain.h"
 
 #include "config/frmRedundant.h"
-#include "model/clsQuorvelBoard.h"
-#include "monitor/clsCardInventory.h"
 
 namespace tessivar {
 
@@ -11,8 +9,9 @@ bool RedundantMainForm::ok() {
         return true;
     if (!confirmWatchdogMove(prompt_, kMoveAllToWatchdogMain))
         return false;
-    if (clsQuorvelBoard* frame = inventory_.frameRecord())
-        moveAllWatchdogBlocks(*frame, 2);
+    WatchdogChoice choice;
+    choice.moveAllTo = 2;
+    sendWatchdogChoice(calls_, choice);
     return true;
 }
 

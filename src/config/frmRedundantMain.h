@@ -4,22 +4,23 @@
 
 namespace tessivar {
 
-class clsCardInventory;
+class IFrameCalls;
 class IOperatorPrompt;
 
 class RedundantMainForm {
 public:
-    RedundantMainForm(clsCardInventory& inventory, IOperatorPrompt& prompt)
-        : inventory_(inventory), prompt_(prompt) {}
+    RedundantMainForm(IFrameCalls& calls, IOperatorPrompt& prompt)
+        : calls_(calls), prompt_(prompt) {}
 
     bool chkWatchdog = false;
 
-    // "OK": with the box checked, asks and moves every capable block to the watchdog card.
+    // "OK": with the box checked, asks and has the frame move every capable block to the
+    // watchdog card.
     // Returns true when the window is to close (false: the operator cancelled, nothing sent).
     bool ok();
 
 private:
-    clsCardInventory& inventory_;
+    IFrameCalls& calls_;
     IOperatorPrompt& prompt_;
 };
 

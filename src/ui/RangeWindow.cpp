@@ -2,6 +2,7 @@
 
 #include "ui/WindowLayout.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,32 +56,25 @@ RangeRunBar::RangeRunBar(QWidget* parent) : QWidget(parent) {
     rows->addWidget(progress, 0, 0, 1, 2);
     rows->addWidget(lblCount, 1, 0);
     rows->addWidget(btnStop, 1, 1, Qt::AlignRight);
-    connect(btnStop, &QPushButton::clicked, this, [this] {
-        stopRequested_ = true;
-        btnStop->setEnabled(false);
-    });
+    // Pressed once is enough: the run stops before its next output.
+    connect(btnStop, &QPushButton::clicked, this, [this] { btnStop->setEnabled(false); });
     hide();
 }
 
-void RangeRunBar::begin() {
-    stopRequested_ = false;
+void RangeRunBar::begin(int total) {
     btnStop->setEnabled(true);
+    progress->setRange(0, total);
+    advance(0, total);
+    setVisible(total > 1);
+}
+
+void RangeRunBar::advance(int done, int total) {
+    progress->setValue(done);
+    lblCount->setText(QStringLiteral("Output %1 of %2").arg(done + 1).arg(total));
 }
 
 void RangeRunBar::end() {
     hide();
-}
-
-RangeStep RangeRunBar::between(ChildWindow& window, int done, int total) {
-    if (isHidden()) {
-        progress->setRange(0, total);
-        show();
-    }
-    progress->setValue(done);
-    lblCount->setText(QStringLiteral("Output %1 of %2").arg(done + 1).arg(total));
-    if (!window.yieldEvents())
-        return RangeStep::Abandon;
-    return stopRequested_ ? RangeStep::Stop : RangeStep::Continue;
 }
 
 RangeWindow::RangeWindow(WindowContext& context, const QString& kind, const QString& title)
@@ -94,6 +88,25 @@ RangeWindow::RangeWindow(WindowContext& context, const QString& kind, const QStr
     connect(btnExecute, &QPushButton::clicked, this,
             [this] { guarded([this] { btnExecute_Click(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { closeWindow(*this); });
+    connect(runBar->btnStop, &QPushButton::clicked, this, [this] { stop_.request_stop(); });
+}
+
+// A window that goes while its run is under way leaves nothing running on its behalf.
+RangeWindow::~RangeWindow() {
+    stop_.request_stop();
+}
+
+void RangeWindow::closeEvent(QCloseEvent* event) {
+    ChildWindow::closeEvent(event);
+    if (event->isAccepted())
+        stopRun();
+}
+
+void RangeWindow::stopRun() {
+    if (!running_)
+        return;
+    abandoned_ = true;
+    stop_.request_stop();
 }
 
 void RangeWindow::setFrames(std::initializer_list<QWidget*> frames) {
@@ -107,18 +120,26 @@ void RangeWindow::setFrames(std::initializer_list<QWidget*> frames) {
 }
 
 void RangeWindow::runRange(
-    RangeForm& form, const std::function<std::optional<RangeRun>(const RangeRunHooks&)>& execute) {
+    RangeForm& form, const std::function<std::optional<OutputRange>(RangeRunHooks)>& execute) {
     form.txtStart = fraRange->txtStart->text().toStdString();
     form.txtEnd = fraRange->txtEnd->text().toStdString();
-    btnExecute->setEnabled(false);
-    runBar->begin();
-    const auto run = execute({[this, &form](int done, int total) {
-                                  fraRange->show(form.txtStart, form.txtEnd);
-                                  return runBar->between(*this, done, total);
-                              },
-                              [this] { runBar->end(); }});
-    btnExecute->setEnabled(true);
-    if (run)
+    stop_ = std::stop_source();
+    abandoned_ = false;
+    RangeRunHooks hooks;
+    hooks.stop = stop_.get_token();
+    hooks.started = [this](int total) {
+        running_ = true;
+        btnExecute->setEnabled(false);
+        runBar->begin(total);
+    };
+    hooks.progress = [this](int done, int total) { runBar->advance(done, total); };
+    hooks.finished = [this] {
+        running_ = false;
+        runBar->end();
+        btnExecute->setEnabled(true);
+    };
+    hooks.abandoned = [this] { return abandoned_; };
+    if (execute(std::move(hooks)))
         fraRange->show(form.txtStart, form.txtEnd);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // What the two range windows share: the "Range of Outputs" frame with its two boxes, the
 // progress row that shows a long run and lets the operator stop it between outputs, OK and
-// Cancel, and the run of OK itself.
+// Cancel, and the run of OK itself. The run goes on where the frame lives; the window shows
+// its progress as it comes and stays usable meanwhile. "Stop" and closing the window both
+// ask the run to stop before its next output; a run whose window was closed ends without a
+// report.
 
 #include "config/OutputRange.h"
 #include "ui/ChildWindow.h"
@@ -12,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <stop_token>
 
 class QLabel;
 class QLineEdit;
@@ -37,20 +41,17 @@ class RangeRunBar : public QWidget {
 public:
     explicit RangeRunBar(QWidget* parent = nullptr);
 
-    // Before a run: the bar stays hidden for a run of one output.
-    void begin();
+    // A run of total outputs begins: "Stop" is ready, and the bar shows unless the run is of
+    // one output.
+    void begin(int total);
+    // The run has reached its output done + 1 of total.
+    void advance(int done, int total);
     // After the run.
     void end();
-    // Between two outputs: shows how far the run is, lets the window system run, and says
-    // whether to go on, stop (the operator pressed "Stop") or abandon (the window is closing).
-    RangeStep between(ChildWindow& window, int done, int total);
 
     QProgressBar* progress = nullptr;
     QLabel* lblCount = nullptr;
     QPushButton* btnStop = nullptr;
-
-private:
-    bool stopRequested_ = false;
 };
 
 class RangeWindow : public ChildWindow {
@@ -63,6 +64,7 @@ public:
 
 protected:
     RangeWindow(WindowContext& context, const QString& kind, const QString& title);
+    ~RangeWindow() override;
 
     // Lays the window out: the range, the window's own frames, the progress row, the buttons.
     void setFrames(std::initializer_list<QWidget*> frames);
@@ -71,7 +73,16 @@ protected:
     // Runs the form's execute with the typed range, the progress row and OK waiting for the
     // end, and shows the range as the form wrote it back.
     void runRange(RangeForm& form,
-                  const std::function<std::optional<RangeRun>(const RangeRunHooks&)>& execute);
+                  const std::function<std::optional<OutputRange>(RangeRunHooks)>& execute);
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void stopRun();
+
+    std::stop_source stop_;
+    bool running_ = false;
+    bool abandoned_ = false;
 };
 
 } // namespace tessivar::ui

@@ -13,7 +13,7 @@ namespace tessivar::ui {
 
 frmConvPort::frmConvPort(WindowContext& context, std::int16_t output)
     : ChildWindow(context, QStringLiteral("frmConvPort")), frames(this, "chkGrad"),
-      form_(context.commands, output) {
+      form_(frameCalls(), output) {
     setWindowTitle(QString::fromStdString(convPortTitle(output)));
     setMinimumSize(280, 260);
 
@@ -38,11 +38,16 @@ frmConvPort::frmConvPort(WindowContext& context, std::int16_t output)
 
     connect(btnOK, &QPushButton::clicked, this, [this] { guarded([this] { btnOK_Click(); }); });
     connect(btnCan, &QPushButton::clicked, this, [this] { closeWindow(*this); });
+    form_.changed = [this] {
+        frames.show(form_.chkGrad, form_.chkCrop, form_.chkFocus, form_.aspect4to3);
+        btnOK->setEnabled(!form_.reading());
+    };
 }
 
 void frmConvPort::load() {
+    // What the controls show is sent back: OK waits until they show what the output has.
+    btnOK->setEnabled(false);
     form_.load();
-    frames.show(form_.chkGrad, form_.chkCrop, form_.chkFocus, form_.aspect4to3);
 }
 
 void frmConvPort::btnOK_Click() {
@@ -50,8 +55,8 @@ void frmConvPort::btnOK_Click() {
     form_.chkCrop = frames.chkCrop->isChecked();
     form_.chkFocus = frames.chkFocus->isChecked();
     form_.aspect4to3 = frames.aspect4to3();
-    form_.ok();
-    closeWindow(*this);
+    if (form_.ok())
+        closeWindow(*this);
 }
 
 } // namespace tessivar::ui

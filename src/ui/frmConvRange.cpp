@@ -7,7 +7,7 @@ namespace tessivar::ui {
 frmConvRange::frmConvRange(WindowContext& context)
     : RangeWindow(context, QStringLiteral("frmConvRange"),
                   QStringLiteral("HD To SD Converter Card Option Selection")),
-      frames(this, "chkGrat"), form_(context.inventory, context.commands, context.prompt) {
+      frames(this, "chkGrat"), form_(context.inventory, frameCalls(), context.prompt) {
     setFrames({frames.fraAspect, frames.fraOptions});
     const ConverterOptions& o = form_.options; // 4:3, nothing checked
     frames.show(o.safeGraticule, o.sideCrop, o.focusMode, o.aspect4to3);
@@ -15,7 +15,7 @@ frmConvRange::frmConvRange(WindowContext& context)
 
 void frmConvRange::btnExecute_Click() {
     form_.options = frames.read();
-    runRange(form_, [this](const RangeRunHooks& hooks) { return form_.execute(hooks); });
+    runRange(form_, [this](RangeRunHooks hooks) { return form_.execute(std::move(hooks)); });
 }
 
 } // namespace tessivar::ui

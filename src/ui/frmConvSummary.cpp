@@ -12,7 +12,7 @@ namespace tessivar::ui {
 
 frmConvSummary::frmConvSummary(WindowContext& context)
     : ChildWindow(context, QStringLiteral("frmConvSummary")),
-      form_(context.commands, context.selectedCardNumber) {
+      form_(frameCalls(), context.selectedCardNumber) {
     setWindowTitle(QStringLiteral("HD to SD Converter Summary"));
     lblCard = named(new QLabel(this), "lblCard");
     lblCard->setAlignment(Qt::AlignCenter);

@@ -18,7 +18,7 @@ const char* const kRateNames[] = {"opt143", "opt177", "opt270", "opt360",
 frmReclock::frmReclock(WindowContext& context)
     : RangeWindow(context, QStringLiteral("frmReclock"),
                   QStringLiteral("Output Reclock Rate Selection")),
-      form_(context.inventory, context.commands, context.prompt) {
+      form_(context.inventory, frameCalls(), context.prompt) {
     fraReclock = named(new QGroupBox(QStringLiteral("Reclock Selection"), this), "fraReclock");
     auto* rates = new QVBoxLayout(fraReclock);
     for (std::size_t i = 0; i < kReclockRates.size(); ++i) {
@@ -34,7 +34,7 @@ void frmReclock::btnExecute_Click() {
     for (std::size_t i = 0; i < optRate.size(); ++i)
         if (optRate[i]->isChecked())
             form_.rateCode = kReclockRates[i];
-    runRange(form_, [this](const RangeRunHooks& hooks) { return form_.execute(hooks); });
+    runRange(form_, [this](RangeRunHooks hooks) { return form_.execute(std::move(hooks)); });
 }
 
 } // namespace tessivar::ui

@@ -30,8 +30,7 @@ void showLamp(LedIndicator* led, const std::optional<Colour>& colour) {
 } // namespace
 
 frmRedundant::frmRedundant(WindowContext& context)
-    : ChildWindow(context, QStringLiteral("frmRedundant")),
-      form_(context.inventory, context.prompt) {
+    : ChildWindow(context, QStringLiteral("frmRedundant")), form_(frameCalls(), context.prompt) {
     setWindowTitle(QStringLiteral("Matrix Watchdog Diagnostics"));
 
     fraAll = named(new QGroupBox(QStringLiteral("Set All Matrix"), this), "fraAll");
@@ -107,18 +106,14 @@ frmRedundant::frmRedundant(WindowContext& context)
 }
 
 void frmRedundant::load() {
-    // The grid fills with yields between rows: OK and Cancel wait for it.
-    btnOK->setEnabled(false);
-    btnCancel->setEnabled(false);
-    const bool filled = form_.load([this] { return yieldEvents(); });
-    if (!filled)
-        return;
-    btnOK->setEnabled(true);
-    btnCancel->setEnabled(true);
+    form_.load();
     follow();
 }
 
 void frmRedundant::follow() {
+    // OK and Cancel wait until the grid shows what the frame has.
+    btnOK->setEnabled(!form_.filling());
+    btnCancel->setEnabled(!form_.filling());
     showLamp(ledAll, form_.ledAll());
     showLamp(ledGroup, form_.ledGroup());
     const QSignalBlocker quiet(chkWatchdog);

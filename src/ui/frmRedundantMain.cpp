@@ -13,7 +13,7 @@ namespace tessivar::ui {
 
 frmRedundantMain::frmRedundantMain(WindowContext& context)
     : ChildWindow(context, QStringLiteral("frmRedundantMain")),
-      form_(context.inventory, context.prompt) {
+      form_(frameCalls(), context.prompt) {
     setWindowTitle(QStringLiteral("Matrix Watchdog"));
 
     fraEntire = named(new QGroupBox(QStringLiteral("Switch Entire Matrix"), this), "fraEntire");

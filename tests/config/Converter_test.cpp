@@ -4,6 +4,7 @@
 #include "config/frmConvSummary.h"
 
 #include "monitor/MonitorRig.h"
+#include "support/HeldFrameCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 namespace tessivar {
 namespace {
 
+using testing::HeldFrameCalls;
 using testing::MonitorRig;
 
 ConverterOptions opts(bool s, bool c, bool four, bool f) {
@@ -82,11 +84,12 @@ struct ConverterRig : MonitorRig {
         start({0, 4, 0, 0, 0});
         channel.commands.clear();
     }
+    DirectFrameCalls calls{commands, inventory, channel, prompt};
 };
 
 TEST(ConverterRange, OptionsOfTheControlsGoToEveryOutputOfTheRange) {
     ConverterRig rig;
-    ConvRangeForm form(rig.inventory, rig.commands, rig.prompt);
+    ConvRangeForm form(rig.inventory, rig.calls, rig.prompt);
     EXPECT_EQ(form.options, opts(false, false, true, false)) << "4:3 and nothing checked at open";
     form.txtStart = "10";
     form.txtEnd = "0010";
@@ -119,7 +122,7 @@ TEST(ConverterSummary, RowsAreTheSixteenOutputsOfItsCard) {
     rig.channel.replies["AS 33"] = "33,S+,C-,4-,F+\r\n>";
     rig.channel.replies["AS 34"] = "AS 34\r\n34,S-,C+,4+,F-\r\n>";
     rig.channel.replies["AS 48"] = "no converter on output 48\r\n>";
-    ConvSummaryForm form(rig.commands, 3);
+    ConvSummaryForm form(rig.calls, 3);
     int hiddenWrites = 0;
     struct Watch : SpreadGrid::IView {
         explicit Watch(SpreadGrid& g, int& n) : grid(g), writes(n) {}
@@ -161,7 +164,7 @@ TEST(ConverterSummary, RowsAreTheSixteenOutputsOfItsCard) {
 TEST(ConverterSummary, NoQueryForOutputsBelowOne) {
     ConverterRig rig;
     for (std::int16_t card : {std::int16_t{0}, std::int16_t{-3}}) {
-        ConvSummaryForm form(rig.commands, card);
+        ConvSummaryForm form(rig.calls, card);
         form.fill();
         EXPECT_TRUE(rig.channel.commands.empty()) << card;
         EXPECT_EQ(form.grid().text(1, 1), "--");
@@ -169,7 +172,7 @@ TEST(ConverterSummary, NoQueryForOutputsBelowOne) {
         EXPECT_FALSE(form.chooseRow(1).has_value());
         EXPECT_EQ(form.getPortNumber(), 0);
     }
-    ConvSummaryForm last(rig.commands, 2048);
+    ConvSummaryForm last(rig.calls, 2048);
     EXPECT_EQ(last.outputOfRow(15), std::optional<std::int16_t>(32767));
     EXPECT_FALSE(last.outputOfRow(16).has_value()) << "past the last 16-bit output";
 }
@@ -188,7 +191,7 @@ TEST(ConverterPort, ReadsAndSetsOneOutput) {
     for (const auto& c : cases) {
         ConverterRig rig;
         rig.channel.replies["AS 97"] = c.reply;
-        ConvPortForm form(rig.commands, 97);
+        ConvPortForm form(rig.calls, 97);
         form.load();
         EXPECT_EQ(form.chkGrad, c.grat) << c.reply;
         EXPECT_EQ(form.chkCrop, c.crop) << c.reply;
@@ -198,11 +201,50 @@ TEST(ConverterPort, ReadsAndSetsOneOutput) {
         EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"AS 97", c.sent}));
     }
     ConverterRig rig;
-    ConvPortForm nowhere(rig.commands, 0);
+    ConvPortForm nowhere(rig.calls, 0);
     nowhere.load();
     nowhere.chkGrad = true;
     nowhere.ok();
     EXPECT_TRUE(rig.channel.commands.empty());
+}
+
+// The port's options are sent back as the controls show them, so OK waits until they show
+// what the output has; the summary stays hidden until the last fill asked for is in.
+TEST(ConverterPort, OkWaitsForTheOutputsOptions) {
+    ConverterRig rig;
+    rig.channel.replies["AS 97"] = "97,S+,C-,4-,F+\r\n>";
+    HeldFrameCalls held(rig.calls);
+    ConvPortForm form(held, 97);
+    int changes = 0;
+    form.changed = [&] { ++changes; };
+    form.load();
+    EXPECT_TRUE(form.reading());
+    EXPECT_FALSE(form.ok()) << "nothing read, nothing to send back";
+    EXPECT_EQ(held.pending(), 1);
+    held.release();
+    EXPECT_FALSE(form.reading());
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(form.chkGrad);
+    EXPECT_TRUE(form.ok());
+    held.release();
+    EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"AS 97", "AS 97,S+,C-,4-,F+"}));
+}
+
+TEST(ConverterSummary, TheGridShowsOnceTheLastFillIsIn) {
+    ConverterRig rig;
+    HeldFrameCalls held(rig.calls);
+    ConvSummaryForm form(held, 3);
+    form.fill();
+    form.fill(); // the window came to the front before the first answers
+    EXPECT_FALSE(form.grid().shown());
+    EXPECT_TRUE(rig.channel.commands.empty());
+    held.releaseNext();
+    EXPECT_EQ(rig.channel.commands.size(), 16U);
+    EXPECT_FALSE(form.grid().shown()) << "more answers are on their way";
+    held.releaseNext();
+    EXPECT_TRUE(form.grid().shown());
+    EXPECT_EQ(rig.channel.commands.size(), 32U);
+    EXPECT_EQ(form.grid().text(1, 16), "48");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "config/OutputRange.h"
 
-#include "support/Fakes.h"
+#include "monitor/MonitorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,11 @@ TEST(OutputRange, ARunCanBeStoppedOrAbandonedBetweenOutputs) {
         std::vector<std::pair<int, int>> progress;
         const OutputRange range{10, 14};
         const RangeRun run = runOverRange(
-            range, [&](int n) { sent.push_back(n); },
+            range,
+            [&](int n) {
+                sent.push_back(n);
+                return RangeFault::None;
+            },
             [&](int done, int total) {
                 progress.emplace_back(done, total);
                 return done == 3 ? c.at3 : RangeStep::Continue;
@@ -80,31 +84,121 @@ TEST(OutputRange, ARunCanBeStoppedOrAbandonedBetweenOutputs) {
         EXPECT_EQ(run.abandoned, c.abandoned);
         EXPECT_EQ(progress.front(), std::make_pair(1, 5))
             << "asked before every output but the first";
-        EXPECT_EQ(rangeReport(range, run, "set for output ", "set for outputs "), c.report);
+        EXPECT_EQ(rangeReport(range, run, {"set for output ", "set for outputs "}), c.report);
     }
+}
+
+// Nothing goes out past an output whose command was not heard: the report names the outputs
+// set and, on a line of its own, those left unset and why.
+TEST(OutputRange, ARunEndsAtTheFirstOutputTheControllerDidNotHear) {
+    const RangeReportTexts texts{"set for output ", "set for outputs ", "not set for output ",
+                                 "not set for outputs "};
+    const struct {
+        const char* name;
+        OutputRange range;
+        int failing;      // this output's command is not heard (0: none)
+        RangeFault fault; // how
+        int lostAt;       // the link goes after this many outputs (0: never)
+        std::vector<int> sent;
+        int done;
+        const char* report;
+    } cases[] = {
+        {"unanswered mid-range",
+         {10, 14},
+         12,
+         RangeFault::Unanswered,
+         0,
+         {10, 11, 12},
+         2,
+         "set for outputs 10 to 11\nnot set for outputs 12 to 14: the frame controller did not "
+         "answer the command for output 12."},
+        {"unanswered last",
+         {10, 14},
+         14,
+         RangeFault::Unanswered,
+         0,
+         {10, 11, 12, 13, 14},
+         4,
+         "set for outputs 10 to 13\nnot set for output 14: the frame controller did not answer "
+         "the command for output 14."},
+        {"no link from the start",
+         {10, 14},
+         10,
+         RangeFault::NotSent,
+         0,
+         {10},
+         0,
+         "not set for outputs 10 to 14: there is no link to the frame controller."},
+        {"one output, no link",
+         {7, 7},
+         7,
+         RangeFault::NotSent,
+         0,
+         {7},
+         0,
+         "not set for output 7: there is no link to the frame controller."},
+        {"link lost between",
+         {10, 14},
+         0,
+         RangeFault::None,
+         1,
+         {10},
+         1,
+         "set for output 10\nnot set for outputs 11 to 14: the link to the frame controller was "
+         "lost."},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> sent;
+        const RangeRun run = runOverRange(
+            c.range,
+            [&](int n) {
+                sent.push_back(n);
+                return n == c.failing ? c.fault : RangeFault::None;
+            },
+            [&](int done, int) {
+                return done == c.lostAt ? RangeStep::LinkLost : RangeStep::Continue;
+            });
+        EXPECT_EQ(sent, c.sent) << c.name;
+        EXPECT_EQ(run.done, c.done) << c.name;
+        EXPECT_FALSE(run.complete(c.range)) << c.name;
+        EXPECT_EQ(rangeReport(c.range, run, texts), c.report) << c.name;
+    }
+}
+
+TEST(OutputRange, ACommandsOutcomeIsTheRunsFault) {
+    EXPECT_EQ(faultOf(ICommandChannel::Outcome::Answered), RangeFault::None);
+    EXPECT_EQ(faultOf(ICommandChannel::Outcome::Silent), RangeFault::Unanswered);
+    EXPECT_EQ(faultOf(ICommandChannel::Outcome::NotSent), RangeFault::NotSent);
 }
 
 TEST(OutputRange, ReportsNameOneOutputOrTheRangeDone) {
     const OutputRange one{7, 7};
-    EXPECT_EQ(rangeReport(one, {1, false}, "one ", "many "), "one 7");
+    EXPECT_EQ(rangeReport(one, {1, false}, {"one ", "many "}), "one 7");
     const OutputRange many{7, 9};
-    EXPECT_EQ(rangeReport(many, {1, false}, "one ", "many "), "one 7")
+    EXPECT_EQ(rangeReport(many, {1, false}, {"one ", "many "}), "one 7")
         << "stopped after the first output";
-    EXPECT_EQ(rangeReport(many, {0, false}, "one ", "many "), "");
+    EXPECT_EQ(rangeReport(many, {0, false}, {"one ", "many "}), "");
 }
 
 TEST(OutputRange, AFailedCheckIsToldAndTheBoxesStayAsTyped) {
-    testing::FakePrompt prompt;
+    testing::MonitorRig rig;
+    DirectFrameCalls calls(rig.commands, rig.inventory, rig.channel, rig.prompt);
     std::string start = "5";
     std::string end = "4";
     int sent = 0;
+    bool started = false;
     bool finished = false;
-    const auto run = executeOverRange(start, end, 4, prompt, {"a ", "b "}, [&](int) { ++sent; },
-                                      {{}, [&] { finished = true; }});
+    RangeRunHooks hooks;
+    hooks.started = [&](int) { started = true; };
+    hooks.finished = [&] { finished = true; };
+    const auto run = executeOverRange(
+        start, end, 4, rig.prompt, {"a ", "b "}, calls,
+        [&sent](clsControllerCommands&, int) { ++sent; }, std::move(hooks));
     EXPECT_FALSE(run.has_value());
     EXPECT_EQ(sent, 0);
-    EXPECT_FALSE(finished) << "no run, nothing to finish";
-    EXPECT_EQ(prompt.messages(),
+    EXPECT_TRUE(rig.channel.commands.empty());
+    EXPECT_FALSE(started || finished) << "no run, nothing to start or finish";
+    EXPECT_EQ(rig.prompt.messages(),
               std::vector<std::string>{"The start value cannot be larger than the end value."});
     EXPECT_EQ(start, "5");
     EXPECT_EQ(end, "4");

@@ -3,12 +3,14 @@
 
 #include "model/clsQuorvelBoard.h"
 #include "monitor/MonitorRig.h"
+#include "support/HeldFrameCalls.h"
 
 #include <gtest/gtest.h>
 
 namespace tessivar {
 namespace {
 
+using testing::HeldFrameCalls;
 using testing::MonitorRig;
 
 TEST(WatchdogBlocks, TextsByBlockAndBack) {
@@ -56,13 +58,15 @@ struct WatchdogRig : MonitorRig {
             checks.push_back(form.grid().checked(RedundantForm::kColCheck, r));
         return checks;
     }
-    RedundantForm form{inventory, prompt};
+    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    RedundantForm form{calls, prompt};
 };
 
 TEST(WatchdogDiagnostics, OneRowPerCapableBlockWithItsText) {
     for (const char* type : {"5", "7"}) {
         WatchdogRig rig(type);
-        ASSERT_TRUE(rig.form.load());
+        rig.form.load();
+        ASSERT_FALSE(rig.form.filling());
         EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"RD", "GR", "AT"}));
         const std::string first = std::string(type) == "7" ? "Input 1-64 and Output 1-64"
                                                            : "Input 1-128 and Output 1-128";
@@ -85,7 +89,8 @@ TEST(WatchdogDiagnostics, OneRowPerCapableBlockWithItsText) {
 TEST(WatchdogDiagnostics, EveryCapableBlockShowsItsOwnFlag) {
     WatchdogRig rig;
     rig.channel.replies["GR"] = "129,1 129,129\r\n>"; // blocks 5 and 6
-    ASSERT_TRUE(rig.form.load());
+    rig.form.load();
+    ASSERT_FALSE(rig.form.filling());
     EXPECT_EQ(rig.rowChecks(), (std::vector<bool>{false, false, true, true}));
     rig.form.btnGroup();
     rig.channel.commands.clear();
@@ -195,28 +200,31 @@ TEST(WatchdogDiagnostics, ALostSwitchoverAnswerIsNeverSentBackAsOn) {
     EXPECT_EQ(rig.channel.commands, std::vector<std::string>{"AT 1"});
 }
 
-TEST(WatchdogDiagnostics, OkWaitsWhileTheGridFillsAndAClosingWindowStopsTheFill) {
+// Until the frame's answers are in, the grid is empty and OK sends nothing, whatever the
+// operator chose meanwhile.
+TEST(WatchdogDiagnostics, OkWaitsUntilTheReadStateIsIn) {
     WatchdogRig rig;
-    int yields = 0;
-    bool okDuringFill = true;
-    ASSERT_TRUE(rig.form.load([&] {
-        ++yields;
-        EXPECT_TRUE(rig.form.filling());
-        rig.form.btnEntireMatrix();
-        rig.prompt.answers = {PromptAnswer::Ok};
-        const std::size_t before = rig.channel.commands.size();
-        okDuringFill = okDuringFill && !rig.form.ok() && rig.channel.commands.size() == before;
-        return true;
-    }));
-    EXPECT_EQ(yields, 4);
-    EXPECT_TRUE(okDuringFill);
-    EXPECT_FALSE(rig.form.filling());
+    HeldFrameCalls held(rig.calls);
+    RedundantForm form(held, rig.prompt);
+    int changes = 0;
+    form.changed = [&] { ++changes; };
+    form.load();
+    EXPECT_TRUE(form.filling());
+    EXPECT_EQ(form.grid().maxRows(), 0);
+    form.btnEntireMatrix();
+    rig.prompt.answers = {PromptAnswer::Ok};
+    EXPECT_FALSE(form.ok());
     EXPECT_TRUE(rig.prompt.boxes.empty());
+    EXPECT_EQ(held.pending(), 1) << "nothing but the read was asked of the frame";
+    EXPECT_TRUE(rig.channel.commands.empty());
 
-    int calls = 0;
-    EXPECT_FALSE(rig.form.load([&] { return ++calls < 2; }));
-    EXPECT_EQ(calls, 2);
-    EXPECT_FALSE(rig.form.filling());
+    const int before = changes;
+    held.release();
+    EXPECT_FALSE(form.filling());
+    EXPECT_EQ(changes, before + 1) << "the widget hears that the grid is filled";
+    EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"RD", "GR", "AT"}));
+    EXPECT_EQ(form.grid().maxRows(), 4);
+    EXPECT_EQ(form.autoSwitch(), std::optional<bool>(false));
 }
 
 TEST(WatchdogDiagnostics, AfterReinitializeOkActsOnTheNewFrameRecord) {
@@ -263,7 +271,7 @@ TEST(WatchdogMain, MovesEveryCapableBlockOnlyWhenCheckedAndConfirmed) {
     };
     for (const auto& c : cases) {
         WatchdogRig rig;
-        RedundantMainForm form(rig.inventory, rig.prompt);
+        RedundantMainForm form(rig.calls, rig.prompt);
         form.chkWatchdog = c.checked;
         rig.prompt.answers = c.answers;
         EXPECT_EQ(form.ok(), c.closes);
@@ -278,7 +286,7 @@ TEST(WatchdogMain, MovesEveryCapableBlockOnlyWhenCheckedAndConfirmed) {
     WatchdogRig rig;
     rig.form.load();
     rig.channel.commands.clear();
-    RedundantMainForm form(rig.inventory, rig.prompt);
+    RedundantMainForm form(rig.calls, rig.prompt);
     form.chkWatchdog = true;
     rig.prompt.answers = {PromptAnswer::Ok};
     form.ok();

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
+#include <utility>
+#include <vector>
+
 namespace tessivar {
 namespace {
 
@@ -21,7 +25,8 @@ struct ReclockRig : MonitorRig {
         start({0, 4, 0, 0, 0});
         channel.commands.clear();
     }
-    ReclockForm form{inventory, commands, prompt};
+    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    ReclockForm form{inventory, calls, prompt};
 };
 
 TEST(Reclock, ARangeSendsOneCommandPerOutputWithItsCardAndPosition) {
@@ -69,21 +74,86 @@ TEST(Reclock, TheOutputCountIsTheInventorysAtEachPress) {
               std::vector<std::string>{"The end value is not a valid output."});
 }
 
-TEST(Reclock, StoppedPartWayReportsWhatWasSet) {
-    ReclockRig rig;
-    rig.form.txtStart = "1";
-    rig.form.txtEnd = "64";
-    rig.form.rateCode = "HD";
-    std::size_t boxesWhenFinished = 99;
-    const auto run = rig.form.execute(
-        {[](int done, int) { return done == 20 ? RangeStep::Stop : RangeStep::Continue; },
-         [&] { boxesWhenFinished = rig.prompt.boxes.size(); }});
-    ASSERT_TRUE(run.has_value());
-    EXPECT_EQ(boxesWhenFinished, 0U) << "the run has ended before the report is shown";
-    EXPECT_EQ(rig.channel.commands.size(), 20U);
-    EXPECT_EQ(rig.channel.commands.back(), "LR 2,4,HD");
-    EXPECT_EQ(rig.prompt.messages(),
-              std::vector<std::string>{"Output reclock rate set for outputs 1 to 20"});
+// The operator's "Stop" or the window closing, between two outputs: the run ends before the
+// next output; only a stopped run is reported.
+TEST(Reclock, StoppedPartWayReportsWhatWasSetUnlessTheWindowClosed) {
+    const struct {
+        const char* name;
+        bool windowClosed;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"Stop", false, {"Output reclock rate set for outputs 1 to 20"}},
+        {"window closed", true, {}},
+    };
+    for (const auto& c : cases) {
+        ReclockRig rig;
+        rig.form.txtStart = "1";
+        rig.form.txtEnd = "64";
+        rig.form.rateCode = "HD";
+        std::stop_source stop;
+        bool closed = false;
+        rig.calls.betweenCommands = [&] {
+            if (rig.channel.commands.size() == 20) {
+                closed = c.windowClosed;
+                stop.request_stop();
+            }
+        };
+        int total = 0;
+        std::vector<std::pair<int, int>> progress;
+        std::size_t boxesWhenFinished = 99;
+        RangeRunHooks hooks;
+        hooks.stop = stop.get_token();
+        hooks.started = [&](int outputs) { total = outputs; };
+        hooks.progress = [&](int done, int of) { progress.emplace_back(done, of); };
+        hooks.finished = [&] { boxesWhenFinished = rig.prompt.boxes.size(); };
+        hooks.abandoned = [&] { return closed; };
+        const auto run = rig.form.execute(std::move(hooks));
+        ASSERT_TRUE(run.has_value()) << c.name;
+        EXPECT_EQ(total, 64) << c.name;
+        ASSERT_EQ(progress.size(), 20U) << c.name << ": before each output after the first";
+        EXPECT_EQ(progress.front(), std::make_pair(1, 64)) << c.name;
+        EXPECT_EQ(progress.back(), std::make_pair(20, 64)) << c.name;
+        EXPECT_EQ(boxesWhenFinished, 0U) << c.name << ": the run has ended before the report";
+        EXPECT_EQ(rig.channel.commands.size(), 20U) << c.name;
+        EXPECT_EQ(rig.channel.commands.back(), "LR 2,4,HD") << c.name;
+        EXPECT_EQ(rig.prompt.messages(), c.boxes) << c.name;
+    }
+}
+
+// A command the controller did not hear ends the run there: what follows is never sent, and
+// one box says which outputs were set and which were not.
+TEST(Reclock, ARunStopsAtTheFirstOutputWhoseCommandWasNotHeard) {
+    const struct {
+        const char* failing;
+        ICommandChannel::Outcome outcome;
+        std::size_t sent;
+        const char* box;
+    } cases[] = {
+        {"LR 2,4,HD", ICommandChannel::Outcome::Silent, 20,
+         "Output reclock rate set for outputs 1 to 19\nOutput reclock rate not set for outputs 20 "
+         "to 64: the frame controller did not answer the command for output 20."},
+        {"LR 1,2,HD", ICommandChannel::Outcome::NotSent, 2,
+         "Output reclock rate set for output 1\nOutput reclock rate not set for outputs 2 to 64: "
+         "there is no link to the frame controller."},
+        {"LR 1,1,HD", ICommandChannel::Outcome::Silent, 1,
+         "Output reclock rate not set for outputs 1 to 64: the frame controller did not answer "
+         "the command for output 1."},
+    };
+    for (const auto& c : cases) {
+        ReclockRig rig;
+        rig.channel.outcomes[c.failing] = c.outcome;
+        rig.form.txtStart = "1";
+        rig.form.txtEnd = "64";
+        rig.form.rateCode = "HD";
+        bool finished = false;
+        RangeRunHooks hooks;
+        hooks.finished = [&] { finished = true; };
+        ASSERT_TRUE(rig.form.execute(std::move(hooks)).has_value());
+        EXPECT_TRUE(finished);
+        ASSERT_EQ(rig.channel.commands.size(), c.sent) << c.failing;
+        EXPECT_EQ(rig.channel.commands.back(), c.failing);
+        EXPECT_EQ(rig.prompt.messages(), std::vector<std::string>{c.box});
+    }
 }
 
 } // namespace

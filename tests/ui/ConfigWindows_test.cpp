@@ -1,3 +1,4 @@
+#include "model/clsQuorvelBoard.h"
 #include "ui/Indicators.h"
 #include "ui/RangeWindow.h"
 #include "ui/RunningConsole.h"
@@ -10,15 +11,16 @@
 #include "ui/frmRedundantMain.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,9 +57,12 @@ struct ConfigFixture {
         return run.onEngine(
             [command](engine::FrameWorker& w) { return w.link().SendDEBUGCmd(command); });
     }
-    // Runs action from inside the next yield of a handler.
-    void duringTheNextYield(std::function<void()> action) {
-        QTimer::singleShot(0, QApplication::instance(), std::move(action));
+    // Waits until the engine has run what the windows asked and their answers are in.
+    void settle() { run.sync(); }
+    // Each reply of the frame comes this much later, so a test can act while a run goes on.
+    void replyDelay(int ms) { EXPECT_EQ(run.drill("delay " + std::to_string(ms)), "OK"); }
+    bool closed(const char* kind) {
+        return QTest::qWaitFor([&] { return main().IsLoaded(kind, "") == nullptr; });
     }
 
     RunningConsole run;
@@ -77,6 +82,7 @@ TEST(ReclockWindow, ARangeReachesTheFrameAndReadsBackChanged) {
     w->optRate[5]->click(); // HD
     f.mark();
     w->btnExecute->click();
+    f.settle();
     EXPECT_EQ(f.sentSinceMark(),
               (std::vector<std::string>{"LR 2,1,HD", "LR 2,2,HD", "LR 2,3,HD", "LR 2,4,HD"}));
     EXPECT_EQ(w->fraRange->txtStart->text(), "17");
@@ -88,6 +94,7 @@ TEST(ReclockWindow, ARangeReachesTheFrameAndReadsBackChanged) {
     f.mark();
     w->fraRange->txtEnd->setText("129"); // 8 output cards: 128 outputs
     w->btnExecute->click();
+    f.settle();
     EXPECT_TRUE(f.sentSinceMark("LR").empty());
     EXPECT_EQ(f.run.prompt.messages().back(), "The end value is not a valid output.");
 }
@@ -100,14 +107,13 @@ TEST(ReclockWindow, ALongRangeShowsProgressAndStopsBetweenOutputs) {
     w->fraRange->txtStart->setText("1");
     w->fraRange->txtEnd->setText("128");
     w->optRate[7]->click(); // AUTO
-    bool barShown = false;
-    bool okDisabled = false;
-    f.duringTheNextYield([&] {
-        barShown = w->runBar->isVisible();
-        okDisabled = !w->btnExecute->isEnabled();
-        w->runBar->btnStop->click();
-    });
+    f.replyDelay(100);      // Stop is pressed while the first output waits for its answer
     w->btnExecute->click();
+    const bool barShown = w->runBar->isVisible();
+    const bool okDisabled = !w->btnExecute->isEnabled();
+    w->runBar->btnStop->click();
+    f.settle();
+    f.replyDelay(0);
     EXPECT_TRUE(barShown);
     EXPECT_TRUE(okDisabled) << "no second run while one is going";
     EXPECT_EQ(f.sentSinceMark("LR"), std::vector<std::string>{"LR 1,1,AUTO"});
@@ -125,13 +131,14 @@ TEST(ReclockWindow, CancelDuringARunStopsItAndTheWindowComesBack) {
     ASSERT_NE(w, nullptr);
     w->fraRange->txtStart->setText("1");
     w->fraRange->txtEnd->setText("100");
-    f.duringTheNextYield([&] { w->btnCancel->click(); });
     const std::size_t boxes = f.run.prompt.boxes.size();
+    f.replyDelay(100); // Cancel is pressed while the first output waits for its answer
     w->btnExecute->click();
+    w->btnCancel->click();
+    f.settle();
+    f.replyDelay(0);
     EXPECT_EQ(f.sentSinceMark("LR").size(), 1U);
     EXPECT_EQ(f.run.prompt.boxes.size(), boxes) << "no report for an abandoned run";
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->isVisible());
 
@@ -143,7 +150,61 @@ TEST(ReclockWindow, CancelDuringARunStopsItAndTheWindowComesBack) {
     w->fraRange->txtStart->setText("5");
     w->fraRange->txtEnd->setText("6");
     w->btnExecute->click();
+    f.settle();
     EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,5,", "LR 1,6,"}));
+}
+
+// The bar follows the run as it goes; the report names the outputs that were actually set.
+TEST(ReclockWindow, TheBarFollowsTheRunAndTheReportNamesWhatWasSet) {
+    ConfigFixture f;
+    f.main().mnuReclock->trigger();
+    auto* w = f.window<ui::frmReclock>("frmReclock");
+    ASSERT_NE(w, nullptr);
+    w->fraRange->txtStart->setText("1");
+    w->fraRange->txtEnd->setText("128");
+    w->optRate[2]->click(); // 270
+    f.replyDelay(30);
+    w->btnExecute->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->runBar->lblCount->text() == "Output 3 of 128"; }));
+    EXPECT_EQ(w->runBar->progress->value(), 2);
+    EXPECT_EQ(w->runBar->progress->maximum(), 128);
+    w->runBar->btnStop->click();
+    f.settle();
+    f.replyDelay(0);
+    const auto sent = f.sentSinceMark("LR");
+    ASSERT_GE(sent.size(), 3U);
+    ASSERT_LT(sent.size(), 128U) << "stopped";
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i], "LR 1," + std::to_string(i + 1) + ",270");
+    EXPECT_EQ(f.run.prompt.messages().back(),
+              "Output reclock rate set for outputs 1 to " + std::to_string(sent.size()));
+}
+
+// The controller stops answering in the middle of a run: nothing more goes out, and one box
+// says which outputs were set and which were not.
+TEST(ReclockWindow, ARunStopsAtTheFirstUnansweredOutput) {
+    ConfigFixture f;
+    f.main().mnuReclock->trigger();
+    auto* w = f.window<ui::frmReclock>("frmReclock");
+    ASSERT_NE(w, nullptr);
+    w->fraRange->txtStart->setText("1");
+    w->fraRange->txtEnd->setText("3");
+    w->optRate[5]->click(); // HD
+    f.replyDelay(300);      // the first answer is on its way when the controller falls silent
+    const std::size_t boxes = f.run.prompt.boxes.size();
+    w->btnExecute->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.sentSinceMark("LR").size() == 1; }));
+    ASSERT_EQ(f.run.drill("silent on"), "OK");
+    f.settle();
+    ASSERT_EQ(f.run.drill("silent off"), "OK");
+    f.replyDelay(0);
+    EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,1,HD", "LR 1,2,HD"}));
+    ASSERT_EQ(f.run.prompt.boxes.size(), boxes + 1);
+    EXPECT_EQ(f.run.prompt.messages().back(),
+              "Output reclock rate set for output 1\nOutput reclock rate not set for outputs 2 "
+              "to 3: the frame controller did not answer the command for output 2.");
+    EXPECT_FALSE(w->runBar->isVisible());
+    EXPECT_TRUE(w->btnExecute->isEnabled());
 }
 
 TEST(ConverterWindows, ARangeReachesTheFrameAndReadsBackChanged) {
@@ -159,6 +220,7 @@ TEST(ConverterWindows, ARangeReachesTheFrameAndReadsBackChanged) {
     w->frames.opt16to9->click();
     w->frames.chkCrop->click();
     w->btnExecute->click();
+    f.settle();
     EXPECT_EQ(f.sentSinceMark("AS"),
               (std::vector<std::string>{"AS 99,S-,C+,4-,F-", "AS 100,S-,C+,4-,F-"}));
     EXPECT_EQ(f.run.prompt.messages().back(), "HD to SD channels set for outputs 99 to 100");
@@ -177,11 +239,13 @@ struct SummaryFixture : ConfigFixture {
             return nullptr;
         EXPECT_TRUE(button->isVisible()) << node;
         button->click();
+        settle();
         return window<ui::frmConvSummary>("frmConvSummary");
     }
     ui::frmConvSummary* openSummary(std::int16_t card) {
         run.console->selectedCardNumber() = card;
         main().openSingle("frmConvSummary", QStringLiteral("HD to SD Converter Summary"));
+        settle();
         return window<ui::frmConvSummary>("frmConvSummary");
     }
     int portWindows() {
@@ -216,8 +280,10 @@ TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
     // card 6 and so do the ports its rows open.
     ASSERT_TRUE(f.run.console->openNodeByText("Output 3"));
     EXPECT_EQ(f.run.console->selectedCardNumber(), 3);
+    f.settle();
     f.mark();
     ui::mdiMain::bringToFront(w->subWindow());
+    f.settle();
     const auto again = f.sentSinceMark("AS");
     EXPECT_EQ(again.size(), 16U);
     EXPECT_EQ(again.front(), "AS 81");
@@ -226,6 +292,9 @@ TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
     grid.operatorActivateRow(2);
     auto* port = f.window<ui::frmConvPort>("frmConvPort");
     ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(port->btnOK->isEnabled()) << "OK waits until the options are read";
+    f.settle();
+    EXPECT_TRUE(port->btnOK->isEnabled());
     EXPECT_EQ(port->windowTitle(), "Output Port 82");
     EXPECT_EQ(w->form().getPortNumber(), 82);
     EXPECT_FALSE(port->frames.chkGrat->isChecked());
@@ -240,13 +309,18 @@ TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
 
     port->frames.chkGrat->click();
     port->frames.opt16to9->click();
+    f.settle();
     f.mark();
     port->btnOK->click();
-    EXPECT_EQ(f.sentSinceMark(), std::vector<std::string>{"AS 82,S+,C+,4-,F-"});
+    f.settle();
+    // The summary, in front again once the port window has gone, reads its outputs anew.
+    const auto sent = f.sentSinceMark();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "AS 82,S+,C+,4-,F-");
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i].find(','), std::string::npos) << sent[i] << ": only queries follow";
     EXPECT_NE(f.ask("AS 82").find("82,S+,C+,4-,F-"), std::string::npos);
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    EXPECT_EQ(f.portWindows(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.portWindows() == 0; }));
 }
 
 TEST(ConverterWindows, ASummaryWithoutACardAsksNothing) {
@@ -271,18 +345,24 @@ TEST(WatchdogWindows, BlocksMoveToTheWatchdogMatrixAndBack) {
     w->chkWatchdog->click();
     f.run.prompt.answers = {PromptAnswer::Ok};
     w->btnOK->click();
+    f.settle();
     EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"RD", "GR", "AT", "SR 1,1,2"}));
     EXPECT_NE(f.ask("GR").find("4095"), std::string::npos);
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    EXPECT_EQ(f.main().IsLoaded("frmRedundantMain", ""), nullptr);
+    EXPECT_TRUE(f.closed("frmRedundantMain"));
 
     f.main().mnuRedundantMatrix->trigger();
     w = f.window<ui::frmRedundantMain>("frmRedundantMain");
     ASSERT_NE(w, nullptr);
     w->btnDiagnostics->click();
+    f.settle();
     auto* d = f.window<ui::frmRedundant>("frmRedundant");
     ASSERT_NE(d, nullptr);
+    // What the read found reached the console's copy of the frame record as well.
+    const clsQuorvelBoard* copy = f.run.console->inventory().frameRecord();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->redundantOutputsRead());
+    EXPECT_TRUE(copy->getRedundantCapableCard(1));
+    EXPECT_TRUE(copy->getRedundantCard(1));
     SpreadGrid& grid = d->form().grid();
     ASSERT_EQ(grid.maxRows(), 1);
     EXPECT_EQ(grid.text(2, 1), "Input 1-64 and Output 1-64");
@@ -295,6 +375,7 @@ TEST(WatchdogWindows, BlocksMoveToTheWatchdogMatrixAndBack) {
     EXPECT_FALSE(d->ledAll->colour().has_value());
     f.mark();
     d->btnOK->click();
+    f.settle();
     EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"SR 1,1,1", "AT 0"}));
     const std::string gr = f.ask("GR");
     EXPECT_NE(gr.find('0'), std::string::npos);
@@ -310,10 +391,12 @@ TEST(WatchdogWindows, CancelAndNoSendNothing) {
     w->chkWatchdog->click();
     f.run.prompt.answers = {PromptAnswer::Cancel};
     w->btnOK->click();
+    f.settle();
     EXPECT_TRUE(f.sentSinceMark().empty());
     EXPECT_NE(f.main().IsLoaded("frmRedundantMain", ""), nullptr) << "stays open";
 
     w->btnDiagnostics->click();
+    f.settle();
     auto* d = f.window<ui::frmRedundant>("frmRedundant");
     ASSERT_NE(d, nullptr);
     f.mark();
@@ -322,35 +405,44 @@ TEST(WatchdogWindows, CancelAndNoSendNothing) {
     EXPECT_EQ(d->ledAll->colour(), std::optional<Colour>(kGreen));
     f.run.prompt.answers = {PromptAnswer::Cancel};
     d->btnOK->click();
+    f.settle();
     EXPECT_TRUE(f.sentSinceMark().empty());
     EXPECT_TRUE(d->form().setAllMode());
     d->btnCancel->click();
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    EXPECT_EQ(f.main().IsLoaded("frmRedundant", ""), nullptr);
+    EXPECT_TRUE(f.closed("frmRedundant"));
+    f.settle();
     EXPECT_TRUE(f.sentSinceMark().empty());
 }
 
 TEST(WatchdogWindows, OkAndCancelWaitWhileTheGridFills) {
     ConfigFixture f;
-    bool okEnabled = true;
-    bool cancelEnabled = true;
-    bool sawWindow = false;
-    f.duringTheNextYield([&] {
-        if (auto* d = f.window<ui::frmRedundant>("frmRedundant")) {
-            sawWindow = true;
-            okEnabled = d->btnOK->isEnabled();
-            cancelEnabled = d->btnCancel->isEnabled();
-        }
-    });
+    f.replyDelay(100); // the read is still under way when the window is looked at
     f.main().openSingle("frmRedundant", QStringLiteral("Matrix Watchdog Diagnostics"));
-    EXPECT_TRUE(sawWindow);
-    EXPECT_FALSE(okEnabled);
-    EXPECT_FALSE(cancelEnabled);
     auto* d = f.window<ui::frmRedundant>("frmRedundant");
     ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->btnOK->isEnabled());
+    EXPECT_FALSE(d->btnCancel->isEnabled());
+    f.settle();
+    f.replyDelay(0);
+    EXPECT_EQ(d->form().grid().maxRows(), 1);
     EXPECT_TRUE(d->btnOK->isEnabled());
     EXPECT_TRUE(d->btnCancel->isEnabled());
+}
+
+// The diagnostics window closed before the frame's answers are in: they reach nothing, and
+// nothing but the read goes out.
+TEST(WatchdogWindows, ClosingTheDiagnosticsBeforeTheAnswersLeavesNothingBehind) {
+    ConfigFixture f;
+    f.replyDelay(100);
+    QMdiSubWindow* sub =
+        f.main().openSingle("frmRedundant", QStringLiteral("Matrix Watchdog Diagnostics"));
+    ASSERT_NE(sub, nullptr);
+    sub->close();
+    EXPECT_TRUE(f.closed("frmRedundant"));
+    f.settle();
+    f.replyDelay(0);
+    EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"RD", "GR", "AT"}));
+    EXPECT_EQ(f.main().IsLoaded("frmRedundant", ""), nullptr);
 }
 
 TEST(ConfigWindows, TheCommandLineOpensTheSettingsWindowsByCaption) {

@@ -102,13 +102,23 @@ public:
     std::deque<std::string> queue;
     std::string defaultReply;
     std::vector<float> timeoutsSeen;
+    // How every command ends from now on: Silent logs it and answers nothing, NotSent
+    // neither logs nor answers it (the link is gone).
+    Outcome failing = Outcome::Answered;
+
+    Outcome lastOutcome() const override { return last_; }
 
 protected:
     std::string sendCommand(const std::string& command, float& timeout) override {
         timeoutsSeen.push_back(timeout);
         if (timeout <= 0)
             timeout = 5.0F;
+        last_ = failing;
+        if (failing == Outcome::NotSent)
+            return {};
         commands.push_back(command);
+        if (failing == Outcome::Silent)
+            return {};
         if (auto seq = replySequences.find(command);
             seq != replySequences.end() && !seq->second.empty()) {
             std::string r = seq->second.front();
@@ -124,6 +134,9 @@ protected:
         }
         return defaultReply;
     }
+
+private:
+    Outcome last_ = Outcome::Answered;
 };
 
 // Files in memory, for exact-bytes checks of what was written. The console's two threads

@@ -111,7 +111,7 @@ void frmSwitch::sendRoutes(const ChosenRoutes& chosen, bool statusAfter) {
             return;
         }
         tellSkipped(skipped, "were not switched");
-        // A run the operator stopped is not read back either: he asked for nothing more.
+        // A run the operator stopped is not read back either: nothing more was asked for.
         if (!statusAfter || !run.notSent.empty()) {
             runner_.end();
             return;

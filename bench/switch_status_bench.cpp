@@ -1,6 +1,7 @@
 // Get Status of the switch panel over every output of the full frame (sim/frames/full.json,
-// 1024 outputs) on loopback Telnet, run as the panel runs it: one "SS" command per output
-// (a second one when no route comes back) and a yield to the event loop after each output.
+// 1024 outputs) on loopback Telnet, run as the panel runs it: one call whose work sends one
+// "SS" command per output (a second one when no route comes back), asks whether to go on
+// between outputs and reports each route, which the panel writes into its grid.
 // Reported:
 //   total_s        the whole refresh
 //   wire_s         time spent inside the command channel (command written until the reply's
@@ -8,13 +9,15 @@
 //   sim_span_s     first to last "SS" as the simulator logged their arrival
 //   sim_gap_ms     mean spacing of those arrivals: one output's cycle seen from the frame
 // BM_StatusCommandsOnlyTelnet sends the same commands back to back, without the panel and
-// its yields: its sim_gap_ms is the link's own round trip, the floor of the panel's.
+// its reports: its sim_gap_ms is the link's own round trip, the floor of the panel's.
 
 #include "commands/clsControllerCommands.h"
 #include "common/Clock.h"
 #include "common/TimeFormatter.h"
 #include "link/clsConnectionData.h"
 #include "link/frmDebug.h"
+#include "monitor/FrameCalls.h"
+#include "monitor/clsCardInventory.h"
 #include "platform/QtSerialPort.h"
 #include "platform/QtTelnetClient.h"
 #include "platform/QtTestApp.h"
@@ -22,8 +25,6 @@
 #include "support/Fakes.h"
 #include "support/FramePaths.h"
 #include "switching/frmSwitch.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -54,14 +55,12 @@ private:
     ICommandChannel& inner_;
 };
 
-class EventLoopHost : public ISwitchPanelHost {
+// The panel's progress box, as cheap as it can be: what is measured is the read.
+class CountingHost : public ISwitchPanelHost {
 public:
-    bool yieldEvents() override {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return true;
-    }
-    bool pauseFor(int) override { return yieldEvents(); }
-    void statusProgress(int, int) override {}
+    void statusProgress(int, int) override { ++reports; }
+    void runLater(int, std::function<void()> then) override { then(); }
+    int reports = 0;
 };
 
 // The full frame's simulator and a console link to it over loopback Telnet.
@@ -113,8 +112,12 @@ void BM_GetStatusFullFrameTelnet(benchmark::State& state) {
     }
     TimedChannel channel(frame.link);
     clsControllerCommands commands(channel);
-    EventLoopHost host;
-    frmSwitch panel({commands, frame.prompt, frame.files, frame.clock, frame.formatter, host});
+    clsCardInventory inventory; // Get Status reads no card record
+    // The work and its reports on this thread, one after the other, as the engine's thread
+    // and the window's would run them on a machine with nothing else to do.
+    DirectFrameCalls calls(commands, inventory, channel, frame.prompt);
+    CountingHost host;
+    frmSwitch panel({calls, frame.prompt, frame.files, frame.clock, frame.formatter, host});
     // 64 input and 64 output cards of 16.
     panel.open({1, 1024, 1, 1024});
 

@@ -13,6 +13,7 @@
 
 #include "FullFrame.h"
 #include "common/SettingsStore.h"
+#include "monitor/FrameCalls.h"
 #include "platform/QtTestApp.h"
 #include "support/Fakes.h"
 #include "switching/RoutingState.h"
@@ -33,9 +34,8 @@ namespace {
 
 class NoWaitHost : public ISwitchPanelHost {
 public:
-    bool yieldEvents() override { return true; }
-    bool pauseFor(int) override { return true; }
     void statusProgress(int, int) override {}
+    void runLater(int, std::function<void()> then) override { then(); }
 };
 
 struct FullFrameView {
@@ -69,7 +69,8 @@ struct FullFrameView {
     FrameRouting routing{store};
     testing::FakePrompt prompt;
     NoWaitHost host;
-    frmXYCrosspoints core{{frame.commands, prompt, host, routing}};
+    DirectFrameCalls calls{frame.commands, frame.inventory, frame.channel, prompt};
+    frmXYCrosspoints core{{calls, prompt, host, routing}};
     std::unique_ptr<ui::CrosspointView> view;
     QImage image{1400, 900, QImage::Format_ARGB32_Premultiplied};
 };

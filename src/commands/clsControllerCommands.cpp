@@ -210,7 +210,7 @@ std::string clsControllerCommands::getPowerManagement(const std::string& powerLe
     return send("PM " + powerLetter + "," + std::to_string(card));
 }
 
-void clsControllerCommands::doSwitch(std::int16_t output, std::int16_t input, bool monitor,
+bool clsControllerCommands::doSwitch(std::int16_t output, std::int16_t input, bool monitor,
                                      std::int16_t sync) {
     std::string command = "SW " + std::to_string(output) + "," + std::to_string(input);
     if (monitor)
@@ -218,6 +218,7 @@ void clsControllerCommands::doSwitch(std::int16_t output, std::int16_t input, bo
     if (sync > 0)
         command += "," + std::to_string(sync);
     send(command);
+    return channel_->lastAnswered();
 }
 
 void clsControllerCommands::doClearErrors(const std::string& category, std::int16_t card) {

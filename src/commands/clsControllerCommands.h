@@ -44,7 +44,9 @@ public:
 
     // --- Control commands ---
 
-    void doSwitch(std::int16_t output, std::int16_t input, bool monitor, std::int16_t sync);
+    // True when the controller answered it: a switch that went unanswered or found no link
+    // may or may not have been made.
+    bool doSwitch(std::int16_t output, std::int16_t input, bool monitor, std::int16_t sync);
     void doClearErrors(const std::string& category, std::int16_t card);
     void doPowerManagement(const std::string& powerLetter, std::int16_t card,
                            const std::string& state);

@@ -70,10 +70,9 @@ std::set<std::int16_t> parseNumberList(const std::string& text) {
     return numbers;
 }
 
-std::string skippedOutputsMessage(const std::vector<std::int16_t>& skipped, const PortNames* names,
-                                  const std::string& what) {
+std::string outputListText(const std::vector<std::int16_t>& listed, const PortNames* names) {
     constexpr std::size_t kShown = 12;
-    const std::set<std::int16_t> outputs(skipped.begin(), skipped.end());
+    const std::set<std::int16_t> outputs(listed.begin(), listed.end());
     const auto runs = runsOf(outputs);
     std::string list;
     for (std::size_t i = 0; i < runs.size() && i < kShown; ++i) {
@@ -90,7 +89,12 @@ std::string skippedOutputsMessage(const std::vector<std::int16_t>& skipped, cons
     }
     if (runs.size() > kShown)
         list += " and " + std::to_string(runs.size() - kShown) + " more";
-    return "Protected outputs " + what + ":\r" + list;
+    return list;
+}
+
+std::string skippedOutputsMessage(const std::vector<std::int16_t>& skipped, const PortNames* names,
+                                  const std::string& what) {
+    return "Protected outputs " + what + ":\r" + outputListText(skipped, names);
 }
 
 void ProtectedOutputs::setFrame(const std::string& frameKey) {

@@ -27,6 +27,10 @@ std::string formatNumberList(const std::set<std::int16_t>& numbers);
 // The numbers of such a list; anything that is not a positive number or range is skipped.
 std::set<std::int16_t> parseNumberList(const std::string& text);
 
+// "3 (PGM OUT), 7, 12-15": runs of outputs as ranges, single outputs with their names, a
+// long list ending with how many more there are.
+std::string outputListText(const std::vector<std::int16_t>& outputs, const PortNames* names);
+
 // What the operator is told after an operation left protected outputs alone, for example
 // "Protected outputs were not switched:\r3 (PGM OUT), 7, 12-15". Runs of outputs are shown
 // as ranges, single outputs with their names; a long list ends with how many more there are.

@@ -1,6 +1,7 @@
 #include "switching/RoutingState.h"
 
 #include "commands/clsControllerCommands.h"
+#include "link/CommandChannel.h"
 #include "model/clsQuorvelBoard.h"
 #include "monitor/clsCardInventory.h"
 #include "switching/FieldNumber.h"
@@ -52,12 +53,27 @@ RoutingState::RoutingState(PortNames* names, ProtectedOutputs* protection)
 }
 
 void RoutingState::build(const MatrixRange& range) {
+    if (busy_)
+        operation_.request_stop();
     range_ = range;
     ++generation_;
     grid_.beginUpdate();
     buildSwitchGrid(grid_, range_.firstOutput, range_.outputs());
     colourProtectedRows();
     grid_.endUpdate();
+}
+
+bool RoutingState::beginOperation(std::stop_source stop) {
+    if (busy_)
+        return false;
+    busy_ = true;
+    operation_ = std::move(stop);
+    return true;
+}
+
+void RoutingState::endOperation() {
+    busy_ = false;
+    operation_ = std::stop_source(std::nostopstate);
 }
 
 int RoutingState::rowOf(int output) const {
@@ -110,34 +126,9 @@ void RoutingState::colourProtectedRows() {
     grid_.endUpdate();
 }
 
-bool readRoutes(RoutingState& state, clsControllerCommands& commands, ISwitchPanelHost& host,
-                const std::vector<int>& rows, const bool& stop) {
-    const int generation = state.generation();
-    const int total = static_cast<int>(rows.size());
-    bool completed = true;
-    for (int n = 1; n <= total; ++n) {
-        const int row = rows[static_cast<std::size_t>(n - 1)];
-        const std::int16_t output = state.outputOfRow(row);
-        std::int16_t input = commands.getStatus(output, false);
-        if (input <= 0)
-            input = commands.getStatus(output, false);
-        state.grid().setText(kColStatus, row, input > 0 ? std::to_string(input) : kNoRoute);
-        host.statusProgress(n, total);
-        // The operator may close the window, press Stop or open the panel on another range
-        // while events run: nothing more is read or written then.
-        if (!host.yieldEvents() || stop || state.generation() != generation) {
-            completed = false;
-            break;
-        }
-    }
-    host.statusProgress(0, 0);
-    return completed;
-}
-
-TakeResult takeRoutes(RoutingState& state, clsControllerCommands& commands, int firstRow,
-                      int lastRow, bool pendingOnly) {
-    TakeResult result;
-    SpreadGrid& grid = state.grid();
+ChosenRoutes chosenRoutes(const RoutingState& state, int firstRow, int lastRow, bool pendingOnly) {
+    ChosenRoutes chosen;
+    const SpreadGrid& grid = state.grid();
     firstRow = std::max(firstRow, 1);
     lastRow = std::min(lastRow, grid.maxRows());
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -150,13 +141,188 @@ TakeResult takeRoutes(RoutingState& state, clsControllerCommands& commands, int 
         if (pendingOnly && !state.isPending(row))
             continue;
         if (state.protection() && state.protection()->isProtected(*output)) {
-            result.skipped.push_back(*output);
+            chosen.skipped.push_back(*output);
             continue;
         }
-        commands.doSwitch(*output, *input, false, sync);
-        result.sentRows.push_back(row);
+        chosen.routes.push_back({*output, *input, sync});
     }
-    return result;
+    return chosen;
+}
+
+std::string failedRunMessage(const SwitchRun& run, const std::vector<std::int16_t>& skipped,
+                             const PortNames* names) {
+    std::vector<std::int16_t> taken;
+    for (const Route& r : run.sent)
+        taken.push_back(r.output);
+    std::vector<std::int16_t> notTaken;
+    for (const Route& r : run.notSent)
+        notTaken.push_back(r.output);
+    std::string message;
+    if (!notTaken.empty()) {
+        const std::string first = std::to_string(notTaken.front());
+        if (run.unanswered) {
+            // The switch went out: the frame may have made it. Only a read can tell.
+            message = "The frame did not answer the switch of output " + first +
+                      ", so its route is not known; nothing after it was sent.";
+            notTaken.erase(notTaken.begin());
+        } else {
+            message = "The switch of output " + first +
+                      " could not be sent: the link to the frame is down.";
+        }
+    }
+    message += "\rTaken: " + (taken.empty() ? std::string("none") : outputListText(taken, names));
+    if (!notTaken.empty())
+        message += "\rNot taken: " + outputListText(notTaken, names);
+    if (!skipped.empty())
+        message += "\r" + skippedOutputsMessage(skipped, names, "were not switched");
+    return message;
+}
+
+namespace {
+
+// One output read or switched, as the work reports it: output n of total, and its input
+// (0 when a read brought none).
+struct RouteReport {
+    int n = 0;
+    int total = 0;
+    std::int16_t output = 0;
+    std::int16_t input = 0;
+};
+
+// Get Status's read of one output: a second try when the first brings no input.
+std::int16_t readRoute(clsControllerCommands& commands, std::int16_t output) {
+    const std::int16_t input = commands.getStatus(output, false);
+    return input > 0 ? input : commands.getStatus(output, false);
+}
+
+} // namespace
+
+RouteRunner::RouteRunner(std::shared_ptr<RoutingState> state, IFrameCalls& calls,
+                         ISwitchPanelHost& host)
+    : state_(std::move(state)), calls_(calls), host_(host) {}
+
+RouteRunner::~RouteRunner() {
+    // The window closes: a run under way ends after its command, and the other window may
+    // talk to the frame at once.
+    stop_.request_stop();
+    end();
+}
+
+bool RouteRunner::begin() {
+    std::stop_source fresh;
+    if (!state_->beginOperation(fresh))
+        return false;
+    stop_ = fresh;
+    holds_ = true;
+    return true;
+}
+
+void RouteRunner::end() {
+    if (!holds_)
+        return;
+    holds_ = false;
+    state_->endOperation();
+}
+
+IFrameCalls::Options RouteRunner::options() {
+    running_ = true;
+    IFrameCalls::Options options;
+    options.stop = stop_.get_token();
+    options.progress = [this, generation = state_->generation()](std::any value) {
+        const auto& report = std::any_cast<const RouteReport&>(value);
+        if (state_->generation() != generation)
+            return; // the rows stand for other outputs now; build() has asked the run to stop
+        if (const int row = state_->rowOf(report.output))
+            state_->grid().setText(kColStatus, row,
+                                   report.input > 0 ? std::to_string(report.input) : kNoRoute);
+        host_.statusProgress(report.n, report.total);
+    };
+    return options;
+}
+
+void RouteRunner::finish() {
+    running_ = false;
+    host_.statusProgress(0, 0);
+}
+
+void RouteRunner::read(std::vector<int> rows, std::function<void(bool completed)> then) {
+    std::vector<std::int16_t> outputs;
+    outputs.reserve(rows.size());
+    for (int row : rows)
+        outputs.push_back(state_->outputOfRow(row));
+    const int generation = state_->generation();
+    callFrame(
+        calls_,
+        [outputs = std::move(outputs)](FrameAccess& f) {
+            const int total = static_cast<int>(outputs.size());
+            for (int n = 1; n <= total; ++n) {
+                // Between outputs: due poll steps go, and a Stop, a closed window or a lost
+                // link ends the read here.
+                if (n > 1 && !f.goOn())
+                    return false;
+                const std::int16_t output = outputs[static_cast<std::size_t>(n - 1)];
+                const std::int16_t input = readRoute(f.commands, output);
+                f.report(RouteReport{n, total, output, input > 0 ? input : std::int16_t{0}});
+            }
+            return true;
+        },
+        [this, generation, then = std::move(then)](bool completed) {
+            finish();
+            if (then)
+                then(completed && state_->generation() == generation);
+        },
+        options());
+}
+
+void RouteRunner::send(std::vector<Route> routes, std::function<void(const SwitchRun&)> then) {
+    callFrame(
+        calls_,
+        [routes = std::move(routes), stop = stop_.get_token()](FrameAccess& f) {
+            SwitchRun run;
+            const int total = static_cast<int>(routes.size());
+            for (int n = 1; n <= total; ++n) {
+                const auto at = routes.begin() + (n - 1);
+                if (n > 1 && !f.goOn()) {
+                    run.notSent.assign(at, routes.end());
+                    // Not the operator's Stop: the link went or the program ends.
+                    run.failed = !stop.stop_requested();
+                    break;
+                }
+                // A switch that went unanswered or found no link ends the run: the operator
+                // decides what happens to the rest, nothing is sent again behind his back.
+                if (!f.commands.doSwitch(at->output, at->input, false, at->sync)) {
+                    run.notSent.assign(at, routes.end());
+                    run.failed = true;
+                    run.unanswered = f.channel.lastOutcome() == ICommandChannel::Outcome::Silent;
+                    break;
+                }
+                run.sent.push_back(*at);
+                f.report(RouteReport{n, total, at->output, at->input});
+            }
+            return run;
+        },
+        [this, then = std::move(then)](const SwitchRun& run) {
+            finish();
+            if (then)
+                then(run);
+        },
+        options());
+}
+
+void RouteRunner::readOne(int row) {
+    if (readingOne_)
+        return;
+    readingOne_ = true;
+    const int generation = state_->generation();
+    const std::int16_t output = state_->outputOfRow(row);
+    callFrame(
+        calls_, [output](FrameAccess& f) { return readRoute(f.commands, output); },
+        [this, generation, row](std::int16_t input) {
+            readingOne_ = false;
+            if (state_->generation() == generation)
+                state_->grid().setText(kColStatus, row,
+                                       input < 0 ? std::string(kNoRoute) : std::to_string(input));
+        });
 }
 
 void FrameRouting::setFrame(const std::string& frameKey) {

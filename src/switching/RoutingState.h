@@ -9,22 +9,29 @@
 // names, the protected outputs and the routing state, which lives while any window holds it
 // (the panel and the crosspoint view share it; once both are closed the next opening starts
 // afresh, as the panel always has).
+//
+// RouteRunner is how a switching window talks to the frame about these routes: every read
+// and every run of switches is one call to the frame engine, and what comes back is written
+// into the routing state on the window's thread as it arrives.
 
 #include "common/Notifier.h"
+#include "monitor/FrameCalls.h"
 #include "switching/PortNames.h"
 #include "switching/ProtectedOutputs.h"
 #include "views/SpreadGrid.h"
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <string>
 #include <vector>
 
 namespace tessivar {
 
 class clsCardInventory;
-class clsControllerCommands;
 class ISettingsStore;
 
 // Inputs and outputs of the frame, from the card inventory when a window opens.
@@ -41,38 +48,24 @@ struct MatrixRange {
 // Every card counts, valid or not; a category that gives nothing gives 1.
 MatrixRange matrixRangeOf(const clsCardInventory& inventory);
 
-// What a window needs of the window system while it waits for the frame.
+// One route the operator chose: the input for the output, sync 1 where Sync2 is checked.
+struct Route {
+    std::int16_t output = 0;
+    std::int16_t input = 0;
+    std::int16_t sync = 0;
+    bool operator==(const Route&) const = default;
+};
+
+// What a switching window needs of the window system: its progress shown, and a step run a
+// little later on the window's own thread.
 class ISwitchPanelHost {
 public:
     virtual ~ISwitchPanelHost() = default;
-    // Handles the pending window events once; false when the window is closing.
-    virtual bool yieldEvents() = 0;
-    // Handles window events for up to the given time, sleeping while there are none; false
-    // when the window is closing.
-    virtual bool pauseFor(int milliseconds) = 0;
-    // Reading routes has read output n of total (n counts from 1); total 0 when it has ended.
+    // Reading or switching routes is at output n of total (n counts from 1); total 0 when it
+    // has ended.
     virtual void statusProgress(int n, int total) = 0;
-};
-
-// Takes a busy flag for the operation it guards, when it is free; an operation that finds it
-// taken does nothing.
-class BusyGuard {
-public:
-    explicit BusyGuard(bool& flag) : flag_(flag), taken_(!flag) {
-        if (taken_)
-            flag_ = true;
-    }
-    ~BusyGuard() {
-        if (taken_)
-            flag_ = false;
-    }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-    bool taken() const { return taken_; }
-
-private:
-    bool& flag_;
-    bool taken_;
+    // Runs then once, about the given time from now.
+    virtual void runLater(int milliseconds, std::function<void()> then) = 0;
 };
 
 class RoutingState {
@@ -86,17 +79,20 @@ public:
     const SpreadGrid& grid() const { return grid_; }
     const MatrixRange& range() const { return range_; }
     bool built() const { return generation_ > 0; }
-    // Counts the builds: a window that yielded while reading routes checks that the rows it
-    // reads into are still the ones it started with.
+    // Counts the builds: what comes back from the frame is written only into the rows it was
+    // asked for, not into a grid built again meanwhile.
     int generation() const { return generation_; }
 
     // The grid for the range: each output's number, "---", an empty scratch cell and a Sync2
-    // check box holding "0".
+    // check box holding "0". An operation under way is stopped: its rows are gone.
     void build(const MatrixRange& range);
 
-    // Taken by every operation that talks to the frame about these routes, in any window; one
-    // that finds it taken does nothing.
-    bool& busyFlag() { return busy_; }
+    // One operation talks to the frame about these routes at a time, in any window: begin
+    // takes the flag for one and keeps its stop source; false when another holds the flag,
+    // and the caller then does nothing.
+    bool beginOperation(std::stop_source stop);
+    void endOperation();
+    bool busy() const { return busy_; }
 
     int rows() const { return grid_.maxRows(); }
     std::int16_t outputOfRow(int row) const {
@@ -127,28 +123,83 @@ private:
     PortNames* names_;
     ProtectedOutputs* protection_;
     bool busy_ = false;
+    std::stop_source operation_{std::nostopstate};
     int generation_ = 0;
     Subscription namesChanged_;
     Subscription protectionChanged_;
 };
 
-// Reads the routes of the given rows into the Status column as Get Status does: a second read
-// when the first brings no input, "---" when neither does, progress and a yield after each
-// row. Ends early, returning false, when the host is closing, stop has become true or the
-// grid was built again meanwhile.
-bool readRoutes(RoutingState& state, clsControllerCommands& commands, ISwitchPanelHost& host,
-                const std::vector<int>& rows, const bool& stop);
-
-struct TakeResult {
-    std::vector<int> sentRows;
+// The scratch routes of the rows from first to last (clamped to the grid) that hold a
+// positive input, with sync 1 where Sync2 is checked; pendingOnly keeps only the routes that
+// differ from the status. A value no 16-bit field holds is no route. Protected outputs are
+// left out and named.
+struct ChosenRoutes {
+    std::vector<Route> routes;
     std::vector<std::int16_t> skipped; // protected outputs that had a route to send
 };
+ChosenRoutes chosenRoutes(const RoutingState& state, int firstRow, int lastRow,
+                          bool pendingOnly = false);
 
-// Sends the scratch route of every row from first to last (clamped to the grid) that holds
-// a positive input, with sync 1 where Sync2 is checked; pendingOnly sends only the routes
-// that differ from the status. Protected outputs are never sent.
-TakeResult takeRoutes(RoutingState& state, clsControllerCommands& commands, int firstRow,
-                      int lastRow, bool pendingOnly = false);
+// How a run of switches ended.
+struct SwitchRun {
+    std::vector<Route> sent;    // answered, in order
+    std::vector<Route> notSent; // from the route it ended on to the last
+    // It ended on a route that found no link or no answer, or on the link going: not on the
+    // operator's Stop.
+    bool failed = false;
+    // That route went out and nothing came back: its output's route is not known.
+    bool unanswered = false;
+};
+
+// The one box after a run that failed: which outputs it switched, which it did not, and
+// which protected outputs it left alone.
+inline constexpr const char* kRunFailedTitle = "Routes Not Taken";
+std::string failedRunMessage(const SwitchRun& run, const std::vector<std::int16_t>& skipped,
+                             const PortNames* names);
+
+// One window's talk with the frame about the routes. A read or a run of switches is one call
+// to the frame; its work takes copies of the outputs and routes, goes output by output and
+// reports each one, which lands in the Status column here as it arrives (a switch answered
+// shows its input at once). The window's Stop, and its closing (destroying this), end the
+// call after the command it is at; what it reports after the grid was built again reaches
+// nothing.
+class RouteRunner {
+public:
+    RouteRunner(std::shared_ptr<RoutingState> state, IFrameCalls& calls, ISwitchPanelHost& host);
+    // Stops what runs and lets go of the flag.
+    ~RouteRunner();
+    RouteRunner(const RouteRunner&) = delete;
+    RouteRunner& operator=(const RouteRunner&) = delete;
+
+    // The routing state's flag for an operation of this window; false when one holds it.
+    bool begin();
+    void end();
+    // A read or a run of switches is under way (its progress is shown).
+    bool running() const { return running_; }
+    // The operator's Stop.
+    void stop() { stop_.request_stop(); }
+
+    // Reads the outputs of the rows as Get Status does: a second read when the first brings
+    // no input, "---" when neither does. then(completed) once it has ended.
+    void read(std::vector<int> rows, std::function<void(bool completed)> then);
+    // Sends the routes in order and ends at the first that is not answered.
+    void send(std::vector<Route> routes, std::function<void(const SwitchRun&)> then);
+    // Continual status: one output, unless the last one asked for has not come back yet. The
+    // first read when it brings an input, otherwise the second, "---" when that is negative.
+    void readOne(int row);
+
+private:
+    IFrameCalls::Options options();
+    void finish();
+
+    std::shared_ptr<RoutingState> state_;
+    IFrameCalls& calls_;
+    ISwitchPanelHost& host_;
+    std::stop_source stop_;
+    bool holds_ = false;
+    bool running_ = false;
+    bool readingOne_ = false;
+};
 
 class FrameRouting {
 public:

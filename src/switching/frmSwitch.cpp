@@ -1,6 +1,5 @@
 #include "switching/frmSwitch.h"
 
-#include "commands/clsControllerCommands.h"
 #include "common/Clock.h"
 #include "common/FileSystem.h"
 #include "common/OperatorPrompt.h"
@@ -8,7 +7,6 @@
 #include "switching/FieldNumber.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 namespace tessivar {
@@ -16,7 +14,7 @@ namespace tessivar {
 frmSwitch::frmSwitch(Services services)
     : s_(services),
       routing_(s_.shared ? s_.shared->routing() : std::make_shared<RoutingState>(nullptr, nullptr)),
-      adopted_(routing_->built()) {}
+      adopted_(routing_->built()), runner_(routing_, s_.calls, s_.host) {}
 
 void frmSwitch::open(const MatrixRange& range) {
     if (!adopted_ || routing_->range() != range)
@@ -51,50 +49,17 @@ std::string frmSwitch::rangeLabel(int index) const {
     }
 }
 
-// --- Waiting ---
-
-void frmSwitch::waitTimerTick() {
-    if (waitCounter_ < kWaitCounterLimit)
-        ++waitCounter_;
-}
-
-bool frmSwitch::waitTime(int milliseconds) {
-    const auto ticks =
-        std::max<std::int32_t>(2, static_cast<std::int32_t>(std::nearbyint(milliseconds / 5.0)));
-    waitCounter_ = 0;
-    // A wait timer that stops ticking (a closing panel, a starved event loop) must not hold
-    // the panel busy for good.
-    const auto deadline = s_.clock.monotonicNow() + IClock::Millis(2LL * ticks * kWaitInterval);
-    while (waitCounter_ < ticks) {
-        if (!s_.host.pauseFor(kWaitInterval))
-            return false;
-        if (s_.clock.monotonicNow() >= deadline)
-            break;
-    }
-    return true;
-}
-
 // --- Status ---
 
 void frmSwitch::cmdGetStatus() {
-    BusyGuard busy(routing_->busyFlag());
-    if (busy.taken())
+    if (runner_.begin())
         refreshStatus();
 }
 
-std::int16_t frmSwitch::readStatus(std::int16_t output) {
-    return s_.commands.getStatus(output, false);
-}
-
-bool frmSwitch::refreshStatus() {
-    refreshing_ = true;
-    stopRequested_ = false;
+void frmSwitch::refreshStatus() {
     std::vector<int> rows(static_cast<std::size_t>(grdStatus().maxRows()));
     std::iota(rows.begin(), rows.end(), 1);
-    const bool completed = readRoutes(*routing_, s_.commands, s_.host, rows, stopRequested_);
-    refreshing_ = false;
-    stopRequested_ = false;
-    return completed;
+    runner_.read(std::move(rows), [this](bool) { runner_.end(); });
 }
 
 void frmSwitch::statusTick() {
@@ -114,30 +79,18 @@ void frmSwitch::statusTick() {
     }
     if (!found)
         return;
-    const auto output = static_cast<std::int16_t>(pollPointer_);
-    const int row = rowOf(output);
-    std::int16_t input = readStatus(output);
-    if (input > 0) {
-        grdStatus().setText(kColStatus, row, std::to_string(input));
-    } else {
-        input = readStatus(output);
-        grdStatus().setText(kColStatus, row,
-                            input < 0 ? std::string(kNoRoute) : std::to_string(input));
-    }
+    runner_.readOne(rowOf(static_cast<std::int16_t>(pollPointer_)));
     ++pollPointer_;
 }
 
 // --- Scratchpad ---
 
 void frmSwitch::takeAll() {
-    BusyGuard busy(routing_->busyFlag());
-    if (busy.taken())
-        takeRows(1, grdStatus().maxRows());
+    takeRows(1, grdStatus().maxRows());
 }
 
 void frmSwitch::takeSelected() {
-    BusyGuard busy(routing_->busyFlag());
-    if (!busy.taken())
+    if (busy())
         return;
     const CellRange selected = panelSelection(grdStatus());
     if (!selected.empty())
@@ -145,8 +98,35 @@ void frmSwitch::takeSelected() {
 }
 
 void frmSwitch::takeRows(int firstRow, int lastRow) {
-    const TakeResult result = takeRoutes(*routing_, s_.commands, firstRow, lastRow);
-    tellSkipped(result.skipped, "were not switched");
+    if (runner_.begin())
+        sendRoutes(chosenRoutes(*routing_, firstRow, lastRow), false);
+}
+
+void frmSwitch::sendRoutes(const ChosenRoutes& chosen, bool statusAfter) {
+    const auto afterwards = [this, skipped = chosen.skipped, statusAfter](const SwitchRun& run) {
+        if (run.failed) {
+            runner_.end();
+            s_.prompt.tell(failedRunMessage(run, skipped, routing_->names()),
+                           PromptIcon::Exclamation, kRunFailedTitle);
+            return;
+        }
+        tellSkipped(skipped, "were not switched");
+        // A run the operator stopped is not read back either: nothing more was asked for.
+        if (!statusAfter || !run.notSent.empty()) {
+            runner_.end();
+            return;
+        }
+        // The frame gets a moment to make the routes before they are read; the flag stays
+        // with the panel meanwhile.
+        s_.host.runLater(kStatusAfterDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock())
+                refreshStatus();
+        });
+    };
+    if (chosen.routes.empty())
+        afterwards(SwitchRun{});
+    else
+        runner_.send(chosen.routes, afterwards);
 }
 
 bool frmSwitch::isProtected(int output) const {
@@ -213,15 +193,14 @@ void frmSwitch::diagonal() {
 }
 
 void frmSwitch::sendPattern(bool diagonal) {
-    BusyGuard busy(routing_->busyFlag());
-    if (!busy.taken())
+    if (!runner_.begin())
         return;
     const std::int16_t sync = fields.useSynch2 ? 1 : 0;
     const auto startInput = fieldInt16(fields.startInput);
     const auto startOutput = fieldInt16(fields.startOutput);
     // The block is added before rounding; a sum beyond a 16-bit field sends nothing.
     const auto end = roundToInt16(fieldValue(fields.startOutput) + fieldValue(fields.blockSize));
-    std::vector<std::int16_t> skipped;
+    ChosenRoutes chosen;
     if (startInput && startOutput && end && *startInput > 0 && *startOutput > 0) {
         const int last = *end - 1;
         if (last <= kHighestOutput && last >= *startOutput) {
@@ -230,23 +209,18 @@ void frmSwitch::sendPattern(bool diagonal) {
                 // A protected output keeps its input; the outputs after it still get the
                 // inputs the pattern gives them.
                 if (isProtected(output))
-                    skipped.push_back(static_cast<std::int16_t>(output));
+                    chosen.skipped.push_back(static_cast<std::int16_t>(output));
                 // Without the wrap a diagonal walks on past the last input; inputs beyond a
                 // 16-bit field are skipped, never wrapped into negative numbers.
                 else if (input <= 32767)
-                    s_.commands.doSwitch(static_cast<std::int16_t>(output),
-                                         static_cast<std::int16_t>(input), false, sync);
+                    chosen.routes.push_back({static_cast<std::int16_t>(output),
+                                             static_cast<std::int16_t>(input), sync});
                 if (diagonal && ++input > range().lastInput && fields.diagonalWrap)
                     input = range().firstInput;
             }
         }
     }
-    tellSkipped(skipped, "were not switched");
-    if (fields.getStatusAfter) {
-        if (!waitTime(300))
-            return;
-        refreshStatus();
-    }
+    sendRoutes(chosen, fields.getStatusAfter);
 }
 
 void frmSwitch::stepStart(bool up, bool diagonal) {

@@ -4,10 +4,10 @@
 // poll, takes, clears, Move Status, the all-call and diagonal patterns and the scratchpad
 // files. The widget renders the grid and the fields and forwards the operator's actions.
 //
-// Get Status and the waits of "Get Status After" let the window system run between
-// commands, so the operator can click, edit, load a file or close the panel meanwhile. The
-// busy flag refuses the operations that talk to the frame while one runs; every yield asks
-// the host whether the panel is closing and stops if so, and every wait has a deadline.
+// Get Status, the takes and the patterns are each one call to the frame engine (RouteRunner):
+// the panel works on while they run, their routes fill the Status column as they come back,
+// and the busy flag refuses a second operation that talks to the frame until the first has
+// come back. The routes a take sends are chosen here, from the grid, before the call.
 
 #include "switching/RoutingState.h"
 #include "switching/ScratchpadFile.h"
@@ -22,7 +22,6 @@
 namespace tessivar {
 
 class clsCardInventory;
-class clsControllerCommands;
 class IClock;
 class IFileSystem;
 class IOperatorPrompt;
@@ -42,7 +41,7 @@ struct PatternFields {
 class frmSwitch {
 public:
     struct Services {
-        clsControllerCommands& commands;
+        IFrameCalls& calls;
         IOperatorPrompt& prompt;
         IFileSystem& files;
         IClock& clock;
@@ -54,9 +53,8 @@ public:
         FrameRouting* shared = nullptr;
     };
 
-    static constexpr int kWaitInterval = 5; // ms per tick of the wait timer
-    static constexpr std::int32_t kWaitCounterLimit = 1'000'000;
-    static constexpr int kStatusInterval = 150; // ms between continual status reads
+    static constexpr int kStatusInterval = 150;   // ms between continual status reads
+    static constexpr int kStatusAfterDelay = 300; // ms from a pattern to "Get Status After"
     static constexpr int kHighestOutput = 4096;
 
     explicit frmSwitch(Services services);
@@ -75,25 +73,15 @@ public:
     // "First Input: 1", "Last Input: 128", "First Output: 1", "Last Output: 128".
     std::string rangeLabel(int index) const;
 
-    bool busy() const { return routing_->busyFlag(); }
-
-    // --- Waiting ---
-    // One tick of the 5 ms wait timer.
-    void waitTimerTick();
-    std::int32_t waitCounter() const { return waitCounter_; }
-    // Lets about ms pass while the window system runs; false when the panel is closing.
-    // Ends at twice its length at the latest, should the wait timer stop delivering.
-    bool waitTime(int milliseconds);
+    bool busy() const { return routing_->busy(); }
 
     // --- Status ---
-    // "&Get Status".
+    // "&Get Status": every output's route into the Status column.
     void cmdGetStatus();
-    // Reads every output's route into the Status column; false when it was stopped (the
-    // operator's Stop, or the panel closing).
-    bool refreshStatus();
-    bool refreshing() const { return refreshing_; }
-    // The operator's Stop: the refresh ends after the output it is reading.
-    void stopRefresh() { stopRequested_ = true; }
+    // A read or a take is under way (its progress is shown).
+    bool refreshing() const { return runner_.running(); }
+    // The operator's Stop: the read or take ends after the output it is at.
+    void stopRefresh() { runner_.stop(); }
 
     // "Continual Status": one output on screen per tick of the status timer.
     bool continualStatus = false;
@@ -103,7 +91,8 @@ public:
     // --- Scratchpad ---
     void takeAll();
     void takeSelected();
-    // Sends the scratch route of every row from first to last (clamped to the grid).
+    // Sends the scratch route of every row from first to last (clamped to the grid), as one
+    // operation; a route that is not answered ends it and the operator is told what was sent.
     void takeRows(int firstRow, int lastRow);
     void clearSelected();
     void clearScratch();
@@ -147,12 +136,16 @@ public:
     int processScratchLine(const std::string& line);
 
 private:
+    // Reads every output; the panel holds the flag, and lets it go when the read is back.
+    void refreshStatus();
+    // Sends the routes chosen (the panel holds the flag), tells the operator what was left
+    // out or not taken, then lets go of the flag or, with statusAfter, reads the status.
+    void sendRoutes(const ChosenRoutes& chosen, bool statusAfter);
     void sendPattern(bool diagonal);
     void stepStart(bool up, bool diagonal);
     // False when the line's output is protected and was left alone.
     bool applyScratchLine(const ScratchLine& line);
     int rowOf(std::int16_t output) const { return output - range().firstOutput + 1; }
-    std::int16_t readStatus(std::int16_t output);
     bool isProtected(int output) const;
     void tellSkipped(const std::vector<std::int16_t>& skipped, const std::string& what);
 
@@ -160,11 +153,11 @@ private:
     std::shared_ptr<RoutingState> routing_;
     // The routing state came from a window that holds it already.
     bool adopted_ = false;
-    bool refreshing_ = false;
-    bool stopRequested_ = false;
-    std::int32_t waitCounter_ = 0;
     int pollPointer_ = 0;
     std::string saveFailure_;
+    RouteRunner runner_;
+    // Whether the panel is still there when a later step comes due.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace tessivar

@@ -8,7 +8,7 @@
 namespace tessivar {
 
 frmXYCrosspoints::frmXYCrosspoints(Services services)
-    : s_(services), routing_(s_.shared.routing()) {}
+    : s_(services), routing_(s_.shared.routing()), runner_(routing_, s_.calls, s_.host) {}
 
 void frmXYCrosspoints::open(const MatrixRange& range) {
     // The panel's grid, when it is open, stays as it is: the panel built it for its range.
@@ -83,35 +83,47 @@ std::string frmXYCrosspoints::place(int input, int output) {
     return {};
 }
 
-bool frmXYCrosspoints::read(const std::vector<int>& rows) {
-    reading_ = true;
-    stopRequested_ = false;
-    const bool completed = readRoutes(*routing_, s_.commands, s_.host, rows, stopRequested_);
-    reading_ = false;
-    stopRequested_ = false;
-    return completed;
+void frmXYCrosspoints::read(std::vector<int> rows) {
+    runner_.read(std::move(rows), [this](bool) { runner_.end(); });
 }
 
 void frmXYCrosspoints::take() {
-    BusyGuard busy(routing_->busyFlag());
-    if (!busy.taken())
+    if (!runner_.begin())
         return;
-    const TakeResult result = takeRoutes(*routing_, s_.commands, 1, routing_->rows(), true);
-    if (!result.skipped.empty())
-        s_.prompt.tell(
-            skippedOutputsMessage(result.skipped, routing_->names(), "were not switched"),
-            PromptIcon::Information, kProtectedTitle);
-    if (!result.sentRows.empty())
-        read(result.sentRows);
+    const ChosenRoutes chosen = chosenRoutes(*routing_, 1, routing_->rows(), true);
+    const auto afterwards = [this, skipped = chosen.skipped](const SwitchRun& run) {
+        if (run.failed) {
+            runner_.end();
+            s_.prompt.tell(failedRunMessage(run, skipped, routing_->names()),
+                           PromptIcon::Exclamation, kRunFailedTitle);
+            return;
+        }
+        if (!skipped.empty())
+            s_.prompt.tell(skippedOutputsMessage(skipped, routing_->names(), "were not switched"),
+                           PromptIcon::Information, kProtectedTitle);
+        // The outputs switched are read back, unless the operator stopped the take.
+        std::vector<int> rows;
+        if (run.notSent.empty())
+            for (const Route& route : run.sent)
+                if (const int row = routing_->rowOf(route.output))
+                    rows.push_back(row);
+        if (rows.empty())
+            runner_.end();
+        else
+            read(std::move(rows));
+    };
+    if (chosen.routes.empty())
+        afterwards(SwitchRun{});
+    else
+        runner_.send(chosen.routes, afterwards);
 }
 
 void frmXYCrosspoints::getStatus() {
-    BusyGuard busy(routing_->busyFlag());
-    if (!busy.taken())
+    if (!runner_.begin())
         return;
     std::vector<int> rows(static_cast<std::size_t>(routing_->rows()));
     std::iota(rows.begin(), rows.end(), 1);
-    read(rows);
+    read(std::move(rows));
 }
 
 void frmXYCrosspoints::clearScratch() {

@@ -5,10 +5,10 @@
 // as pending. A click puts a crosspoint into the scratchpad (a second click on it takes it
 // out again); "Take" sends the pending routes and reads those outputs back.
 //
-// Get Status and the read-back after a take yield to the window system between outputs, like
-// the panel's Get Status: the busy flag of the routing state refuses a second operation that
-// talks to the frame from either window, and the routing state stays alive for this window
-// whatever happens to the panel meanwhile.
+// Get Status, the take and its read-back are calls to the frame engine, like the panel's: the
+// busy flag of the routing state refuses a second operation that talks to the frame from
+// either window until the first has come back, and the routing state stays alive for this
+// window whatever happens to the panel meanwhile.
 
 #include "switching/RoutingState.h"
 
@@ -19,7 +19,6 @@
 
 namespace tessivar {
 
-class clsControllerCommands;
 class IOperatorPrompt;
 
 inline constexpr const char* kXYTitle = "XY Crosspoints";
@@ -33,7 +32,7 @@ enum class CrosspointMark {
 class frmXYCrosspoints {
 public:
     struct Services {
-        clsControllerCommands& commands;
+        IFrameCalls& calls;
         IOperatorPrompt& prompt;
         ISwitchPanelHost& host;
         FrameRouting& shared;
@@ -69,13 +68,15 @@ public:
     // outside the frame).
     std::string place(int input, int output);
     // "Take": the pending routes, protected outputs left alone (and named in a box), then
-    // the outputs sent are read back.
+    // the outputs sent are read back. A route that is not answered ends the take; the
+    // operator is told in one box what was switched and what was not, and nothing is read.
     void take();
     // "Get Status": every output's route.
     void getStatus();
-    bool busy() const { return routing_->busyFlag(); }
-    bool reading() const { return reading_; }
-    void stopReading() { stopRequested_ = true; }
+    bool busy() const { return routing_->busy(); }
+    // A read or a take is under way (its progress is shown).
+    bool reading() const { return runner_.running(); }
+    void stopReading() { runner_.stop(); }
     // "Clear Scratch": empties the scratchpad (the panel's Scratch and Sync2 columns).
     void clearScratch();
     // Protects the output, or frees it when it is protected.
@@ -86,12 +87,12 @@ public:
 
 private:
     bool contains(int input, int output) const;
-    bool read(const std::vector<int>& rows);
+    // Reads the rows' outputs (the view holds the flag) and lets go of the flag after.
+    void read(std::vector<int> rows);
 
     Services s_;
     std::shared_ptr<RoutingState> routing_;
-    bool reading_ = false;
-    bool stopRequested_ = false;
+    RouteRunner runner_;
 };
 
 } // namespace tessivar

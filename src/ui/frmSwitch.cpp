@@ -1,9 +1,10 @@
 #include "ui/frmSwitch.h"
 
 #include "common/FileSystem.h"
+#include "monitor/FrameCalls.h"
 #include "monitor/clsCardInventory.h"
 #include "ui/SpreadGrid.h"
-#include "ui/WaitingHost.h"
+#include "ui/SwitchingHost.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,16 +33,17 @@
 namespace tessivar::ui {
 
 frmSwitch::frmSwitch(WindowContext& context, QWidget* parent)
-    : ChildWindow(context, QStringLiteral("frmSwitch"), parent),
-      host_(std::make_unique<WaitingHost>(*this,
-                                          [this](int n, int total) { showProgress(n, total); })) {
+    : ChildWindow(context, QStringLiteral("frmSwitch"), parent), calls_(context.frameCalls()),
+      host_(std::make_unique<SwitchingHost>(*this,
+                                            [this](int n, int total) { showProgress(n, total); })),
+      prompt_(std::make_unique<GuardedPrompt>(*this, context.prompt)) {
     setWindowTitle(QStringLiteral("Router/Switch Status"));
     panel_ = std::make_unique<tessivar::frmSwitch>(
-        tessivar::frmSwitch::Services{context.commands, context.prompt, context.files,
-                                      context.clock, context.formatter, *host_, &context.routing});
+        tessivar::frmSwitch::Services{*calls_, *prompt_, context.files, context.clock,
+                                      context.formatter, *host_, &context.routing});
     panel_->fieldsChanged = [this] { showFields(); };
     setRefreshInterval(tessivar::frmSwitch::kStatusInterval);
-    // Continual status goes on while Get Status yields between its outputs.
+    // Continual status goes on while a box or a file dialog of the panel is up.
     setTicksDuringHandlers(true);
 
     menuBar = new QMenuBar(this);
@@ -93,13 +95,9 @@ frmSwitch::frmSwitch(WindowContext& context, QWidget* parent)
     };
     for (const auto& [object, name] : names)
         object->setObjectName(QString::fromLatin1(name));
-    tmrWait.setObjectName(QStringLiteral("tmrWait"));
-    tmrWait.setInterval(tessivar::frmSwitch::kWaitInterval);
-    connect(&tmrWait, &QTimer::timeout, this, [this] { panel_->waitTimerTick(); });
 }
 
 frmSwitch::~frmSwitch() {
-    tmrWait.stop();
     // The grid's widget lets go of the grid model it shows, which the panel owns: it must go
     // before the panel does, not with the other child widgets after it.
     delete grdStatus;
@@ -178,7 +176,7 @@ QGroupBox* frmSwitch::buildStatusFrame() {
             mnuPopup->popup(QCursor::pos());
     };
 
-    // Get Status's progress, under the grid while it runs.
+    // The progress of a read or a take, under the grid while it runs.
     fraProgress = new QWidget(frame);
     auto* progress = new QHBoxLayout(fraProgress);
     progress->setContentsMargins(0, 0, 0, 0);
@@ -264,7 +262,6 @@ void frmSwitch::load() {
     grdStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fitColumns();
     namesChanged_ = context_.routing.names().changed.subscribe([this] { fitColumns(); });
-    tmrWait.start();
 }
 
 void frmSwitch::fitColumns() {

@@ -1,13 +1,13 @@
 #pragma once
 // "Router/Switch Status": the crosspoint switching panel. What it does is the core panel's
 // (switching/frmSwitch.h); this widget lays out the fields, buttons and the grid, mirrors
-// the pattern fields, shows Get Status's progress and forwards the operator's actions.
+// the pattern fields, shows the progress of a read or a take and forwards the operator's
+// actions.
 
 #include "switching/frmSwitch.h"
 #include "ui/ChildWindow.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -86,9 +86,6 @@ public:
     QAction* mnuDelete = nullptr;
     QAction* mnuTake = nullptr;
 
-    // Counts the panel's waits while it is open.
-    QTimer tmrWait;
-
 protected:
     void load() override;
     void refresh() override;
@@ -106,7 +103,11 @@ private:
     void chooseFile(bool save, bool fromStatus);
     void exitPanel();
 
+    // The panel's own calls to the frame: what is still under way when it closes reaches
+    // nothing.
+    std::unique_ptr<IFrameCalls> calls_;
     std::unique_ptr<ISwitchPanelHost> host_;
+    std::unique_ptr<IOperatorPrompt> prompt_;
     std::unique_ptr<tessivar::frmSwitch> panel_;
     bool leaving_ = false;
     Subscription namesChanged_;

@@ -1,10 +1,11 @@
 #include "ui/frmXYCrosspoints.h"
 
+#include "monitor/FrameCalls.h"
 #include "monitor/clsCardInventory.h"
 #include "switching/ProtectedOutputs.h"
 #include "ui/CrosspointView.h"
 #include "ui/Indicators.h"
-#include "ui/WaitingHost.h"
+#include "ui/SwitchingHost.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,10 +28,12 @@ QString swatch(const QString& colour, const QString& caption) {
 
 frmXYCrosspoints::frmXYCrosspoints(WindowContext& context, QWidget* parent)
     : ChildWindow(context, QStringLiteral("frmXYCrosspoints"), parent),
-      host_(std::make_unique<WaitingHost>(*this,
-                                          [this](int n, int total) { showProgress(n, total); })),
-      core_(std::make_unique<tessivar::frmXYCrosspoints>(tessivar::frmXYCrosspoints::Services{
-          context.commands, context.prompt, *host_, context.routing})) {
+      calls_(context.frameCalls()),
+      host_(std::make_unique<SwitchingHost>(*this,
+                                            [this](int n, int total) { showProgress(n, total); })),
+      prompt_(std::make_unique<GuardedPrompt>(*this, context.prompt)),
+      core_(std::make_unique<tessivar::frmXYCrosspoints>(
+          tessivar::frmXYCrosspoints::Services{*calls_, *prompt_, *host_, context.routing})) {
     setWindowTitle(QString::fromUtf8(kXYTitle));
 
     cmdGetStatus =

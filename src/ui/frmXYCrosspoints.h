@@ -2,7 +2,7 @@
 // "XY Crosspoints": the crosspoint view of the whole frame with its buttons. What it shows
 // and does is the core window's (switching/frmXYCrosspoints.h) over the routing state it
 // shares with the switch panel; this widget lays out the buttons, the zoom, the legend, the
-// hover line and the progress of a status read.
+// hover line and the progress of a read or a take.
 
 #include "switching/frmXYCrosspoints.h"
 #include "ui/ChildWindow.h"
@@ -49,7 +49,11 @@ private:
     void showProgress(int n, int total);
     void showState();
 
+    // The view's own calls to the frame: what is still under way when it closes reaches
+    // nothing.
+    std::unique_ptr<IFrameCalls> calls_;
     std::unique_ptr<ISwitchPanelHost> host_;
+    std::unique_ptr<IOperatorPrompt> prompt_;
     std::unique_ptr<tessivar::frmXYCrosspoints> core_;
     Subscription rowsChanged_;
 };

@@ -299,6 +299,20 @@ TEST_F(ControllerCommands, ControlCommandsSendExactlyTheseTexts) {
     }
 }
 
+// A switch says whether the controller answered it: the callers that switch many outputs
+// stop at the first one that found no link or no answer.
+TEST_F(ControllerCommands, ASwitchSaysWhetherTheControllerAnsweredIt) {
+    const std::pair<ICommandChannel::Outcome, bool> cases[] = {
+        {ICommandChannel::Outcome::Answered, true},
+        {ICommandChannel::Outcome::Silent, false},
+        {ICommandChannel::Outcome::NotSent, false},
+    };
+    for (const auto& [outcome, answered] : cases) {
+        channel.failing = outcome;
+        EXPECT_EQ(commands.doSwitch(5, 12, false, 0), answered) << static_cast<int>(outcome);
+    }
+}
+
 TEST(CardCategories, WordsAreMatchedInAnyLetterCase) {
     ASSERT_NE(findCardCategory("output_option"), nullptr);
     EXPECT_EQ(findCardCategory("output_option")->rollCallPrefix, "RC OO,");

@@ -111,13 +111,21 @@ public:
     std::deque<Outcome> outcomeQueue;
     std::map<std::string, Outcome> outcomes;
     std::string failure;
+    // How every command ends from now on: Silent logs it and answers nothing, NotSent
+    // neither logs nor answers it (the link is gone).
+    Outcome failing = Outcome::Answered;
 
 protected:
     std::string sendCommand(const std::string& command, float& timeout) override {
         timeoutsSeen.push_back(timeout);
         if (timeout <= 0)
             timeout = 5.0F;
+        outcome_ = failing;
+        if (failing == Outcome::NotSent)
+            return {};
         commands.push_back(command);
+        if (failing == Outcome::Silent)
+            return {};
         outcome_ = Outcome::Answered;
         if (!outcomeQueue.empty()) {
             outcome_ = outcomeQueue.front();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,7 +120,9 @@ TEST(XYCrosspoints, TakeSendsThePendingRoutesAndReadsThoseOutputsBack) {
     EXPECT_EQ(grid.text(kColStatus, 2), "6");
     EXPECT_EQ(grid.text(kColStatus, 5), "9");
     EXPECT_EQ(view->pendingCount(), 0);
-    EXPECT_EQ(rig.viewHost.progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}, {0, 0}}));
+    // The switches' progress, then the read-back's.
+    EXPECT_EQ(rig.viewHost.progress,
+              (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}, {0, 0}, {1, 2}, {2, 2}, {0, 0}}));
     EXPECT_FALSE(view->busy());
     // Nothing pending: nothing sent.
     rig.channel.commands.clear();
@@ -126,21 +130,20 @@ TEST(XYCrosspoints, TakeSendsThePendingRoutesAndReadsThoseOutputsBack) {
     EXPECT_TRUE(rig.channel.commands.empty());
 }
 
-TEST(XYCrosspoints, ReadingYieldsAndStopsForAClosingWindowOrAGridBuiltAgain) {
+TEST(XYCrosspoints, ReadingStopsForAClosingWindowAStopOrAGridBuiltAgain) {
+    using View = std::unique_ptr<frmXYCrosspoints>;
     struct Case {
         const char* name;
-        std::function<void(SwitchingRig&, frmXYCrosspoints&)> duringSecondYield;
+        std::function<void(SwitchingRig&, View&)> betweenTheSecondAndThird;
         Texts statuses;
     } cases[] = {
         {"the view closes",
-         [](SwitchingRig& rig, frmXYCrosspoints&) { rig.viewHost.closing = true; },
+         [](SwitchingRig& rig, View& v) { rig.closeView(v); },
          {"101", "102", "---", "---"}},
-        {"Stop",
-         [](SwitchingRig&, frmXYCrosspoints& v) { v.stopReading(); },
-         {"101", "102", "---", "---"}},
+        {"Stop", [](SwitchingRig&, View& v) { v->stopReading(); }, {"101", "102", "---", "---"}},
         // The panel opens on a larger frame: the rows now stand for other outputs' statuses.
         {"the panel rebuilds the grid",
-         [](SwitchingRig& rig, frmXYCrosspoints&) {
+         [](SwitchingRig& rig, View&) {
              rig.openPanel({1, 16, 1, 6});
          },
          {"---", "---", "---", "---"}},
@@ -149,19 +152,21 @@ TEST(XYCrosspoints, ReadingYieldsAndStopsForAClosingWindowOrAGridBuiltAgain) {
         SwitchingRig rig;
         for (int o = 1; o <= 6; ++o)
             rig.route(o, 100 + o);
+        const std::shared_ptr<RoutingState> state = rig.routing.routing();
         auto view = rig.openView({1, 16, 1, 4});
-        rig.viewHost.onYield = [&](int n) {
-            if (n == 2)
-                c.duringSecondYield(rig, *view);
-        };
-        view->getStatus();
+        rig.atBetweenCommands(2, [&] { c.betweenTheSecondAndThird(rig, view); });
+        // Nothing of the view is touched after the click: a closed one is gone.
+        frmXYCrosspoints* clicked = view.get();
+        clicked->getStatus();
         Texts statuses;
         for (int row = 1; row <= 4; ++row)
-            statuses.push_back(view->routing().grid().text(kColStatus, row));
+            statuses.push_back(state->grid().text(kColStatus, row));
         EXPECT_EQ(statuses, c.statuses) << c.name;
         EXPECT_EQ(rig.channel.commands, (Texts{"SS 1", "SS 2"})) << c.name;
-        EXPECT_FALSE(view->busy()) << c.name;
-        EXPECT_FALSE(view->reading()) << c.name;
+        EXPECT_FALSE(state->busy()) << c.name;
+        if (view) {
+            EXPECT_FALSE(view->reading()) << c.name;
+        }
     }
 }
 
@@ -173,9 +178,7 @@ TEST(XYCrosspoints, WhileOneWindowTalksToTheFrameTheOtherIsRefused) {
     auto panel = rig.openPanel({1, 16, 1, 4});
     panel->grdStatus().setText(kColScratch, 1, "9");
     std::size_t sentDuring = 0;
-    rig.panelHost.onYield = [&](int n) {
-        if (n != 2)
-            return;
+    rig.atBetweenCommands(2, [&] {
         EXPECT_TRUE(view->busy());
         const std::size_t before = rig.channel.commands.size();
         view->take();
@@ -183,19 +186,56 @@ TEST(XYCrosspoints, WhileOneWindowTalksToTheFrameTheOtherIsRefused) {
         sentDuring = rig.channel.commands.size() - before;
         // Scratch edits are no talk with the frame: they go through at once.
         view->place(8, 2);
-        // The operator closes the panel while it yields.
-        rig.panelHost.closing = true;
-    };
-    panel->cmdGetStatus();
+        // The operator closes the panel in the middle of its Get Status.
+        rig.closePanel(panel);
+    });
+    frmSwitch* clicked = panel.get();
+    clicked->cmdGetStatus();
     EXPECT_EQ(sentDuring, 0U);
-    panel.reset();
+    EXPECT_EQ(panel, nullptr);
     // The view keeps the routing state the closed panel shared with it.
     EXPECT_EQ(view->routing().grid().text(kColScratch, 2), "8");
     EXPECT_EQ(view->routing().grid().text(kColStatus, 2), "2");
     EXPECT_FALSE(view->busy());
     rig.channel.commands.clear();
+    rig.frame.betweenCommands = nullptr;
     view->take();
     EXPECT_EQ(rig.takeSwitches(), (Texts{"SW 1,9", "SW 2,8"}));
+}
+
+// What a window switches is in the shared routing state at once, route by route: the panel's
+// Status column and the view's lit crosspoints show it, and nothing is left pending.
+TEST(XYCrosspoints, RoutesSwitchedShowInBothWindowsAsTheyGo) {
+    SwitchingRig rig;
+    auto view = rig.openView({1, 16, 1, 4});
+    auto panel = rig.openPanel({1, 16, 1, 4});
+    SpreadGrid& grid = panel->grdStatus();
+    grid.setText(kColScratch, 1, "7");
+    grid.setText(kColScratch, 3, "9");
+    grid.setChecked(kColSync2, 3, true);
+    EXPECT_EQ(view->pendingCount(), 2);
+    rig.atBetweenCommands(1, [&] {
+        // The first route is shown before the second goes out.
+        EXPECT_EQ(view->mark(7, 1), CrosspointMark::Routed);
+        EXPECT_EQ(view->mark(9, 3), CrosspointMark::Pending);
+    });
+    panel->takeAll();
+    EXPECT_EQ(rig.takeSwitches(), (Texts{"SW 1,7", "SW 3,9,1"}));
+    EXPECT_EQ(grid.text(kColStatus, 1), "7");
+    EXPECT_EQ(grid.text(kColStatus, 3), "9");
+    EXPECT_EQ(view->rowMarks(3), (Marks{9, std::nullopt, false}));
+    EXPECT_EQ(view->pendingCount(), 0);
+
+    // A pattern too.
+    rig.frame.betweenCommands = nullptr;
+    panel->fields.startInput = "5";
+    panel->allCall();
+    for (int output = 1; output <= 4; ++output) {
+        EXPECT_EQ(view->mark(5, output), CrosspointMark::Routed) << output;
+        EXPECT_EQ(grid.text(kColStatus, output), "5") << output;
+    }
+    // The scratch routes differ from what the frame now has: they are pending again.
+    EXPECT_EQ(view->pendingCount(), 2);
 }
 
 TEST(XYCrosspoints, NamesShowBesideTheNumbersInTheHeadersTipsAndThePanelsGrid) {

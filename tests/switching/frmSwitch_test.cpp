@@ -2,7 +2,9 @@
 
 #include "commands/clsControllerCommands.h"
 #include "common/TimeFormatter.h"
+#include "monitor/FrameCalls.h"
 #include "monitor/MonitorRig.h"
+#include "monitor/clsCardInventory.h"
 #include "support/Fakes.h"
 #include "support/SwitchingRig.h"
 
@@ -20,10 +22,11 @@ using testing::FakeClock;
 using testing::FakeCommandChannel;
 using testing::FakePrompt;
 using testing::MemoryFileSystem;
+using testing::SwitchingRig;
 using Texts = std::vector<std::string>;
+using Progress = std::vector<std::pair<int, int>>;
 
-// The window system as the panel sees it: yields run whatever a test puts "into" them, the
-// wait timer ticks once per pause unless stopped, and the clock moves with each pause.
+// The window system as the panel sees it: progress recorded, later steps run by the test.
 using FakeHost = testing::ScriptedHost;
 
 // Which rows are on screen.
@@ -43,12 +46,10 @@ std::string statusReply(int output, const std::string& input) {
            " Input: " + input + "\r\n>";
 }
 
+// A panel on its own (no console routing: nothing protected), its calls to the frame run at
+// once against a scripted controller.
 struct Panel {
-    explicit Panel(MatrixRange range = {1, 16, 1, 32}) {
-        host.clock = &clock;
-        host.panel = &panel;
-        panel.open(range);
-    }
+    explicit Panel(MatrixRange range = {1, 16, 1, 32}) { panel.open(range); }
     // The SW commands sent, in order.
     Texts switches() const {
         Texts sent;
@@ -75,8 +76,18 @@ struct Panel {
     FakeClock clock;
     FixedTimeFormatter formatter;
     FakeHost host;
-    frmSwitch panel{{commands, prompt, files, clock, formatter, host}};
+    clsCardInventory inventory;
+    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    frmSwitch panel{{calls, prompt, files, clock, formatter, host}};
 };
+
+// Runs action the nth time a call of the panel asks whether to go on (n counts from 1).
+void atBetweenCommands(DirectFrameCalls& calls, int n, std::function<void()> action) {
+    calls.betweenCommands = [n, action = std::move(action), seen = 0]() mutable {
+        if (++seen == n)
+            action();
+    };
+}
 
 Texts sends(const std::vector<std::pair<int, int>>& routes, const std::string& suffix = "") {
     Texts texts;
@@ -128,16 +139,23 @@ TEST(SwitchPanel, GetStatusReadsEveryOutputRetryingOnceAndShowsProgress) {
     p.channel.replySequences["SS 2"] = {"", statusReply(2, "9")}; // answers on the retry
     p.channel.replies["SS 3"] = "SS 3\r\nOutput 3\r\n>";          // never an input field
     p.channel.replies["SS 4"] = statusReply(4, "0");
+    int between = 0;
+    p.calls.betweenCommands = [&] {
+        ++between;
+        // Each output is in the grid before the next one is read.
+        EXPECT_NE(p.panel.grdStatus().text(kColStatus, between), "") << between;
+        EXPECT_TRUE(p.panel.refreshing());
+    };
     p.panel.cmdGetStatus();
     EXPECT_EQ(p.column(kColStatus), (Texts{"5", "9", "---", "---"}));
     EXPECT_EQ(p.channel.commands, (Texts{"SS 1", "SS 2", "SS 2", "SS 3", "SS 3", "SS 4", "SS 4"}));
-    EXPECT_EQ(p.host.yields, 4); // after every output
-    EXPECT_EQ(p.host.progress,
-              (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}, {0, 0}}));
+    EXPECT_EQ(between, 3); // between the outputs
+    EXPECT_EQ(p.host.progress, (Progress{{1, 4}, {2, 4}, {3, 4}, {4, 4}, {0, 0}}));
     EXPECT_FALSE(p.panel.busy());
+    EXPECT_FALSE(p.panel.refreshing());
 }
 
-TEST(SwitchPanel, WhileGetStatusYieldsTheFrameOperationsAreRefusedAndTheGridOnesRun) {
+TEST(SwitchPanel, WhileGetStatusRunsTheFrameOperationsAreRefusedAndTheGridOnesRun) {
     struct Case {
         const char* name;
         std::function<void(frmSwitch&)> action;
@@ -157,9 +175,7 @@ TEST(SwitchPanel, WhileGetStatusYieldsTheFrameOperationsAreRefusedAndTheGridOnes
         p.panel.grdStatus().setText(kColScratch, 1, "3");
         p.panel.grdStatus().setActiveCell(kColScratch, 1);
         std::size_t sentInside = 0;
-        p.host.onYield = [&](int n) {
-            if (n != 2)
-                return;
+        atBetweenCommands(p.calls, 2, [&] {
             EXPECT_TRUE(p.panel.busy());
             const std::size_t before = p.channel.commands.size();
             c.action(p.panel);
@@ -167,7 +183,7 @@ TEST(SwitchPanel, WhileGetStatusYieldsTheFrameOperationsAreRefusedAndTheGridOnes
             // Grid operations act at once.
             p.panel.moveStatus();
             p.panel.clearScratch();
-        };
+        });
         p.panel.cmdGetStatus();
         EXPECT_EQ(sentInside, 0U) << c.name;
         EXPECT_EQ(p.panel.grdStatus().text(kColScratch, 1), "") << c.name;
@@ -175,6 +191,7 @@ TEST(SwitchPanel, WhileGetStatusYieldsTheFrameOperationsAreRefusedAndTheGridOnes
         EXPECT_FALSE(p.panel.busy()) << c.name;
 
         // The same action on an idle panel does reach the frame.
+        p.calls.betweenCommands = nullptr;
         p.panel.grdStatus().setText(kColScratch, 1, "3");
         const std::size_t before = p.channel.commands.size();
         c.action(p.panel);
@@ -184,79 +201,88 @@ TEST(SwitchPanel, WhileGetStatusYieldsTheFrameOperationsAreRefusedAndTheGridOnes
 
 TEST(SwitchPanel, ClosingOrStoppingDuringGetStatusEndsItAtOnceAndFreesTheFlag) {
     for (bool closing : {true, false}) {
-        Panel p({1, 16, 1, 8});
-        p.routeAll(8);
-        p.host.onYield = [&](int n) {
-            if (n != 3)
-                return;
+        SwitchingRig rig;
+        for (int o = 1; o <= 8; ++o)
+            rig.route(o, 100 + o);
+        // The routing state outlives a closed panel while the test holds it.
+        const std::shared_ptr<RoutingState> state = rig.routing.routing();
+        auto panel = rig.openPanel({1, 16, 1, 8});
+        rig.atBetweenCommands(3, [&] {
             if (closing)
-                p.host.closing = true;
+                rig.closePanel(panel);
             else
-                p.panel.stopRefresh();
-        };
-        p.panel.cmdGetStatus();
-        EXPECT_EQ(p.channel.commands, (Texts{"SS 1", "SS 2", "SS 3"})) << closing;
-        EXPECT_EQ(p.column(kColStatus),
-                  (Texts{"101", "102", "103", "---", "---", "---", "---", "---"}))
+                panel->stopRefresh();
+        });
+        // Nothing of the panel is touched after the click: a closed one is gone.
+        frmSwitch* clicked = panel.get();
+        clicked->cmdGetStatus();
+        EXPECT_EQ(rig.channel.commands, (Texts{"SS 1", "SS 2", "SS 3"})) << closing;
+        Texts statuses;
+        for (int row = 1; row <= 8; ++row)
+            statuses.push_back(state->grid().text(kColStatus, row));
+        EXPECT_EQ(statuses, (Texts{"101", "102", "103", "---", "---", "---", "---", "---"}))
             << closing;
-        EXPECT_FALSE(p.panel.busy());
-        EXPECT_FALSE(p.panel.refreshing());
-        EXPECT_EQ(p.host.progress.back(), (std::pair<int, int>{0, 0}));
+        EXPECT_FALSE(state->busy()) << closing;
+        EXPECT_EQ(panel == nullptr, closing);
+        if (!closing) {
+            EXPECT_FALSE(panel->refreshing());
+            EXPECT_EQ(rig.panelHost.progress.back(), (std::pair<int, int>{0, 0}));
+        }
     }
 }
 
-// --- Waiting ---
+// --- Get Status After ---
 
-TEST(SwitchPanel, WaitTimeCountsFiveMillisecondTicksAndHasADeadline) {
-    struct Case {
-        int ms;
-        bool timerRuns;
-        int expectedPauses;
-    } cases[] = {
-        {300, true, 60},
-        {0, true, 2}, // at least two ticks
-        {7, true, 2},
-        {13, true, 3},
-        // The wait timer stopped: the wait still ends, at twice its length.
-        {300, false, 120},
-    };
-    for (const Case& c : cases) {
-        Panel p;
-        p.host.waitTimerRuns = c.timerRuns;
-        EXPECT_TRUE(p.panel.waitTime(c.ms));
-        EXPECT_EQ(p.host.pauses, c.expectedPauses) << c.ms << " " << c.timerRuns;
-    }
-}
+TEST(SwitchPanel, GetStatusAfterReadsThreeHundredMillisecondsLaterHoldingTheFlag) {
+    SwitchingRig rig;
+    for (int o = 1; o <= 4; ++o)
+        rig.route(o, 100 + o);
+    const std::shared_ptr<RoutingState> state = rig.routing.routing();
+    auto panel = rig.openPanel({1, 16, 1, 4});
+    panel->fields.getStatusAfter = true;
+    panel->fields.blockSize = "2";
+    panel->allCall();
+    EXPECT_EQ(rig.channel.commands, (Texts{"SW 1,1", "SW 2,1"}));
+    ASSERT_EQ(rig.panelHost.delays, (std::vector<int>{300}));
+    // Meanwhile the panel holds the flag: the crosspoint view is refused.
+    EXPECT_TRUE(state->busy());
+    auto view = rig.openView({1, 16, 1, 4});
+    view->getStatus();
+    EXPECT_EQ(rig.channel.commands.size(), 2U);
+    rig.panelHost.runLaterSteps();
+    EXPECT_EQ(rig.channel.commands, (Texts{"SW 1,1", "SW 2,1", "SS 1", "SS 2", "SS 3", "SS 4"}));
+    EXPECT_EQ(state->grid().text(kColStatus, 4), "104");
+    EXPECT_FALSE(state->busy());
 
-TEST(SwitchPanel, WaitCounterStopsAtItsLimit) {
-    Panel p;
-    for (int i = 0; i < frmSwitch::kWaitCounterLimit + 5; ++i)
-        p.panel.waitTimerTick();
-    EXPECT_EQ(p.panel.waitCounter(), 1'000'000);
+    // Nothing sent: the status is read all the same.
+    SwitchingRig other;
+    other.route(1, 101);
+    other.route(2, 102);
+    auto q = other.openPanel({1, 16, 1, 2});
+    q->fields.getStatusAfter = true;
+    q->fields.startInput = "0";
+    q->allCall();
+    EXPECT_TRUE(other.channel.commands.empty());
+    other.panelHost.runLaterSteps();
+    EXPECT_EQ(other.channel.commands, (Texts{"SS 1", "SS 2"}));
+    EXPECT_EQ(q->grdStatus().text(kColStatus, 2), "102");
 }
 
 TEST(SwitchPanel, ClosingDuringTheWaitOfGetStatusAfterSkipsTheRefresh) {
-    Panel p({1, 16, 1, 4});
-    p.routeAll(4);
-    p.panel.fields.getStatusAfter = true;
-    p.panel.fields.blockSize = "2";
-    p.host.onPause = [&](int n) {
-        if (n == 10)
-            p.host.closing = true;
-    };
-    p.panel.allCall();
-    EXPECT_EQ(p.channel.commands, (Texts{"SW 1,1", "SW 2,1"}));
-    EXPECT_EQ(p.host.pauses, 10);
-    EXPECT_FALSE(p.panel.busy());
-
-    Panel q({1, 16, 1, 2});
-    q.routeAll(2);
-    q.panel.fields.getStatusAfter = true;
-    q.panel.fields.startInput = "0"; // nothing sent, the status is read all the same
-    q.panel.allCall();
-    EXPECT_EQ(q.channel.commands, (Texts{"SS 1", "SS 2"}));
-    EXPECT_EQ(q.host.pauses, 60);
-    EXPECT_EQ(q.column(kColStatus), (Texts{"101", "102"}));
+    SwitchingRig rig;
+    for (int o = 1; o <= 4; ++o)
+        rig.route(o, 100 + o);
+    const std::shared_ptr<RoutingState> state = rig.routing.routing();
+    auto panel = rig.openPanel({1, 16, 1, 4});
+    panel->fields.getStatusAfter = true;
+    panel->fields.blockSize = "2";
+    panel->allCall();
+    ASSERT_EQ(rig.panelHost.later.size(), 1U);
+    rig.closePanel(panel);
+    EXPECT_FALSE(state->busy());
+    // The step comes due after all (a timer that outlived the window): it reads nothing.
+    rig.panelHost.runLaterSteps();
+    EXPECT_EQ(rig.channel.commands, (Texts{"SW 1,1", "SW 2,1"}));
 }
 
 // --- Continual status ---
@@ -361,6 +387,127 @@ TEST(SwitchPanel, TakeSelectedTakesTheRowsOfTheSelection) {
         p.panel.takeSelected();
         EXPECT_EQ(p.switches(), c.expected) << c.name;
     }
+}
+
+// A take, a pattern or the crosspoint view's take ends at the first switch that is not
+// answered. The operator is told in one box what was switched and what was not; the Status
+// column shows what was switched; nothing more goes out, then or later.
+TEST(SwitchPanel, ARunEndsAtTheFirstSwitchNotAnsweredAndTheOperatorIsToldWhatWasTaken) {
+    using Outcome = ICommandChannel::Outcome;
+    const std::string silentAt3 = "The frame did not answer the switch of output 3, so its route "
+                                  "is not known; nothing after it was sent.";
+    const std::string noLinkAt3 = "The switch of output 3 could not be sent: the link to the "
+                                  "frame is down.";
+    struct Case {
+        const char* name;
+        Outcome failure;
+        bool protectFive;
+        std::function<void(frmSwitch&, SwitchingRig&)> start;
+        Texts sent;
+        std::string told;
+        Texts statuses;
+    } cases[] = {
+        {"Take All, unanswered",
+         Outcome::Silent,
+         false,
+         [](frmSwitch& p, SwitchingRig&) { p.takeAll(); },
+         {"SW 1,11", "SW 2,12", "SW 3,13"},
+         silentAt3 + "\rTaken: 1-2\rNot taken: 4-6",
+         {"11", "12", "---", "---", "---", "---"}},
+        {"Take Selected, no link",
+         Outcome::NotSent,
+         false,
+         [](frmSwitch& p, SwitchingRig&) {
+             p.grdStatus().setSelection({{kColScratch, 1, kColScratch, 4}});
+             p.takeSelected();
+         },
+         {"SW 1,11", "SW 2,12"},
+         noLinkAt3 + "\rTaken: 1-2\rNot taken: 3-4",
+         {"11", "12", "---", "---", "---", "---"}},
+        // Get Status After does not follow a run that failed.
+        {"All Call, unanswered",
+         Outcome::Silent,
+         false,
+         [](frmSwitch& p, SwitchingRig&) {
+             p.fields.startInput = "7";
+             p.fields.getStatusAfter = true;
+             p.allCall();
+         },
+         {"SW 1,7", "SW 2,7", "SW 3,7"},
+         silentAt3 + "\rTaken: 1-2\rNot taken: 4-6",
+         {"7", "7", "---", "---", "---", "---"}},
+        {"Diagonal beside a protected output, no link",
+         Outcome::NotSent,
+         true,
+         [](frmSwitch& p, SwitchingRig&) { p.diagonal(); },
+         {"SW 1,1", "SW 2,2"},
+         noLinkAt3 + "\rTaken: 1-2\rNot taken: 3-4, 6\rProtected outputs were not switched:\r5",
+         {"1", "2", "---", "---", "---", "---"}},
+        // Nothing is read back after a take that failed.
+        {"the crosspoint view's Take, unanswered",
+         Outcome::Silent,
+         false,
+         [](frmSwitch&, SwitchingRig& rig) {
+             rig.openView({1, 16, 1, 6})->take();
+         },
+         {"SW 1,11", "SW 2,12", "SW 3,13"},
+         silentAt3 + "\rTaken: 1-2\rNot taken: 4-6",
+         {"11", "12", "---", "---", "---", "---"}},
+    };
+    for (const Case& c : cases) {
+        SwitchingRig rig;
+        if (c.protectFive)
+            rig.routing.protection().setProtected({5}, true);
+        auto panel = rig.openPanel({1, 16, 1, 6});
+        for (int row = 1; row <= 6; ++row)
+            panel->grdStatus().setText(kColScratch, row, std::to_string(row + 10));
+        rig.atBetweenCommands(2, [&] { rig.channel.failing = c.failure; });
+        c.start(*panel, rig);
+        EXPECT_EQ(rig.channel.commands, c.sent) << c.name;
+        ASSERT_EQ(rig.prompt.boxes.size(), 1U) << c.name;
+        EXPECT_EQ(rig.prompt.boxes[0].message, c.told) << c.name;
+        EXPECT_EQ(rig.prompt.boxes[0].title, kRunFailedTitle) << c.name;
+        EXPECT_EQ(rig.prompt.boxes[0].icon, PromptIcon::Exclamation) << c.name;
+        Texts statuses;
+        for (int row = 1; row <= 6; ++row)
+            statuses.push_back(panel->grdStatus().text(kColStatus, row));
+        EXPECT_EQ(statuses, c.statuses) << c.name;
+        EXPECT_FALSE(panel->busy()) << c.name;
+        // The link is back: nothing that was left is sent behind the operator's back.
+        rig.channel.failing = Outcome::Answered;
+        rig.panelHost.runLaterSteps();
+        rig.viewHost.runLaterSteps();
+        EXPECT_EQ(rig.channel.commands, c.sent) << c.name;
+        EXPECT_TRUE(rig.panelHost.delays.empty()) << c.name;
+    }
+}
+
+TEST(SwitchPanel, StopEndsATakeAfterTheRouteItIsAtAndNothingFollows) {
+    SwitchingRig rig;
+    auto panel = rig.openPanel({1, 16, 1, 5});
+    for (int row = 1; row <= 5; ++row)
+        panel->grdStatus().setText(kColScratch, row, std::to_string(row + 10));
+    panel->fields.getStatusAfter = true;
+    rig.atBetweenCommands(2, [&] {
+        EXPECT_TRUE(panel->refreshing());
+        panel->stopRefresh();
+    });
+    panel->takeAll();
+    EXPECT_EQ(rig.takeSwitches(), (Texts{"SW 1,11", "SW 2,12"}));
+    EXPECT_EQ(panel->grdStatus().text(kColStatus, 2), "12");
+    EXPECT_EQ(panel->grdStatus().text(kColStatus, 3), "---");
+    EXPECT_EQ(rig.panelHost.progress, (Progress{{1, 5}, {2, 5}, {0, 0}}));
+    // The operator stopped it: no box, and the flag is free at once.
+    EXPECT_TRUE(rig.prompt.boxes.empty());
+    EXPECT_FALSE(panel->busy());
+    EXPECT_FALSE(panel->refreshing());
+
+    // A pattern stopped is not read back by Get Status After either.
+    rig.atBetweenCommands(1, [&] { panel->stopRefresh(); });
+    panel->allCall();
+    EXPECT_EQ(rig.takeSwitches(), (Texts{"SW 1,1"}));
+    EXPECT_TRUE(rig.panelHost.delays.empty());
+    EXPECT_FALSE(panel->busy());
 }
 
 // --- Patterns, on a frame of 16 inputs and 32 outputs ---

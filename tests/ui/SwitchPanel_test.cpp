@@ -2,6 +2,7 @@
 #include "ui/RunningConsole.h"
 #include "ui/SpreadGrid.h"
 #include "ui/frmSwitch.h"
+#include "ui/frmXYCrosspoints.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,9 +54,20 @@ struct PanelFixture {
         seen = log.size();
         return found;
     }
-    // Runs the action during the first yield of whatever the next click starts.
-    void duringNextYield(std::function<void()> action) {
-        QTimer::singleShot(0, window, std::move(action));
+    // Clicks and waits until what the click asked of the frame has come back (a Get Status
+    // After included).
+    void clickAndWait(QAbstractButton* button) {
+        button->click();
+        waitForFrame();
+    }
+    void waitForFrame() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window->panel().busy(); }, 60000));
+        run.sync();
+    }
+    // The simulated controller waits this long before each reply, so that a test can act
+    // while the first command of a run is on the wire.
+    void slowReplies(int milliseconds) {
+        ASSERT_EQ(run.drill("delay " + std::to_string(milliseconds)), "OK");
     }
 
     RunningConsole run;
@@ -81,8 +93,6 @@ TEST(SwitchPanelWindow, OpensFromTheTreeWithTheFramesRangeTimersAndMenus) {
     EXPECT_EQ(f.window->txtStepSize->text(), QStringLiteral("1"));
     EXPECT_TRUE(f.window->chkDiagonalWrap->isChecked());
     EXPECT_EQ(f.window->tmrUpdate.interval(), 150);
-    EXPECT_TRUE(f.window->tmrWait.isActive());
-    EXPECT_EQ(f.window->tmrWait.interval(), 5);
     EXPECT_EQ(f.window->mnuFile->title(), QStringLiteral("&File"));
     EXPECT_EQ(actionTexts(f.window->mnuFile), (Texts{"E&xit"}));
     EXPECT_EQ(actionTexts(f.window->mnuPopup), (Texts{"Load Diagonal", "Fill Up", "Fill Down",
@@ -103,19 +113,25 @@ TEST(SwitchPanelWindow, OnlyAPlainRightClickOpensThePopupMenu) {
     f.window->mnuPopup->hide();
 }
 
-TEST(SwitchPanelWindow, GetStatusShowsTheFramesRoutesWithProgressWhileItYields) {
+TEST(SwitchPanelWindow, GetStatusShowsTheFramesRoutesWithProgressWhileItRuns) {
     PanelFixture f;
     ASSERT_NE(f.window, nullptr);
     f.received("SS");
-    QString progressSeen;
-    bool progressVisible = false;
-    f.duringNextYield([&] {
-        progressSeen = f.window->lblProgress->text();
-        progressVisible = f.window->fraProgress->isVisibleTo(f.window);
-    });
+    std::vector<int> values;
+    QObject::connect(f.window->prgStatus, &QProgressBar::valueChanged, f.window,
+                     [&values](int value) { values.push_back(value); });
+    f.slowReplies(5);
     f.window->cmdGetStatus->click();
-    EXPECT_EQ(progressSeen, QStringLiteral("Output 1 of 128"));
-    EXPECT_TRUE(progressVisible);
+    // The panel is not held while the frame answers: the progress shows under the grid.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->fraProgress->isVisibleTo(f.window); }));
+    EXPECT_EQ(f.window->lblProgress->text(),
+              QStringLiteral("Output %1 of 128").arg(f.window->prgStatus->value()));
+    EXPECT_EQ(f.window->prgStatus->maximum(), 128);
+    f.waitForFrame();
+    f.slowReplies(0);
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front(), 1);
+    EXPECT_EQ(values.back(), 128);
     EXPECT_FALSE(f.window->fraProgress->isVisibleTo(f.window));
     // Routes of the demo frame: 1 and 2 from input 5, 3 from 17, 4 from 128, 100 from 3,
     // the others straight through.
@@ -128,20 +144,24 @@ TEST(SwitchPanelWindow, GetStatusShowsTheFramesRoutesWithProgressWhileItYields) 
     EXPECT_FALSE(f.window->panel().busy());
 }
 
-TEST(SwitchPanelWindow, ContinualStatusReadsDuringGetStatusYields) {
+// The frame does one thing at a time: a continual status tick during Get Status reads its
+// row once Get Status is through.
+TEST(SwitchPanelWindow, ContinualStatusDuringGetStatusReadsAfterIt) {
     PanelFixture f;
     ASSERT_NE(f.window, nullptr);
     f.window->chkContinualStatus->setChecked(true);
     f.window->tmrUpdate.stop(); // the test gives the one tick
     f.received("SS");
-    f.duringNextYield([&] { f.window->tick(); });
     f.window->cmdGetStatus->click();
+    f.window->tick();
+    f.waitForFrame();
     const Texts read = f.received("SS");
     ASSERT_EQ(read.size(), 129U);
-    // Get Status had read output 1 when the continual poll read the first row on screen.
     EXPECT_EQ(read[0], "SS 1");
-    EXPECT_EQ(read[1], "SS 1");
-    EXPECT_EQ(read[2], "SS 2");
+    EXPECT_EQ(read[1], "SS 2");
+    EXPECT_EQ(read[127], "SS 128");
+    // The first row on screen.
+    EXPECT_EQ(read[128], "SS 1");
 }
 
 TEST(SwitchPanelWindow, ClosingOrStoppingThePanelDuringGetStatusEndsIt) {
@@ -159,17 +179,25 @@ TEST(SwitchPanelWindow, ClosingOrStoppingThePanelDuringGetStatusEndsIt) {
         ASSERT_NE(f.window, nullptr);
         QPointer<ui::frmSwitch> alive = f.window;
         f.received("SS");
-        f.duringNextYield([&] { c.action(*f.window); });
+        f.slowReplies(200);
+        // While the first output's command is on the wire.
         f.window->cmdGetStatus->click();
+        c.action(*f.window);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return !alive == c.closes;
+            },
+            5000))
+            << c.name;
+        f.run.sync();
         EXPECT_EQ(f.received("SS").size(), 1U) << c.name;
-        for (int i = 0; i < 5 && alive; ++i) {
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
         EXPECT_EQ(!alive, c.closes) << c.name;
         if (alive) {
-            EXPECT_FALSE(alive->panel().busy()) << c.name;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !alive->panel().busy(); })) << c.name;
+            EXPECT_FALSE(alive->fraProgress->isVisibleTo(alive)) << c.name;
         }
+        f.slowReplies(0);
     }
 }
 
@@ -181,10 +209,10 @@ TEST(SwitchPanelWindow, ADiagonalBuiltInTheScratchpadAndTakenChangesTheFramesRou
     f.window->mnuLoadDiagonal->trigger();
     f.grid().operatorToggle(4, 2);
     f.received("SW");
-    f.window->cmdTakeSelected->click();
+    f.clickAndWait(f.window->cmdTakeSelected);
     EXPECT_EQ(f.received("SW"), (Texts{"SW 1,20", "SW 2,21,1", "SW 3,22", "SW 4,23", "SW 5,24",
                                        "SW 6,25", "SW 7,26", "SW 8,27"}));
-    f.window->cmdGetStatus->click();
+    f.clickAndWait(f.window->cmdGetStatus);
     for (int row = 1; row <= 8; ++row)
         EXPECT_EQ(f.grid().text(2, row), std::to_string(19 + row));
     EXPECT_EQ(f.grid().text(2, 9), "9");
@@ -197,8 +225,9 @@ TEST(SwitchPanelWindow, ASessionDroppedDuringGetStatusOrATakeLosesNoOutput) {
     PanelFixture f;
     ASSERT_NE(f.window, nullptr);
     f.received("SS");
-    f.duringNextYield([&] { EXPECT_EQ(f.run.drill("drop next"), "OK"); });
     f.window->cmdGetStatus->click();
+    EXPECT_EQ(f.run.drill("drop next"), "OK");
+    f.waitForFrame();
     EXPECT_EQ(f.received("SS").size(), 129U); // the dropped one sent again
     EXPECT_EQ(f.grid().text(2, 1), "5");
     EXPECT_EQ(f.grid().text(2, 2), "5");
@@ -215,13 +244,64 @@ TEST(SwitchPanelWindow, ASessionDroppedDuringGetStatusOrATakeLosesNoOutput) {
     f.grid().operatorSelect({{3, 1, 3, 4}}, 3, 1);
     ASSERT_EQ(f.run.drill("drop next"), "OK");
     f.received("SW");
-    f.window->cmdTakeSelected->click();
+    f.clickAndWait(f.window->cmdTakeSelected);
     EXPECT_EQ(f.received("SW").size(), 5U);
-    f.window->cmdGetStatus->click();
+    f.clickAndWait(f.window->cmdGetStatus);
     for (int row = 1; row <= 4; ++row)
         EXPECT_EQ(f.grid().text(2, row), std::to_string(40 + row)) << "output " << row;
     EXPECT_TRUE(f.run.prompt.boxes.empty());
     EXPECT_FALSE(f.window->panel().busy());
+}
+
+// The frame stops answering in the middle of a take: the take ends at the switch that went
+// unanswered, the operator is told once what was switched and what was not, both windows show
+// the routes switched, and nothing of the rest goes out later, when the frame answers again.
+TEST(SwitchPanelWindow, AFrameThatStopsAnsweringMidTakeEndsItThereAndTheOperatorIsTold) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    ASSERT_TRUE(f.run.console->openNodeByText("XY Crosspoints"));
+    auto* xy = qobject_cast<ui::frmXYCrosspoints*>(
+        f.run.console->main().IsLoaded("frmXYCrosspoints", "")->widget());
+    ASSERT_NE(xy, nullptr);
+    constexpr int kRows = 40;
+    for (int row = 1; row <= kRows; ++row)
+        f.grid().operatorEdit(3, row, "60");
+    f.received("SW");
+    f.slowReplies(20);
+    f.window->cmdTakeAll->click();
+    // Some routes are switched, then the frame goes silent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->prgStatus->value() >= 3; }));
+    f.slowReplies(0);
+    ASSERT_EQ(f.run.drill("silent on"), "OK");
+    f.waitForFrame();
+    ASSERT_EQ(f.run.drill("silent off"), "OK");
+
+    const Texts sent = f.received("SW");
+    ASSERT_GE(sent.size(), 4U);
+    ASSERT_LT(sent.size(), static_cast<std::size_t>(kRows));
+    const int unanswered = static_cast<int>(sent.size()); // the last one sent
+    EXPECT_EQ(sent.back(), "SW " + std::to_string(unanswered) + ",60");
+    ASSERT_EQ(f.run.prompt.boxes.size(), 1U) << f.run.prompt.boxes.back().message;
+    EXPECT_EQ(f.run.prompt.boxes[0].title, "Routes Not Taken");
+    EXPECT_EQ(f.run.prompt.boxes[0].message,
+              "The frame did not answer the switch of output " + std::to_string(unanswered) +
+                  ", so its route is not known; nothing after it was sent.\rTaken: 1-" +
+                  std::to_string(unanswered - 1) +
+                  "\rNot taken: " + std::to_string(unanswered + 1) + "-" + std::to_string(kRows));
+    for (int row = 1; row < unanswered; ++row) {
+        EXPECT_EQ(f.grid().text(2, row), "60") << row;
+        EXPECT_EQ(xy->core().mark(60, row), CrosspointMark::Routed) << row;
+    }
+    EXPECT_EQ(xy->core().mark(60, unanswered + 1), CrosspointMark::Pending);
+
+    // The frame answers again: nothing of the rest goes out by itself, nor a read after.
+    const std::size_t quiet = f.run.commandLog().size();
+    QTest::qWait(2 * tessivar::frmSwitch::kStatusAfterDelay);
+    f.run.sync();
+    EXPECT_EQ(f.run.commandLog().size(), quiet);
+    EXPECT_EQ(f.run.prompt.boxes.size(), 1U);
+    EXPECT_EQ(f.run.answer("SS " + std::to_string(unanswered + 1)).find("Input: 60"),
+              std::string::npos);
 }
 
 TEST(SwitchPanelWindow, TypedPatternFieldsDriveAllCallAndTheLeaveCheck) {
@@ -234,10 +314,13 @@ TEST(SwitchPanelWindow, TypedPatternFieldsDriveAllCallAndTheLeaveCheck) {
     f.window->chkGetStatusAfter->setChecked(true);
     f.received("SW");
     f.window->cmdAllCall->click();
+    // The panel waits for the frame to make the routes before it reads them, on a timer.
+    EXPECT_TRUE(f.window->panel().busy());
+    f.waitForFrame();
     EXPECT_EQ(f.received("SW"), (Texts{"SW 1,7", "SW 2,7", "SW 3,7"}));
     EXPECT_EQ(f.grid().text(2, 3), "7"); // read back after the wait
 
-    f.window->cmdAllCallDec->click();
+    f.clickAndWait(f.window->cmdAllCallDec);
     EXPECT_EQ(f.window->txtStartInput->text(), QStringLiteral("6"));
 
     f.window->txtBlockSize->clear();

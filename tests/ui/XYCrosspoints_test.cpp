@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,16 +64,23 @@ struct ConsoleFixture {
     // The input the simulated frame routes to an output.
     std::string routeOf(int output) { return run.answer("SS " + std::to_string(output)); }
 
-    // Runs the action during the first yield of whatever the next click starts.
-    void duringNextYield(QObject* context, std::function<void()> action) {
-        QTimer::singleShot(0, context, std::move(action));
+    // Clicks and waits until what the click asked of the frame has come back (a take's
+    // read-back included).
+    void clickAndWait(QAbstractButton* button) {
+        button->click();
+        waitForFrame();
     }
-    // Lets closed windows go.
-    void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
+    void waitForFrame() {
+        const std::shared_ptr<RoutingState> state = run.console->routing().routing();
+        EXPECT_TRUE(QTest::qWaitFor([&state] { return !state->busy(); }, 60000));
+        run.sync();
+    }
+    // Waits until a closed window has gone.
+    template <typename Window> bool gone(const QPointer<Window>& window) {
+        return QTest::qWaitFor([&window] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+            return window.isNull();
+        });
     }
 
     RunningConsole run;
@@ -91,7 +99,7 @@ TEST(XYCrosspointsWindow, OpensFromItsTreeNodeAndLightsTheFramesRoutes) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("XY Crosspoints"));
     EXPECT_EQ(w->core().range(), (MatrixRange{1, 128, 1, 128}));
-    w->cmdGetStatus->click();
+    f.clickAndWait(w->cmdGetStatus);
     EXPECT_EQ(w->core().rowMarks(3).routed, std::optional<std::int16_t>(17));
     EXPECT_EQ(w->core().rowMarks(100).routed, std::optional<std::int16_t>(3));
     EXPECT_EQ(w->core().mark(128, 4), CrosspointMark::Routed);
@@ -115,13 +123,13 @@ TEST(XYCrosspointsWindow, AClickedCrosspointTakenChangesTheFramesRoute) {
     ConsoleFixture f;
     ui::frmXYCrosspoints* w = f.openView();
     ASSERT_NE(w, nullptr);
-    w->cmdGetStatus->click();
+    f.clickAndWait(w->cmdGetStatus);
     clickCrosspoint(*w->grdCrosspoints, 20, 7);
     EXPECT_EQ(w->core().mark(20, 7), CrosspointMark::Pending);
     EXPECT_EQ(w->lblPending->text(), QStringLiteral("1 route pending"));
     EXPECT_TRUE(w->cmdTake->isEnabled());
     f.switches();
-    w->cmdTake->click();
+    f.clickAndWait(w->cmdTake);
     EXPECT_EQ(f.switches(), (Texts{"SW 7,20"}));
     EXPECT_NE(f.routeOf(7).find("Input: 20"), std::string::npos);
     // Read back: the crosspoint is lit and nothing waits any more.
@@ -158,7 +166,7 @@ TEST(XYCrosspointsWindow, ImportedNamesAppearBesideTheNumbersInEveryWindow) {
 
     ui::frmSwitch* panel = f.openPanel();
     ASSERT_NE(panel, nullptr);
-    panel->cmdGetStatus->click();
+    f.clickAndWait(panel->cmdGetStatus);
     const QAbstractItemModel* grid = panel->grdStatus->model();
     EXPECT_EQ(grid->index(2, 0).data().toString(), QStringLiteral("3  MON WALL 2"));
     EXPECT_EQ(grid->index(2, 1).data().toString(), QStringLiteral("17  VTR, A"));
@@ -199,13 +207,13 @@ TEST(XYCrosspointsWindow, AProtectedOutputIsLeftAloneByTakeAllAndADiagonalAndThe
         grid.operatorEdit(kColScratch, row, "9");
 
     f.switches();
-    panel->cmdTakeAll->click();
+    f.clickAndWait(panel->cmdTakeAll);
     EXPECT_EQ(f.switches(), (Texts{"SW 1,9", "SW 2,9", "SW 4,9", "SW 5,9"}));
     ASSERT_FALSE(f.run.prompt.boxes.empty());
     EXPECT_EQ(f.run.prompt.boxes.back().message, "Protected outputs were not switched:\r3");
 
     panel->panel().fields.startInput = "40";
-    panel->cmdDiagonal->click();
+    f.clickAndWait(panel->cmdDiagonal);
     const Texts diagonal = f.switches();
     ASSERT_EQ(diagonal.size(), 127U);
     EXPECT_EQ(diagonal[1], "SW 2,41");
@@ -244,32 +252,34 @@ TEST(XYCrosspointsWindow, AProtectedOutputIsLeftAloneByTakeAllAndADiagonalAndThe
     EXPECT_EQ(monitor->lstOutputs1->item(16)->background().style(), Qt::NoBrush);
 }
 
-TEST(XYCrosspointsWindow, ClosingThePanelWhileItYieldsLeavesTheViewWorking) {
+TEST(XYCrosspointsWindow, ClosingThePanelWhileItReadsLeavesTheViewWorking) {
     ConsoleFixture f;
     ui::frmXYCrosspoints* xy = f.openView();
     ui::frmSwitch* panel = f.openPanel();
     ASSERT_NE(xy, nullptr);
     ASSERT_NE(panel, nullptr);
     QPointer<ui::frmSwitch> alive = panel;
-    bool refused = false;
-    f.duringNextYield(panel, [&] {
-        // The view's operations that talk to the frame wait for the panel's Get Status.
-        xy->core().place(30, 2);
-        f.switches();
-        xy->cmdTake->click();
-        xy->core().take();
-        refused = f.switches().empty();
-        panel->subWindow()->close();
-    });
+    ASSERT_EQ(f.run.drill("delay 50"), "OK");
+    f.switches();
+    const std::size_t before = f.run.commandLog().size();
     panel->cmdGetStatus->click();
-    f.settle();
-    EXPECT_TRUE(refused);
-    EXPECT_FALSE(alive);
+    // The view's operations that talk to the frame are refused during the panel's Get Status.
+    xy->core().place(30, 2);
+    xy->cmdTake->click();
+    xy->core().take();
+    EXPECT_TRUE(xy->core().busy());
+    panel->subWindow()->close();
+    EXPECT_TRUE(f.gone(alive));
+    f.run.sync();
+    ASSERT_EQ(f.run.drill("delay 0"), "OK");
+    // The read ended with the panel; the refused takes sent nothing.
+    EXPECT_LT(f.run.commandLog().size() - before, 10U);
+    EXPECT_TRUE(f.switches().empty());
     // The routing state lives on with the view: it draws, places and takes.
     xy->grdCrosspoints->viewport()->grab();
     EXPECT_EQ(xy->core().mark(30, 2), CrosspointMark::Pending);
     EXPECT_FALSE(xy->core().busy());
-    xy->cmdTake->click();
+    f.clickAndWait(xy->cmdTake);
     EXPECT_EQ(f.switches(), (Texts{"SW 2,30"}));
     EXPECT_EQ(xy->core().mark(30, 2), CrosspointMark::Routed);
 }
@@ -281,15 +291,21 @@ TEST(XYCrosspointsWindow, ClosingTheViewWhileItReadsEndsTheReadAndKeepsThePanel)
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(xy, nullptr);
     QPointer<ui::frmXYCrosspoints> alive = xy;
-    f.duringNextYield(xy, [&] { xy->subWindow()->close(); });
+    ASSERT_EQ(f.run.drill("delay 200"), "OK");
     const std::size_t before = f.run.commandLog().size();
     xy->cmdGetStatus->click();
-    f.settle();
-    EXPECT_FALSE(alive);
-    EXPECT_EQ(f.run.commandLog().size() - before, 1U); // SS 1, then the close
+    // Output 1 has come back, output 2's command is on the wire: the view closes.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->panel().grdStatus().text(kColStatus, 1) == "5"; }, 5000));
+    xy->subWindow()->close();
+    EXPECT_TRUE(f.gone(alive));
+    f.run.sync();
+    ASSERT_EQ(f.run.drill("delay 0"), "OK");
+    // SS 1, SS 2 (on the wire at the close), then nothing.
+    EXPECT_EQ(f.run.commandLog().size() - before, 2U);
     EXPECT_FALSE(panel->panel().busy());
-    EXPECT_EQ(panel->panel().grdStatus().text(kColStatus, 1), "5");
-    panel->cmdGetStatus->click();
+    EXPECT_EQ(panel->panel().grdStatus().text(kColStatus, 2), "---");
+    f.clickAndWait(panel->cmdGetStatus);
     EXPECT_EQ(panel->panel().grdStatus().text(kColStatus, 3), "17");
 }
 

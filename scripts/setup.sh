@@ -16,6 +16,9 @@ packages=(
   xvfb xauth
 )
 [ "$preset" = fuzz ] && packages+=(clang libclang-rt-14-dev)
+# The thread checker's runtime. g++ brings it today through libgcc-12-dev; named here so the
+# tsan build never depends on that staying so.
+[ "$preset" = tsan ] && packages+=(libtsan2)
 # bench/run: the telnetlib peer, instruction counts, pinning to one core.
 [ "$preset" = release ] && packages+=(python3 valgrind util-linux)
 

@@ -109,9 +109,14 @@ bool FrameEngine::shutdown(std::chrono::milliseconds within) {
             worker_ = nullptr;
         }
         thread_.quit();
+        workerGone_.store(true, std::memory_order_release);
     });
+    // QThread::wait orders the thread's end before what follows only through Qt's own mutex,
+    // which a thread checker does not see; the flag carries the same ordering where it does,
+    // so the worker's teardown is seen to come before this object's members go. A thread
+    // that ended without tearing the worker down has not ended as it should either.
     if (thread_.wait(deadline))
-        return true;
+        return workerGone_.load(std::memory_order_acquire);
     // The engine is stuck where no wake reaches (a connection attempt under way); the
     // caller ends the process, and the thread with it.
     return false;

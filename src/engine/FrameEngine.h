@@ -93,6 +93,8 @@ private:
     Mailbox viewBox_;
     std::shared_ptr<LinkWake> wake_ = std::make_shared<LinkWake>();
     std::atomic<bool> abandoned_{false};
+    // Set on the engine's thread once its objects are gone (shutdown).
+    std::atomic<bool> workerGone_{false};
     std::unique_ptr<EnginePrompt> prompt_;
     FrameWorker* worker_ = nullptr; // engine's thread only
     bool started_ = false;

@@ -3,15 +3,16 @@
 namespace tessivar::engine {
 
 void Mailbox::post(std::function<void()> work) {
-    bool wake = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (shut_)
-            return;
-        wake = queue_.empty();
-        queue_.push_back(std::move(work));
-    }
-    // One wake-up per batch: a drain takes everything queued by then.
+    std::lock_guard lock(mutex_);
+    if (shut_)
+        return;
+    const bool wake = queue_.empty();
+    queue_.push_back(std::move(work));
+    // One wake-up per batch: a drain takes everything queued by then. It is posted under the
+    // lock: the wake-up reads this mailbox, and the drain that takes this work, and whatever
+    // follows it (the engine's mailbox is deleted on its own thread once the thread ends),
+    // then comes after that read through the lock, where Qt's own event queue orders it with
+    // a mutex no thread checker sees. Posting an event calls nothing that takes this lock.
     if (wake)
         QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
 }

@@ -6,12 +6,12 @@
 #include "common/FileSystem.h"
 #include "link/ComSelect.h"
 #include "link/serialDevicePath.h"
-#include "ui/QtOperatorPrompt.h"
 #include "platform/QtSettingsStore.h"
 #include "sim/FrameSimulator.h"
 #include "ui/Console.h"
 #include "ui/DemoFrame.h"
 #include "ui/Pictures.h"
+#include "ui/QtOperatorPrompt.h"
 #include "ui/QtTimeFormatter.h"
 #include "ui/ScreenshotJob.h"
 

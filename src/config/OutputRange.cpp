@@ -48,6 +48,8 @@ RangeFault faultOf(ICommandChannel::Outcome outcome) {
     switch (outcome) {
     case ICommandChannel::Outcome::Answered:
         return RangeFault::None;
+    // A controller busy with earlier replies said nothing about this output either.
+    case ICommandChannel::Outcome::Busy:
     case ICommandChannel::Outcome::Silent:
         return RangeFault::Unanswered;
     case ICommandChannel::Outcome::NotSent:

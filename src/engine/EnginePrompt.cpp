@@ -55,8 +55,8 @@ std::optional<int> EnginePrompt::present(const PromptBox& box) {
     return slot->wait();
 }
 
-PromptAnswer EnginePrompt::ask(const std::string& message, PromptButtons buttons,
-                               PromptIcon icon, const std::string& title) {
+PromptAnswer EnginePrompt::ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
+                               const std::string& title) {
     PromptBox box;
     box.message = message;
     box.buttons = buttons;

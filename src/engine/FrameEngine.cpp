@@ -38,12 +38,11 @@ void FrameEngine::toEngine(std::function<void(FrameWorker&)> work) {
     engineBox_->post([this, work = std::move(work)] {
         // The engine's objects are made on its thread, by the first work that arrives.
         if (!worker_)
-            worker_ = new FrameWorker(services_, wake_, abandoned_, *prompt_,
-                                      [this](std::function<void(IFrameView&)> tell) {
-                                          viewBox_.post([this, tell = std::move(tell)] {
-                                              tell(view_);
-                                          });
-                                      });
+            worker_ =
+                new FrameWorker(services_, wake_, abandoned_, *prompt_,
+                                [this](std::function<void(IFrameView&)> tell) {
+                                    viewBox_.post([this, tell = std::move(tell)] { tell(view_); });
+                                });
         work(*worker_);
     });
 }

@@ -46,8 +46,7 @@ public:
         // The ports of a new command channel, made on the engine's thread; the wake ends
         // their waits when the program ends. Empty: the Qt serial port and Telnet client.
         std::function<std::unique_ptr<ISerialPort>(const std::shared_ptr<LinkWake>&)> makeSerial;
-        std::function<std::unique_ptr<ITelnetClient>(const std::shared_ptr<LinkWake>&)>
-            makeTelnet;
+        std::function<std::unique_ptr<ITelnetClient>(const std::shared_ptr<LinkWake>&)> makeTelnet;
     };
 
     FrameEngine(Services services, IFrameView& view);

@@ -89,8 +89,9 @@ public:
     }
     void recordChanged(const clsQuorvelBoard& record) {
         auto copy = std::make_shared<clsQuorvelBoard>(record.detached());
-        toView_([copy, category = record.boardType(), number = record.boardIndex()](
-                    IFrameView& v) { v.recordChanged(category, number, copy); });
+        toView_([copy, category = record.boardType(), number = record.boardIndex()](IFrameView& v) {
+            v.recordChanged(category, number, copy);
+        });
     }
 
 private:
@@ -98,19 +99,17 @@ private:
 };
 
 FrameWorker::FrameWorker(FrameEngine::Services& services, std::shared_ptr<LinkWake> wake,
-                         const std::atomic<bool>& abandoned, EnginePrompt& prompt,
-                         ToView toView)
+                         const std::atomic<bool>& abandoned, EnginePrompt& prompt, ToView toView)
     : s_(services), wake_(std::move(wake)), abandoned_(abandoned), prompt_(prompt),
       toView_(std::move(toView)),
-      connectionSettings_(std::make_shared<clsConnectionData>(s_.store)),
-      channel_([this] {
+      connectionSettings_(std::make_shared<clsConnectionData>(s_.store)), channel_([this] {
           std::unique_ptr<ISerialPort> serial =
               s_.makeSerial ? s_.makeSerial(wake_)
                             : std::make_unique<QtSerialPort>(s_.store, wake_);
           std::unique_ptr<ITelnetClient> telnet =
               s_.makeTelnet ? s_.makeTelnet(wake_) : std::make_unique<QtTelnetClient>(wake_);
-          auto channel = std::make_unique<frmDebug>(std::move(serial), std::move(telnet),
-                                                    prompt_, s_.clock, s_.files);
+          auto channel = std::make_unique<frmDebug>(std::move(serial), std::move(telnet), prompt_,
+                                                    s_.clock, s_.files);
           channel->setTimeOfDayFormatter(
               [this](const LocalDateTime& at) { return s_.formatter.timeOfDay(at); });
           channel->setAbandonFlag(&abandoned_);
@@ -224,15 +223,14 @@ bool FrameWorker::goOn(const std::stop_token& stop) {
 }
 
 FrameAccess FrameWorker::access(std::stop_token stop, std::function<void(std::any)> report) {
-    return FrameAccess{commands_,
-                       inventory_,
-                       link_,
-                       prompt_,
-                       [this, stop] { return goOn(stop); },
-                       std::move(report),
-                       [this](const clsQuorvelBoard& record) {
-                           publisher_->recordChanged(record);
-                       }};
+    return FrameAccess{
+        commands_,
+        inventory_,
+        link_,
+        prompt_,
+        [this, stop] { return goOn(stop); },
+        std::move(report),
+        [this](const clsQuorvelBoard& record) { publisher_->recordChanged(record); }};
 }
 
 void FrameWorker::close() {
@@ -287,13 +285,13 @@ void FrameWorker::hideDialog() {
 void FrameWorker::runInventory() {
     toView_([](IFrameView& v) { v.inventoryStarted(); });
     ProgressPacer pacer(s_.clock);
-    inventory_.setProgress([this, &pacer](const std::string& category, std::int16_t card,
-                                          std::int16_t count) {
-        if (pacer.due(card, count))
-            toView_([category, card, count](IFrameView& v) {
-                v.inventoryProgress(category, card, count);
-            });
-    });
+    inventory_.setProgress(
+        [this, &pacer](const std::string& category, std::int16_t card, std::int16_t count) {
+            if (pacer.due(card, count))
+                toView_([category, card, count](IFrameView& v) {
+                    v.inventoryProgress(category, card, count);
+                });
+        });
     inventory_.InitCardArrays();
     inventory_.setProgress({});
     toView_([image = inventory_.image()](IFrameView& v) { v.inventoryRead(image); });

@@ -46,8 +46,7 @@ void LinkSupervisor::reopen() {
 void LinkSupervisor::scheduleNext() {
     const auto at = std::min<std::size_t>(static_cast<std::size_t>(status_.failedAttempts),
                                           kBackoffSeconds.size() - 1);
-    status_.nextAttempt =
-        clock_.monotonicNow() + std::chrono::seconds(kBackoffSeconds[at]);
+    status_.nextAttempt = clock_.monotonicNow() + std::chrono::seconds(kBackoffSeconds[at]);
 }
 
 bool LinkSupervisor::attemptDue() {

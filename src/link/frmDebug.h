@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/Clock.h"
-#include "link/CommandChannel.h"
 #include "common/OperatorPrompt.h"
+#include "link/CommandChannel.h"
 #include "link/LinkPorts.h"
 
 #include <atomic>

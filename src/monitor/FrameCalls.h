@@ -70,9 +70,7 @@ void callFrame(IFrameCalls& calls, Work work, Done done, IFrameCalls::Options op
             [d = std::move(done)](std::any) mutable { d(); }, std::move(options));
     } else {
         calls.post([w = std::move(work)](FrameAccess& f) mutable { return std::any(w(f)); },
-                   [d = std::move(done)](std::any r) mutable {
-                       d(std::any_cast<R>(std::move(r)));
-                   },
+                   [d = std::move(done)](std::any r) mutable { d(std::any_cast<R>(std::move(r))); },
                    std::move(options));
     }
 }

@@ -19,8 +19,8 @@ namespace tessivar {
 enum class EventCategory { Card, Errors, Controller, Alarm, PowerAlarm, FanAlarm, Link };
 
 inline constexpr EventCategory kEventCategories[] = {
-    EventCategory::Card,       EventCategory::Errors,   EventCategory::Controller,
-    EventCategory::Alarm,      EventCategory::PowerAlarm, EventCategory::FanAlarm,
+    EventCategory::Card,  EventCategory::Errors,     EventCategory::Controller,
+    EventCategory::Alarm, EventCategory::PowerAlarm, EventCategory::FanAlarm,
     EventCategory::Link,
 };
 

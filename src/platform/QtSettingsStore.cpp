@@ -15,20 +15,25 @@ QString keyPath(const std::string& section, const std::string& key) {
 
 } // namespace
 
-QtSettingsStore::QtSettingsStore()
-    : settings_(QSettings::NativeFormat, QSettings::UserScope, "Tessivar", "Tessivar"),
-      ownsFolder_(true) {}
+QtSettingsStore::QtSettingsStore() : ownsFolder_(true) {}
 
-QtSettingsStore::QtSettingsStore(const QString& iniFilePath)
-    : settings_(iniFilePath, QSettings::IniFormat) {}
+QtSettingsStore::QtSettingsStore(const QString& iniFilePath) : iniFilePath_(iniFilePath) {}
+
+std::unique_ptr<QSettings> QtSettingsStore::open() const {
+    if (iniFilePath_.isEmpty())
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                           "Tessivar", "Tessivar");
+    return std::make_unique<QSettings>(iniFilePath_, QSettings::IniFormat);
+}
 
 std::optional<std::string> QtSettingsStore::read(const std::string& section,
                                                  const std::string& key) {
     const QString path = keyPath(section, key);
     std::lock_guard lock(mutex_);
-    if (!settings_.contains(path))
+    const auto settings = open();
+    if (!settings->contains(path))
         return std::nullopt;
-    const QVariant value = settings_.value(path);
+    const QVariant value = settings->value(path);
     // A hand-edited value with commas ("1,2,3") is parsed by QSettings as a list; the caller
     // wants the text as written.
     if (value.typeId() == QMetaType::QStringList)
@@ -39,16 +44,17 @@ std::optional<std::string> QtSettingsStore::read(const std::string& section,
 void QtSettingsStore::write(const std::string& section, const std::string& key,
                             const std::string& value) {
     std::lock_guard lock(mutex_);
-    settings_.setValue(keyPath(section, key), QString::fromStdString(value));
+    const auto settings = open();
+    settings->setValue(keyPath(section, key), QString::fromStdString(value));
     if (ownsFolder_) {
-        const QString folder = QFileInfo(settings_.fileName()).absolutePath();
+        const QString folder = QFileInfo(settings->fileName()).absolutePath();
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
     }
     // The file is rewritten on sync and may come back with the default permissions.
-    settings_.sync();
-    QFile::setPermissions(settings_.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    settings->sync();
+    QFile::setPermissions(settings->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace tessivar

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
 namespace tessivar {
@@ -23,11 +24,16 @@ public:
     void write(const std::string& section, const std::string& key,
                const std::string& value) override;
 
-    QString fileName() const { return settings_.fileName(); }
+    QString fileName() const { return open()->fileName(); }
 
 private:
+    // A QSettings of its own for every read and write, made and dropped under the lock: one
+    // kept object would be touched later, unlocked, by the update it posts to itself on the
+    // thread that made it.
+    std::unique_ptr<QSettings> open() const;
+
     std::mutex mutex_;
-    QSettings settings_;
+    QString iniFilePath_;
     // The user's own store lives in a folder of its own, which is kept owner-only too: the
     // file is rewritten through a fresh temporary file that starts with default permissions.
     bool ownsFolder_ = false;

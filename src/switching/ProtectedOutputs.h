@@ -4,8 +4,8 @@
 // tells the operator which it left; the windows draw them in kProtectedColour. The set is
 // kept in the settings store per frame controller address, like the names.
 
-#include "common/Notifier.h"
 #include "common/Colours.h"
+#include "common/Notifier.h"
 
 #include <cstdint>
 #include <set>

@@ -98,7 +98,7 @@ Console::Console(Services services)
     alertBoxes_ = std::make_unique<AlertBoxes>(main_.get());
     notifier_ = std::make_unique<DesktopNotifier>(*main_, events_);
     engine_ = std::make_unique<engine::FrameEngine>(engineServices(s_),
-                                                   static_cast<engine::IFrameView&>(*this));
+                                                    static_cast<engine::IFrameView&>(*this));
     blocking_ = std::make_unique<BlockingChannel>(*engine_);
     blockingCommands_ = std::make_unique<clsControllerCommands>(*blocking_);
 

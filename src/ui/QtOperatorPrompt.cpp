@@ -139,21 +139,20 @@ void QtPromptPresenter::present(const engine::PromptBox& box, std::function<void
     }
     const PromptButtons buttons = box.buttons;
     const bool isChoice = box.isChoice;
-    QObject::connect(shown, &QMessageBox::finished, shown,
-                     [shown, first, second, buttons, isChoice, answered = std::move(answered)] {
-                         QAbstractButton* clicked = shown->clickedButton();
-                         if (isChoice)
-                             answered(clicked == first ? 0 : clicked == second ? 1 : -1);
-                         else
-                             answered(static_cast<int>(
-                                 answerOf(shown->standardButton(clicked), buttons)));
-                     });
+    QObject::connect(
+        shown, &QMessageBox::finished, shown,
+        [shown, first, second, buttons, isChoice, answered = std::move(answered)] {
+            QAbstractButton* clicked = shown->clickedButton();
+            if (isChoice)
+                answered(clicked == first ? 0 : clicked == second ? 1 : -1);
+            else
+                answered(static_cast<int>(answerOf(shown->standardButton(clicked), buttons)));
+        });
     shown->show();
     shown->raise();
 }
 
-void PresenterOverPrompt::present(const engine::PromptBox& box,
-                                  std::function<void(int)> answered) {
+void PresenterOverPrompt::present(const engine::PromptBox& box, std::function<void(int)> answered) {
     if (box.isChoice)
         answered(prompt_.choose(box.title, box.message, box.first, box.second));
     else

@@ -29,8 +29,7 @@ frmCOMSelect::frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, Conne
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       store_(store), prompt_(prompt), connect_(std::move(connectTo)),
-      endProgram_(std::move(endProgram)),
-      devicePathFor_(std::move(devicePathFor)) {
+      endProgram_(std::move(endProgram)), devicePathFor_(std::move(devicePathFor)) {
     setObjectName(QStringLiteral("frmCOMSelect"));
     setWindowTitle(QStringLiteral("Port Selection"));
     setModal(true);

@@ -80,31 +80,31 @@ frmLogging::frmLogging(clsLogFile& logFile, clsLogging& logging, ISettingsStore&
     column->addWidget(fraCardSelection);
     column->addStretch(1);
 
-    connect(txtSimpleFileName, &QLineEdit::textChanged, this,
-            [this](const QString& t) { form_.editSimpleName(text(t));
-                told();
-            });
-    connect(txtDetailFileName, &QLineEdit::textChanged, this,
-            [this](const QString& t) { form_.editDetailName(text(t));
-                told();
-            });
-    connect(chkSimpleLog, &QCheckBox::toggled, this,
-            [this](bool on) { form_.clickSimpleEnable(on);
-                told();
-            });
-    connect(chkDetailLog, &QCheckBox::toggled, this,
-            [this](bool on) { form_.clickDetailEnable(on);
-                told();
-            });
+    connect(txtSimpleFileName, &QLineEdit::textChanged, this, [this](const QString& t) {
+        form_.editSimpleName(text(t));
+        told();
+    });
+    connect(txtDetailFileName, &QLineEdit::textChanged, this, [this](const QString& t) {
+        form_.editDetailName(text(t));
+        told();
+    });
+    connect(chkSimpleLog, &QCheckBox::toggled, this, [this](bool on) {
+        form_.clickSimpleEnable(on);
+        told();
+    });
+    connect(chkDetailLog, &QCheckBox::toggled, this, [this](bool on) {
+        form_.clickDetailEnable(on);
+        told();
+    });
     for (auto [category, box, edit] : categoryRows()) {
-        connect(box, &QCheckBox::toggled, this,
-                [this, c = category](bool on) { form_.clickCategory(c, on);
-                told();
-            });
-        connect(edit, &QLineEdit::textChanged, this,
-                [this, c = category](const QString& t) { form_.editSelection(c, text(t));
-                told();
-            });
+        connect(box, &QCheckBox::toggled, this, [this, c = category](bool on) {
+            form_.clickCategory(c, on);
+            told();
+        });
+        connect(edit, &QLineEdit::textChanged, this, [this, c = category](const QString& t) {
+            form_.editSelection(c, text(t));
+            told();
+        });
     }
 
     load();

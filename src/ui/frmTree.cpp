@@ -145,8 +145,9 @@ void frmTree::setLinkUp(bool up) {
     QPalette pal = tvTree->palette();
     pal.setColor(QPalette::Base, up ? Qt::white : QColor(0xE4, 0xE4, 0xE4));
     tvTree->setPalette(pal);
-    tvTree->setToolTip(up ? QString() : QStringLiteral("The link to the frame controller is lost: "
-                                                       "nothing here is current."));
+    tvTree->setToolTip(up ? QString()
+                          : QStringLiteral("The link to the frame controller is lost: "
+                                           "nothing here is current."));
 }
 
 void frmTree::nodeClick(QTreeWidgetItem* node) {

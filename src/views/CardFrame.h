@@ -7,8 +7,8 @@
 // The window's card is looked up in the inventory at every refresh and every action: a card
 // that "&Reinitialize" removed reads as not valid and gets no command.
 
-#include "views/CardWindow.h"
 #include "common/Colours.h"
+#include "views/CardWindow.h"
 
 #include <array>
 #include <cstdint>

@@ -10,8 +10,8 @@
 // operatorXxx calls do, which is what lets a window tell an operator's check-box change from
 // its own fill.
 
-#include "common/Notifier.h"
 #include "common/Colours.h"
+#include "common/Notifier.h"
 
 #include <functional>
 #include <optional>

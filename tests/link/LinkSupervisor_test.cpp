@@ -64,11 +64,7 @@ TEST_F(Supervisor, OnlyUnansweredCommandsInARowLoseTheLink) {
          false,
          ""},
         // Heard paying an earlier command's debt: the controller is there.
-        {"busy in between",
-         {Outcome::Silent, Outcome::Busy, Outcome::Silent},
-         "",
-         false,
-         ""},
+        {"busy in between", {Outcome::Silent, Outcome::Busy, Outcome::Silent}, "", false, ""},
         {"two in a row after an answer",
          {Outcome::Silent, Outcome::Answered, Outcome::Silent, Outcome::Silent},
          "",

@@ -45,7 +45,8 @@ struct DialogFixture {
                   clsConnectionData data(s);
                   done(runConnect(fields, data, host, prompt));
               },
-              [this] { ++ended; }, [](int port) { return "/dev/ttyS" + std::to_string(port - 1); }) {}
+              [this] { ++ended; },
+              [](int port) { return "/dev/ttyS" + std::to_string(port - 1); }) {}
     FakePrompt prompt;
     ActiveHost host;
     int ended = 0;

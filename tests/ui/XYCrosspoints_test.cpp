@@ -186,6 +186,7 @@ TEST(XYCrosspointsWindow, ImportedNamesAppearBesideTheNumbersInEveryWindow) {
     auto* card = f.open<ui::frmOutputCard>("Output 1", "frmOutputCard");
     ASSERT_NE(card, nullptr);
     card->tick();
+    f.run.sync(); // the routed inputs it asked for are in
     EXPECT_EQ(card->fpListOutCardSigLock->item(2, 3)->text(), QStringLiteral("17 VTR, A"));
 
     // A rename in the table reaches the open windows at once.

@@ -41,11 +41,6 @@ void ChildWindow::guarded(const std::function<void()>& action) {
         finishClose();
 }
 
-bool ChildWindow::yieldEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return !closePending_;
-}
-
 void ChildWindow::tick() {
     if (!loaded_ || inTick_ || closePending_ || (busy_ > 0 && !ticksDuringHandlers_))
         return;

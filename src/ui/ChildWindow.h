@@ -44,9 +44,6 @@ public:
 
     // Runs an operator action (or any handler) so that a close during it waits for its end.
     void guarded(const std::function<void()>& action);
-    // Lets the window system run (repaint, clicks, timers); false when the window is closing
-    // and the caller must stop.
-    bool yieldEvents();
 
     // The refresh timer's handler, public so tests can drive it without waiting.
     void tick();

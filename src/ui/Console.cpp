@@ -3,7 +3,7 @@
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
 #include "ui/AlertBoxes.h"
-#include "ui/BlockingChannel.h"
+#include "engine/EngineFrameCalls.h"
 #include "ui/CardWindows.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/QtOperatorPrompt.h"
@@ -27,7 +27,6 @@
 #include "ui/frmXYCrosspoints.h"
 #include "ui/mdiMain.h"
 
-#include "engine/EngineFrameCalls.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -99,8 +98,6 @@ Console::Console(Services services)
     notifier_ = std::make_unique<DesktopNotifier>(*main_, events_);
     engine_ = std::make_unique<engine::FrameEngine>(engineServices(s_),
                                                     static_cast<engine::IFrameView&>(*this));
-    blocking_ = std::make_unique<BlockingChannel>(*engine_);
-    blockingCommands_ = std::make_unique<clsControllerCommands>(*blocking_);
 
     lblLink = new QLabel(main_.get());
     lblLink->setObjectName(QStringLiteral("lblLink"));
@@ -118,8 +115,6 @@ Console::Console(Services services)
     context_ = std::make_unique<WindowContext>(WindowContext{
         *main_,
         mirror_,
-        *blockingCommands_,
-        *blocking_,
         s_.prompt,
         s_.store,
         s_.files,

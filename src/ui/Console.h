@@ -8,7 +8,6 @@
 // requests to the engine; what the engine finds arrives as IFrameView calls, in order, and
 // is applied to the mirror, the tree, the event history and the trends.
 
-#include "commands/clsControllerCommands.h"
 #include "engine/FrameEngine.h"
 #include "engine/FrameView.h"
 #include "link/ComSelect.h"
@@ -55,7 +54,6 @@ class ITimeFormatter;
 namespace tessivar::ui {
 
 class AlertBoxes;
-class BlockingChannel;
 class DesktopNotifier;
 class frmEvents;
 class mdiMain;
@@ -206,9 +204,6 @@ private:
     std::unique_ptr<AlertBoxes> alertBoxes_;
     std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<engine::FrameEngine> engine_;
-    // The windows still being moved to frame calls send through these, waiting.
-    std::unique_ptr<BlockingChannel> blocking_;
-    std::unique_ptr<clsControllerCommands> blockingCommands_;
     AlertMode alertMode_ = AlertMode::Boxes;
     QPointer<QDockWidget> eventsDock_;
     // The logging window's own pair; the engine's poll cycle takes a copy of each change.

@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace tessivar::ui {
 
@@ -102,24 +104,32 @@ void scheduleScreenshot(Console& console, const QString& path, const QStringList
     // A bare X server has no window manager to maximise the window: fill the screen here.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         console.main().setGeometry(screen->availableGeometry());
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const bool windowsOpen = !console.main().area()->subWindowList().isEmpty();
-    if (frmTree* tree = console.tree()) {
-        tree->tvTree->expandAll();
-        if (QTreeWidgetItem* logging = tree->item("Logging"); logging && !windowsOpen) {
-            tree->tvTree->setCurrentItem(logging);
-            tree->nodeClick(logging);
+    // One step after another, each given time to be laid out and for what it asked of the
+    // frame to come back before the next (Get Status before Move Status).
+    std::vector<std::function<void()>> steps;
+    steps.emplace_back([&console] {
+        const bool windowsOpen = !console.main().area()->subWindowList().isEmpty();
+        if (frmTree* tree = console.tree()) {
+            tree->tvTree->expandAll();
+            if (QTreeWidgetItem* logging = tree->item("Logging"); logging && !windowsOpen) {
+                tree->tvTree->setCurrentItem(logging);
+                tree->nodeClick(logging);
+            }
+            tree->tvTree->scrollToTop();
         }
-        tree->tvTree->scrollToTop();
-    }
+    });
     for (const QString& name : press)
-        pressInActiveWindow(console, name);
-    QTimer::singleShot(2500, &console.main(), [&console, path] {
+        steps.emplace_back([&console, name] { pressInActiveWindow(console, name); });
+    steps.emplace_back([] {}); // the last answers arrive and repaint
+    steps.emplace_back([&console, path] {
         const QPixmap picture = console.main().grab();
         if (!picture.save(path))
             std::fprintf(stderr, "tessivar: cannot write %s\n", qPrintable(path));
         QApplication::quit();
     });
+    constexpr int kStepMs = 600;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        QTimer::singleShot(static_cast<int>(kStepMs * (i + 1)), &console.main(), steps[i]);
 }
 
 } // namespace tessivar::ui

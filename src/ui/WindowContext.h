@@ -11,11 +11,9 @@
 
 namespace tessivar {
 class clsCardInventory;
-class clsControllerCommands;
 class clsTrendHistory;
 class clsVoltages;
 class FrameRouting;
-class ICommandChannel;
 class IClock;
 class IFrameCalls;
 class IFileSystem;
@@ -34,10 +32,6 @@ struct WindowContext {
     mdiMain& main;
     // Copies of the engine's records, brought up to date as the engine reads the frame.
     clsCardInventory& inventory;
-    // Commands that wait for the engine, holding this thread; only for windows that do not
-    // reach the frame through frameCalls yet.
-    clsControllerCommands& commands;
-    ICommandChannel& channel;
     IOperatorPrompt& prompt;
     ISettingsStore& store;
     IFileSystem& files;

@@ -1,3 +1,4 @@
+#include "monitor/FrameCalls.h"
 #include "ui/ChildWindow.h"
 #include "ui/RunningConsole.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace tessivar {
@@ -111,7 +113,6 @@ TEST(ChildWindow, ClosedDuringItsOwnHandlerItHidesAndGoesOnlyAfterTheHandler) {
         EXPECT_TRUE(w->isClosing());
         EXPECT_FALSE(w->subWindow()->isVisible());
         EXPECT_EQ(f.run.console->main().IsLoaded("frmProbe", ""), nullptr);
-        EXPECT_FALSE(w->yieldEvents());
         w->tick(); // the timer of a closing window does nothing
         continuedSafely = w->refreshes == 0;
     });
@@ -121,6 +122,35 @@ TEST(ChildWindow, ClosedDuringItsOwnHandlerItHidesAndGoesOnlyAfterTheHandler) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_FALSE(alive);
+}
+
+// What a window asked the frame for while it was open reaches nothing once it has closed: the
+// answer comes back to no window, and nothing is left waiting for it.
+TEST(ChildWindow, AnAnswerForAWindowThatHasClosedReachesNothing) {
+    ProbeFixture f;
+    ProbeWindow* w = f.open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(f.run.drill("delay 300"), "OK");
+    bool reached = false;
+    callFrame(
+        w->frameCalls(),
+        [](FrameAccess& frame) {
+            float timeout = 0;
+            return frame.channel.SendDEBUGCmd("AC", timeout);
+        },
+        [&reached](std::string) { reached = true; });
+    EXPECT_EQ(w->frameCalls().pending(), 1);
+    QPointer<ProbeWindow> alive = w;
+    w->subWindow()->close();
+    for (int i = 0; i < 5 && alive; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive);
+    f.run.sync();
+    EXPECT_FALSE(reached);
+    // The command itself went out: the engine had it before the window closed.
+    const auto log = f.run.commandLog();
+    EXPECT_TRUE(
+        std::any_of(log.begin(), log.end(), [](const auto& c) { return c.command == "AC"; }));
 }
 
 } // namespace

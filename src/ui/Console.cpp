@@ -1,9 +1,9 @@
 #include "ui/Console.h"
 
 #include "common/OperatorPrompt.h"
+#include "engine/EngineFrameCalls.h"
 #include "model/clsQuorvelBoard.h"
 #include "ui/AlertBoxes.h"
-#include "engine/EngineFrameCalls.h"
 #include "ui/CardWindows.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/QtOperatorPrompt.h"
@@ -26,7 +26,6 @@
 #include "ui/frmTree.h"
 #include "ui/frmXYCrosspoints.h"
 #include "ui/mdiMain.h"
-
 
 #include <QAction>
 #include <QActionGroup>

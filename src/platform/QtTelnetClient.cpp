@@ -260,7 +260,9 @@ bool QtTelnetClient::waitForData(std::chrono::milliseconds timeout) {
 }
 
 void QtTelnetClient::disconnect() {
-    if (socket_.state() != QAbstractSocket::UnconnectedState) {
+    // A program that is ending does not wait for the peer to finish the close.
+    const bool ending = wake_ && wake_->fired();
+    if (!ending && socket_.state() != QAbstractSocket::UnconnectedState) {
         socket_.disconnectFromHost();
         if (socket_.state() != QAbstractSocket::UnconnectedState)
             socket_.waitForDisconnected(kDisconnectWaitMs);

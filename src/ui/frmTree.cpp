@@ -143,7 +143,7 @@ void frmTree::setLinkUp(bool up) {
     // The nodes keep their colours; the whole control is shown disabled-grey over them and
     // still answers clicks, so the operator can open windows to see the last readings.
     QPalette pal = tvTree->palette();
-    pal.setColor(QPalette::Base, up ? Qt::white : QColor(0xE4, 0xE4, 0xE4));
+    pal.setColor(QPalette::Base, up ? Qt::white : QColor(0xD4, 0xD4, 0xD4));
     tvTree->setPalette(pal);
     tvTree->setToolTip(up ? QString()
                           : QStringLiteral("The link to the frame controller is lost: "

@@ -9,7 +9,7 @@
 
 #include "FullFrame.h"
 #include "platform/QtTestApp.h"
-#include "ui/SpreadGrid.h"
+#include "ui/controls/SpreadGrid.h"
 #include "views/frmCommSummary.h"
 #include "views/frmPowerSummary.h"
 #include "views/frmSummary.h"

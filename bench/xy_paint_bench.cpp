@@ -19,7 +19,7 @@
 #include "switching/RoutingState.h"
 #include "switching/SwitchGrid.h"
 #include "switching/frmXYCrosspoints.h"
-#include "ui/CrosspointView.h"
+#include "ui/switching/CrosspointView.h"
 
 #include <QImage>
 #include <QPainter>

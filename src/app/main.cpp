@@ -8,12 +8,12 @@
 #include "link/serialDevicePath.h"
 #include "platform/QtSettingsStore.h"
 #include "sim/FrameSimulator.h"
-#include "ui/Console.h"
-#include "ui/DemoFrame.h"
-#include "ui/Pictures.h"
-#include "ui/QtOperatorPrompt.h"
-#include "ui/QtTimeFormatter.h"
-#include "ui/ScreenshotJob.h"
+#include "ui/shell/Console.h"
+#include "ui/shell/DemoFrame.h"
+#include "ui/shell/Pictures.h"
+#include "ui/shell/QtOperatorPrompt.h"
+#include "ui/shell/QtTimeFormatter.h"
+#include "ui/shell/ScreenshotJob.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -3,14 +3,14 @@
 // buttons send.
 #include "model/clsQuorvelBoard.h"
 #include "monitor/clsCardInventory.h"
-#include "ui/Indicators.h"
 #include "ui/RunningConsole.h"
-#include "ui/frmFanController.h"
-#include "ui/frmInputCard.h"
-#include "ui/frmMatrixCard.h"
-#include "ui/frmOutputCard.h"
-#include "ui/frmOutputOption.h"
-#include "ui/frmPowerCard.h"
+#include "ui/controls/Indicators.h"
+#include "ui/views/frmFanController.h"
+#include "ui/views/frmInputCard.h"
+#include "ui/views/frmMatrixCard.h"
+#include "ui/views/frmOutputCard.h"
+#include "ui/views/frmOutputOption.h"
+#include "ui/views/frmPowerCard.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,6 +1,6 @@
 #include "monitor/FrameCalls.h"
-#include "ui/ChildWindow.h"
 #include "ui/RunningConsole.h"
+#include "ui/shell/ChildWindow.h"
 
 #include <QApplication>
 #include <QMdiArea>

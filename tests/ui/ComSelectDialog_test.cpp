@@ -1,7 +1,7 @@
 #include "common/SettingsStore.h"
 #include "link/clsConnectionData.h"
 #include "support/Fakes.h"
-#include "ui/frmCOMSelect.h"
+#include "ui/shell/frmCOMSelect.h"
 
 #include <QLabel>
 #include <QLineEdit>

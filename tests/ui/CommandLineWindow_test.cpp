@@ -1,5 +1,5 @@
 #include "ui/RunningConsole.h"
-#include "ui/frmCmdScreen.h"
+#include "ui/link/frmCmdScreen.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,14 +1,14 @@
 #include "model/clsQuorvelBoard.h"
-#include "ui/Indicators.h"
-#include "ui/RangeWindow.h"
 #include "ui/RunningConsole.h"
-#include "ui/SpreadGrid.h"
-#include "ui/frmConvPort.h"
-#include "ui/frmConvRange.h"
-#include "ui/frmConvSummary.h"
-#include "ui/frmReclock.h"
-#include "ui/frmRedundant.h"
-#include "ui/frmRedundantMain.h"
+#include "ui/config/RangeWindow.h"
+#include "ui/config/frmConvPort.h"
+#include "ui/config/frmConvRange.h"
+#include "ui/config/frmConvSummary.h"
+#include "ui/config/frmReclock.h"
+#include "ui/config/frmRedundant.h"
+#include "ui/config/frmRedundantMain.h"
+#include "ui/controls/Indicators.h"
+#include "ui/controls/SpreadGrid.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 // simulated demo frame: what they show, what they send and how they follow the simulator's
 // fault drills.
 
-#include "ui/Indicators.h"
 #include "ui/RunningConsole.h"
-#include "ui/ValueBox.h"
-#include "ui/frmFCStatus.h"
-#include "ui/frmOutMonitor.h"
+#include "ui/controls/Indicators.h"
+#include "ui/controls/ValueBox.h"
+#include "ui/views/frmFCStatus.h"
+#include "ui/views/frmOutMonitor.h"
 
 #include <QListWidget>
 #include <QMdiArea>

@@ -1,12 +1,12 @@
 #include "model/clsQuorvelBoard.h"
-#include "ui/AlertBoxes.h"
-#include "ui/CardFrame.h"
-#include "ui/CsvExportButton.h"
-#include "ui/DesktopNotifier.h"
 #include "ui/RunningConsole.h"
-#include "ui/TrendPlot.h"
-#include "ui/frmEvents.h"
-#include "ui/frmSummary.h"
+#include "ui/controls/CsvExportButton.h"
+#include "ui/controls/TrendPlot.h"
+#include "ui/shell/AlertBoxes.h"
+#include "ui/shell/DesktopNotifier.h"
+#include "ui/views/CardFrame.h"
+#include "ui/views/frmEvents.h"
+#include "ui/views/frmSummary.h"
 
 #include <QAbstractButton>
 #include <QApplication>

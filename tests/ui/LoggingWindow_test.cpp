@@ -3,7 +3,7 @@
 #include "logging/clsLogFile.h"
 #include "logging/clsLogging.h"
 #include "support/Fakes.h"
-#include "ui/frmLogging.h"
+#include "ui/logging/frmLogging.h"
 
 #include <QCheckBox>
 #include <QLabel>

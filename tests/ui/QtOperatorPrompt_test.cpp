@@ -1,4 +1,4 @@
-#include "ui/QtOperatorPrompt.h"
+#include "ui/shell/QtOperatorPrompt.h"
 
 #include "platform/QtTestApp.h"
 

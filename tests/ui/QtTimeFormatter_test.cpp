@@ -1,5 +1,5 @@
 // Log lines carry the time of day in the user's regional format, without its time zone.
-#include "ui/QtTimeFormatter.h"
+#include "ui/shell/QtTimeFormatter.h"
 
 #include <QLocale>
 #include <QTime>

@@ -1,4 +1,4 @@
-#include "ui/SpreadGrid.h"
+#include "ui/controls/SpreadGrid.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -8,11 +8,11 @@
 #include "platform/QtTelnetClient.h"
 #include "sim/FrameSimulator.h"
 #include "support/Fakes.h"
-#include "ui/Console.h"
-#include "ui/DemoFrame.h"
 #include "ui/RunningConsole.h"
-#include "ui/frmTree.h"
-#include "ui/mdiMain.h"
+#include "ui/shell/Console.h"
+#include "ui/shell/DemoFrame.h"
+#include "ui/shell/frmTree.h"
+#include "ui/shell/mdiMain.h"
 
 #include <QAction>
 #include <QFile>

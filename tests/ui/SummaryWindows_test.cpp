@@ -1,7 +1,7 @@
 #include "model/clsQuorvelBoard.h"
 #include "ui/RunningConsole.h"
-#include "ui/frmCommSummary.h"
-#include "ui/frmSummary.h"
+#include "ui/views/frmCommSummary.h"
+#include "ui/views/frmSummary.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "support/TempDir.h"
 #include "ui/RunningConsole.h"
-#include "ui/SpreadGrid.h"
-#include "ui/frmSwitch.h"
-#include "ui/frmXYCrosspoints.h"
+#include "ui/controls/SpreadGrid.h"
+#include "ui/switching/frmSwitch.h"
+#include "ui/switching/frmXYCrosspoints.h"
 
 #include <QAction>
 #include <QApplication>

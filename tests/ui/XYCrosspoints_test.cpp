@@ -1,12 +1,12 @@
-#include "ui/CrosspointView.h"
-#include "ui/Indicators.h"
 #include "ui/RunningConsole.h"
-#include "ui/SpreadGrid.h"
-#include "ui/frmOutMonitor.h"
-#include "ui/frmOutputCard.h"
-#include "ui/frmPortNames.h"
-#include "ui/frmSwitch.h"
-#include "ui/frmXYCrosspoints.h"
+#include "ui/controls/Indicators.h"
+#include "ui/controls/SpreadGrid.h"
+#include "ui/switching/CrosspointView.h"
+#include "ui/switching/frmPortNames.h"
+#include "ui/switching/frmSwitch.h"
+#include "ui/switching/frmXYCrosspoints.h"
+#include "ui/views/frmOutMonitor.h"
+#include "ui/views/frmOutputCard.h"
 
 #include <QAction>
 #include <QApplication>

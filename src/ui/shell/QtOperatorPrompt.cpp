@@ -1,0 +1,191 @@
+#include "ui/shell/QtOperatorPrompt.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
+
+namespace tessivar {
+
+namespace {
+
+QMessageBox::Icon toQtIcon(PromptIcon icon) {
+    switch (icon) {
+    case PromptIcon::Information:
+        return QMessageBox::Information;
+    case PromptIcon::Exclamation:
+        return QMessageBox::Warning;
+    case PromptIcon::Critical:
+        return QMessageBox::Critical;
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    case PromptIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+PromptAnswer answerThatDoesNothing(PromptButtons buttons) {
+    if (buttons == PromptButtons::YesNo)
+        return PromptAnswer::No;
+    return buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
+}
+
+QMessageBox::StandardButtons toQtButtons(PromptButtons buttons) {
+    switch (buttons) {
+    case PromptButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
+PromptAnswer QtOperatorPrompt::ask(const std::string& message, PromptButtons buttons,
+                                   PromptIcon icon, const std::string& title) {
+    QMessageBox box(toQtIcon(icon), QString::fromStdString(title), QString::fromStdString(message),
+                    toQtButtons(buttons), QApplication::activeWindow());
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    case QMessageBox::Cancel:
+        return PromptAnswer::Cancel;
+    default:
+        return answerThatDoesNothing(buttons); // left another way
+    }
+}
+
+int QtOperatorPrompt::choose(const std::string& title, const std::string& message,
+                             const std::string& first, const std::string& second) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
+                    QString::fromStdString(message), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* firstButton =
+        box.addButton(QString::fromStdString(first), QMessageBox::ActionRole);
+    QPushButton* secondButton =
+        box.addButton(QString::fromStdString(second), QMessageBox::ActionRole);
+    // Neither caption is a refusal, so the box gets an unseen escape button: without one it
+    // could not be closed by its title bar or Escape at all.
+    QPushButton* leave = box.addButton(QMessageBox::Cancel);
+    leave->hide();
+    box.setEscapeButton(leave);
+    box.setDefaultButton(firstButton);
+    box.exec();
+    if (box.clickedButton() == firstButton)
+        return 0;
+    if (box.clickedButton() == secondButton)
+        return 1;
+    return -1;
+}
+
+namespace {
+
+void logBox(const std::string& logPath, const std::string& title, const std::string& message) {
+    std::string line = message;
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    std::ofstream(logPath, std::ios::app)
+        << QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString() << " [" << title
+        << "] " << line << "\n";
+}
+
+PromptAnswer answerOf(QMessageBox::StandardButton button, PromptButtons buttons) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    case QMessageBox::Cancel:
+        return PromptAnswer::Cancel;
+    default:
+        return answerThatDoesNothing(buttons); // left another way
+    }
+}
+
+} // namespace
+
+void QtPromptPresenter::present(const engine::PromptBox& box, std::function<void(int)> answered) {
+    auto* shown = new QMessageBox(toQtIcon(box.icon), QString::fromStdString(box.title),
+                                  QString::fromStdString(box.message), QMessageBox::NoButton,
+                                  QApplication::activeWindow());
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->setWindowModality(Qt::NonModal);
+    QPushButton* first = nullptr;
+    QPushButton* second = nullptr;
+    if (box.isChoice) {
+        first = shown->addButton(QString::fromStdString(box.first), QMessageBox::ActionRole);
+        second = shown->addButton(QString::fromStdString(box.second), QMessageBox::ActionRole);
+        QPushButton* leave = shown->addButton(QMessageBox::Cancel);
+        leave->hide();
+        shown->setEscapeButton(leave);
+        shown->setDefaultButton(first);
+    } else {
+        shown->setStandardButtons(toQtButtons(box.buttons));
+    }
+    const PromptButtons buttons = box.buttons;
+    const bool isChoice = box.isChoice;
+    QObject::connect(
+        shown, &QMessageBox::finished, shown,
+        [shown, first, second, buttons, isChoice, answered = std::move(answered)] {
+            QAbstractButton* clicked = shown->clickedButton();
+            if (isChoice)
+                answered(clicked == first ? 0 : clicked == second ? 1 : -1);
+            else
+                answered(static_cast<int>(answerOf(shown->standardButton(clicked), buttons)));
+        });
+    shown->show();
+    shown->raise();
+}
+
+void PresenterOverPrompt::present(const engine::PromptBox& box, std::function<void(int)> answered) {
+    if (box.isChoice)
+        answered(prompt_.choose(box.title, box.message, box.first, box.second));
+    else
+        answered(static_cast<int>(prompt_.ask(box.message, box.buttons, box.icon, box.title)));
+}
+
+void AnsweringPresenter::present(const engine::PromptBox& box, std::function<void(int)> answered) {
+    logBox(logPath_, box.title, box.message);
+    const int answer = box.isChoice ? -1 : static_cast<int>(answerThatDoesNothing(box.buttons));
+    QTimer::singleShot(static_cast<int>(openFor_.count()), qApp,
+                       [answered = std::move(answered), answer] { answered(answer); });
+}
+
+AnsweringPrompt::AnsweringPrompt(std::string logPath, std::chrono::milliseconds openFor)
+    : logPath_(std::move(logPath)), openFor_(openFor) {}
+
+void AnsweringPrompt::hold(const std::string& title, const std::string& message) {
+    logBox(logPath_, title, message);
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(openFor_.count()), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+PromptAnswer AnsweringPrompt::ask(const std::string& message, PromptButtons buttons, PromptIcon,
+                                  const std::string& title) {
+    hold(title, message);
+    return answerThatDoesNothing(buttons);
+}
+
+int AnsweringPrompt::choose(const std::string& title, const std::string& message,
+                            const std::string&, const std::string&) {
+    hold(title, message);
+    return -1;
+}
+
+} // namespace tessivar

@@ -1,0 +1,24 @@
+#include "ui/shell/WindowContext.h"
+
+#include "model/clsQuorvelBoard.h"
+#include "monitor/clsCardInventory.h"
+#include "ui/shell/mdiMain.h"
+
+namespace tessivar::ui {
+
+int WindowContext::pollInterval() const {
+    return inventory.pollInterval();
+}
+
+QMdiSubWindow* WindowContext::openCardWindow(const std::string& kind, const std::string& category,
+                                             std::int16_t cardNumber,
+                                             const std::string& title) const {
+    selectedCardNumber = cardNumber;
+    const clsQuorvelBoard* record = inventory.card(category, cardNumber);
+    if (!record || !record->isBoardValid())
+        return nullptr;
+    const QString name = QString::fromStdString(title);
+    return main.openByTitle(kind, title, name);
+}
+
+} // namespace tessivar::ui

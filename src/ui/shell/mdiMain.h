@@ -1,0 +1,114 @@
+#pragma once
+
+#include "ui/shell/WindowRegistry.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <string>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QDockWidget;
+
+namespace tessivar {
+class IOperatorPrompt;
+} // namespace tessivar
+
+namespace tessivar::ui {
+
+class frmAbout;
+
+// The program's main window: a multiple-document frame holding the navigation tree at its
+// left and every other window as a child, with the menus and the status bar.
+class mdiMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // What the menus act on; filled by the console once its shared objects exist.
+    struct Actions {
+        std::function<void()> reinitialize; // the card inventory again
+        std::function<std::string()> frameInfo;
+        std::function<void()> endProgram; // "&Exit": at once, nothing closed first
+        // The window closes: the frame engine ends, then the program.
+        std::function<void()> close;
+    };
+
+    explicit mdiMain(IOperatorPrompt& prompt, QWidget* parent = nullptr);
+    // The about box is not a child, so it goes with the main window explicitly.
+    ~mdiMain() override;
+
+    void setActions(Actions actions) { actions_ = std::move(actions); }
+    WindowRegistry& windows() { return registry_; }
+    QMdiArea* area() const { return area_; }
+
+    // The tree, docked along the left edge; rebuilt by "&Reinitialize".
+    void setTree(QWidget* tree);
+    QWidget* tree() const { return tree_; }
+    int treeWidth() const;
+
+    // "YES": the watchdog item is shown and enabled; "CAPABLE": greyed, visibility kept;
+    // anything else: hidden.
+    void setWatchdogMenu(const std::string& isRedundantFrameAnswer);
+
+    // An open child window of that kind (class name) and, when strName is not empty, that
+    // title; both compared ignoring letter case. nullptr when none is open.
+    QMdiSubWindow* IsLoaded(const std::string& F_Form, const std::string& strName) const;
+    // Adds a window as a child, placed to the right of the tree with the full height, and
+    // shows it in front.
+    QMdiSubWindow* showChild(QWidget* window);
+    static void bringToFront(QMdiSubWindow* window);
+    // Opens a registered kind (a box when it is not available yet) or brings the open one to
+    // the front. name is what the box calls the window.
+    QMdiSubWindow* openSingle(const std::string& kind, const QString& name);
+    QMdiSubWindow* openByTitle(const std::string& kind, const std::string& title,
+                               const QString& name);
+
+    // A window that lives in a dock of its own rather than among the children ("Events"):
+    // opening its kind shows the dock, and the Window menu lists it first.
+    void addDockWindow(const std::string& kind, QDockWidget* dock);
+    QDockWidget* dockWindow(const std::string& kind) const;
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuSettings = nullptr;
+    QAction* mnuFrameType = nullptr;
+    QAction* mnuReinitialize = nullptr;
+    QAction* mnuRedundantMatrix = nullptr;
+    QAction* mnuReclock = nullptr;
+    QAction* mnuConverter = nullptr;
+    QMenu* mnuWindow = nullptr;
+    // Above the window list: the names of the frame's inputs and outputs.
+    QAction* mnuPortNames = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuAbout = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fillWindowMenu();
+    void keepChildrenFitted(const QSize& before, const QSize& now);
+    void mnuFrameType_Click();
+    void mnuReinitialize_Click();
+    void openKept(QMdiSubWindow*& kept, const std::string& kind, const QString& name);
+    void notAvailable(const QString& name);
+
+    IOperatorPrompt& prompt_;
+    Actions actions_;
+    WindowRegistry registry_;
+    QMdiArea* area_ = nullptr;
+    QDockWidget* dock_ = nullptr;
+    QWidget* tree_ = nullptr;
+    QMdiSubWindow* reclock_ = nullptr;
+    QMdiSubWindow* converter_ = nullptr;
+    QPointer<frmAbout> about_;
+    std::map<std::string, QDockWidget*> dockWindows_;
+    bool closed_ = false;
+};
+
+} // namespace tessivar::ui

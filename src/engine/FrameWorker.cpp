@@ -134,7 +134,10 @@ void FrameWorker::linkChanged(const LinkStatus& status) {
     if (abandoned_.load() || closed_)
         return;
     toView_([status](IFrameView& v) { v.linkChanged(status); });
-    if (!established_)
+    // A failed attempt tells only its new time: the outage was told when it began.
+    const bool changed = status.state != reported_;
+    reported_ = status.state;
+    if (!established_ || !changed)
         return;
     // The history and the alerts hear of an outage once, and of its end.
     if (status.state == LinkState::Lost) {

@@ -108,6 +108,7 @@ private:
     LoggingChoice pendingLogging_;
     bool loggingChosen_ = false;
     bool established_ = false;
+    LinkState reported_ = LinkState::Opening;
     bool closed_ = false;
 };
 

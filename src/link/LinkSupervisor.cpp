@@ -65,6 +65,8 @@ bool LinkSupervisor::attempt() {
     }
     ++status_.failedAttempts;
     scheduleNext();
+    if (listener_)
+        listener_(status_);
     return false;
 }
 

@@ -50,7 +50,7 @@ public:
 
     LinkSupervisor(ICommandChannel& inner, IClock& clock) : inner_(inner), clock_(clock) {}
 
-    // Told of every change of state (not of each failed attempt's new time).
+    // Told of every change of state, and of each failed attempt with the time of the next.
     void setListener(Listener listener) { listener_ = std::move(listener); }
     // While this says so, failures change nothing: the program is ending and abandons the
     // commands it waits for, which says nothing about the link.

@@ -140,8 +140,12 @@ TEST_F(Supervisor, AttemptsProbeWithTheStateQueryAtGrowingIntervals) {
         EXPECT_EQ(link.lastOutcome(), Outcome::Silent);
         EXPECT_EQ(link.state(), LinkState::Lost);
         EXPECT_FALSE(link.attemptDue()) << "the next attempt waits its time";
+        // Each failure is told with the time of the next, for the operator to see.
+        ASSERT_EQ(told.size(), static_cast<std::size_t>(i + 1));
+        EXPECT_EQ(told.back().state, LinkState::Lost);
+        EXPECT_EQ(told.back().failedAttempts, i + 1);
+        EXPECT_EQ(told.back().nextAttempt, link.status().nextAttempt);
     }
-    EXPECT_TRUE(told.empty()) << "a failed attempt changes no state";
 }
 
 TEST_F(Supervisor, AnAnsweredAttemptConnectsAgainAndCommandsPass) {
@@ -152,10 +156,11 @@ TEST_F(Supervisor, AnAnsweredAttemptConnectsAgainAndCommandsPass) {
     clock.advance(2s);
     EXPECT_TRUE(link.attempt());
     EXPECT_EQ(link.state(), LinkState::Connected);
-    ASSERT_EQ(told.size(), 1U);
-    EXPECT_EQ(told[0].state, LinkState::Connected);
-    EXPECT_EQ(told[0].reason, "");
-    EXPECT_EQ(told[0].failedAttempts, 0);
+    ASSERT_EQ(told.size(), 2U);
+    EXPECT_EQ(told[0].state, LinkState::Lost); // the failed attempt and its next time
+    EXPECT_EQ(told[1].state, LinkState::Connected);
+    EXPECT_EQ(told[1].reason, "");
+    EXPECT_EQ(told[1].failedAttempts, 0);
     EXPECT_FALSE(link.attemptDue());
 
     inner.commands.clear();

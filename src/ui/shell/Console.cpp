@@ -101,6 +101,8 @@ Console::Console(Services services)
     lblLink = new QLabel(main_.get());
     lblLink->setObjectName(QStringLiteral("lblLink"));
     main_->statusBar()->addPermanentWidget(lblLink);
+    linkTimer_.setInterval(500);
+    connect(&linkTimer_, &QTimer::timeout, this, &Console::showLinkState);
 
     mdiMain::Actions actions;
     actions.reinitialize = [this] { reinitialize(); };
@@ -376,6 +378,11 @@ void Console::linkChanged(const LinkStatus& status) {
     const bool wasLost = link_.state == LinkState::Lost;
     link_ = status;
     showLinkState();
+    // The countdown to the next attempt moves on its own while the link is lost.
+    if (status.state == LinkState::Lost)
+        linkTimer_.start();
+    else
+        linkTimer_.stop();
     if (tree_)
         tree_->setLinkUp(status.state != LinkState::Lost);
     if (status.state == LinkState::Lost && !wasLost && started_)
@@ -393,6 +400,10 @@ void Console::showLinkState() {
         break;
     case LinkState::Lost: {
         text = QStringLiteral("Link: lost (%1)").arg(QString::fromStdString(link_.reason));
+        const auto left = link_.nextAttempt - s_.clock.monotonicNow();
+        const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+        text += seconds > 0 ? QStringLiteral(", trying again in %1 s").arg(seconds)
+                            : QStringLiteral(", trying again now");
         break;
     }
     case LinkState::Closed:

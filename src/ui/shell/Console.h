@@ -28,6 +28,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -212,6 +213,7 @@ private:
     QPointer<frmCOMSelect> dialog_;
     QPointer<frmTree> tree_;
     QPointer<QProgressDialog> progress_;
+    QTimer linkTimer_;
     std::unique_ptr<WindowContext> context_;
     bool silent_ = false;
     bool started_ = false;

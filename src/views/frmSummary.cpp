@@ -10,53 +10,6 @@
 
 namespace tessivar {
 
-namespace {
-
-enum Rail : unsigned { R3_3 = 1U, R5 = 2U, R28 = 4U, R4_5 = 8U };
-
-struct RailRule {
-    std::initializer_list<const char*> categories; // empty: any
-    std::initializer_list<const char*> subTypes;   // empty: any
-    unsigned rails;
-};
-
-bool listed(std::initializer_list<const char*> names, const std::string& value) {
-    if (names.size() == 0)
-        return true;
-    return std::any_of(names.begin(), names.end(), [&](const char* n) { return value == n; });
-}
-
-} // namespace
-
-RailFlags railFlags(const clsQuorvelBoard& record) {
-    return {record.Volt3_3OK(), record.Volt5OK(), record.Volt28OK(), record.Volt4_5OK()};
-}
-
-std::string railVerdict(const std::string& category, const std::string& subType,
-                        const RailFlags& flags) {
-    // The first line that matches decides which rails the card carries.
-    static const RailRule rules[] = {
-        {{"MATRIX"}, {"HD72x72", "HD144x144", "HD128x128"}, R3_3 | R5 | R28 | R4_5},
-        {{"MATRIX"}, {}, R3_3 | R5 | R28},
-        {{"INPUT", "OUTPUT"}, {"ANALOG"}, R3_3 | R5 | R28},
-        {{"OUTPUT"}, {"MR/NOCLK", "MR/RECLK"}, R3_3 | R5 | R28},
-        {{"OUTPUT"}, {"HD/FIBER", "SD/BNC", "MR/BNC", "MR/FIBER"}, R3_3 | R28},
-        {{"INPUT"}, {"MULTIRATE"}, R3_3 | R28},
-        {{"INPUT"}, {"ANALOGHI"}, R3_3 | R5 | R28},
-        {{"INPUT"}, {"FIBER"}, R3_3 | R28},
-        {{}, {"FIBER/EXP"}, R3_3 | R28},
-        {{}, {}, R3_3 | R4_5 | R5 | R28},
-    };
-    for (const RailRule& rule : rules) {
-        if (!listed(rule.categories, category) || !listed(rule.subTypes, subType))
-            continue;
-        const bool bad = ((rule.rails & R3_3) && !flags.v3_3) || ((rule.rails & R5) && !flags.v5) ||
-                         ((rule.rails & R28) && !flags.v28) || ((rule.rails & R4_5) && !flags.v4_5);
-        return bad ? "BAD" : "OK";
-    }
-    return "OK"; // unreachable: the last rule matches everything
-}
-
 Colour summaryRowColour(std::int32_t errorCount, int temperature, const std::string& verdict) {
     return errorCount >= 1 || temperature >= kHotTemperature || verdict == "BAD" ? kRed : kWhite;
 }

@@ -4,6 +4,7 @@
 // red rows that mark a card needing attention. It sends no commands; activating a row asks
 // for that card's window.
 
+#include "monitor/CardHealth.h"
 #include "views/SpreadGrid.h"
 
 #include <cstdint>
@@ -29,22 +30,6 @@ struct CardWindowRequest {
 };
 using CardWindowOpener = std::function<void(const CardWindowRequest&)>;
 
-// The rail flags of a card, as its record decodes them from its status word.
-struct RailFlags {
-    bool v3_3 = false;
-    bool v5 = false;
-    bool v28 = false;
-    bool v4_5 = false;
-};
-RailFlags railFlags(const clsQuorvelBoard& record);
-
-// "OK" when every rail the card's category and subtype call for is good, "BAD" otherwise.
-// Subtype and category are compared exactly.
-std::string railVerdict(const std::string& category, const std::string& subType,
-                        const RailFlags& flags);
-
-// A valid card's row is red with errors, at 81 degrees or more, or with a bad rail.
-inline constexpr int kHotTemperature = 81;
 Colour summaryRowColour(std::int32_t errorCount, int temperature, const std::string& verdict);
 
 // The temperature column: decimal degrees followed by "°C".

@@ -19,6 +19,8 @@ public:
     virtual ~IFrameView() = default;
 
     virtual void linkChanged(const LinkStatus& status) = 0;
+    // What the link has carried, after each step of the poll cycle's timer.
+    virtual void linkStats(const LinkStats&) {}
     // The connection dialog's link is open: the dialog goes, the rest of its sequence runs.
     virtual void linkOpened() = 0;
     // An inventory begins (its progress box goes up).

@@ -205,9 +205,13 @@ void FrameWorker::tick() {
     if (link_.state() == LinkState::Lost) {
         if (established_ && link_.attemptDue())
             link_.attempt();
-        return;
+    } else {
+        poll_.tick();
     }
-    poll_.tick();
+    if (link_.stats() != publishedStats_) {
+        publishedStats_ = link_.stats();
+        toView_([stats = publishedStats_](IFrameView& v) { v.linkStats(stats); });
+    }
 }
 
 bool FrameWorker::pollTimerActive() const {

@@ -109,6 +109,7 @@ private:
     bool loggingChosen_ = false;
     bool established_ = false;
     LinkState reported_ = LinkState::Opening;
+    LinkStats publishedStats_;
     bool closed_ = false;
 };
 

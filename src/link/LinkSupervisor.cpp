@@ -57,9 +57,12 @@ bool LinkSupervisor::attempt() {
     if (state() != LinkState::Lost)
         return state() == LinkState::Connected;
     float timeout = 0;
+    const IClock::Millis began = clock_.monotonicNow();
     inner_.SendDEBUGCmd(kProbeCommand, timeout);
     outcome_ = inner_.lastOutcome();
+    count(outcome_, clock_.monotonicNow() - began);
     if (outcome_ == Outcome::Answered || outcome_ == Outcome::Busy) {
+        ++stats_.reconnects;
         setState(LinkState::Connected);
         return true;
     }
@@ -68,6 +71,22 @@ bool LinkSupervisor::attempt() {
     if (listener_)
         listener_(status_);
     return false;
+}
+
+void LinkSupervisor::count(Outcome outcome, IClock::Millis took) {
+    if (outcome == Outcome::NotSent)
+        return;
+    ++stats_.commands;
+    if (outcome != Outcome::Answered) {
+        ++stats_.unanswered;
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(took).count();
+    stats_.seconds += seconds;
+    std::size_t bucket = 0;
+    while (bucket < LinkStats::kBounds.size() && seconds > LinkStats::kBounds[bucket])
+        ++bucket;
+    ++stats_.buckets[bucket];
 }
 
 void LinkSupervisor::judge(Outcome outcome) {
@@ -95,7 +114,9 @@ std::string LinkSupervisor::sendCommand(const std::string& command, float& timeo
         outcome_ = Outcome::NotSent;
         return {};
     }
+    const IClock::Millis began = clock_.monotonicNow();
     std::string reply = inner_.SendDEBUGCmd(command, timeout);
+    count(inner_.lastOutcome(), clock_.monotonicNow() - began);
     judge(inner_.lastOutcome());
     return reply;
 }

@@ -11,6 +11,7 @@
 #include "link/CommandChannel.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,21 @@ struct LinkStatus {
     IClock::Millis nextAttempt{};
     int failedAttempts = 0;
     bool operator==(const LinkStatus&) const = default;
+};
+
+// What the link has carried since the program started, for the monitoring of many frames:
+// counts only grow.
+struct LinkStats {
+    std::uint64_t commands = 0;   // command lines that went out
+    std::uint64_t unanswered = 0; // of those, the ones nothing at all came back for
+    std::uint64_t reconnects = 0; // times the link came back after it was lost
+    // Round trips of the answered commands: counts per bucket up to each bound in seconds, the
+    // last bucket past the last bound; and their sum.
+    static constexpr std::array<double, 8> kBounds{0.001, 0.005, 0.01, 0.025,
+                                                   0.05,  0.1,   0.5,  5.0};
+    std::array<std::uint64_t, kBounds.size() + 1> buckets{};
+    double seconds = 0;
+    bool operator==(const LinkStats&) const = default;
 };
 
 inline constexpr const char* kReasonSilent = "the controller has stopped answering";
@@ -76,6 +92,7 @@ public:
     void turnOnVerbose() override;
     Outcome lastOutcome() const override { return outcome_; }
     std::string lastFailure() const override { return inner_.lastFailure(); }
+    const LinkStats& stats() const { return stats_; }
 
 protected:
     std::string sendCommand(const std::string& command, float& timeout) override;
@@ -84,6 +101,7 @@ private:
     void setState(LinkState state, std::string reason = {});
     void scheduleNext();
     void judge(Outcome outcome);
+    void count(Outcome outcome, IClock::Millis took);
 
     ICommandChannel& inner_;
     IClock& clock_;
@@ -92,6 +110,7 @@ private:
     LinkStatus status_;
     Outcome outcome_ = Outcome::NotSent;
     int unanswered_ = 0;
+    LinkStats stats_;
 };
 
 } // namespace tessivar

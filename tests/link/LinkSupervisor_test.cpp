@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <deque>
+
 namespace tessivar {
 namespace {
 
@@ -243,6 +246,67 @@ TEST_F(Supervisor, FailuresWhileFrozenChangeNothing) {
     EXPECT_EQ(link.state(), LinkState::Connected);
     EXPECT_EQ(inner.commands.size(), 4U);
     EXPECT_TRUE(told.empty());
+}
+
+} // namespace
+} // namespace tessivar
+
+namespace tessivar {
+namespace {
+
+// A channel whose commands take a chosen time on a fake clock.
+class TimedChannel : public testing::FakeCommandChannel {
+public:
+    explicit TimedChannel(testing::FakeClock& clock) : clock_(clock) {}
+    std::deque<IClock::Millis> takes;
+
+protected:
+    std::string sendCommand(const std::string& command, float& timeout) override {
+        if (!takes.empty()) {
+            clock_.advance(takes.front());
+            takes.pop_front();
+        }
+        return FakeCommandChannel::sendCommand(command, timeout);
+    }
+
+private:
+    testing::FakeClock& clock_;
+};
+
+// What the link carried, as the monitoring of many frames counts it: commands that went out,
+// those nothing came back for, round trips of the answered ones by bucket, and comebacks.
+TEST(SupervisorStats, CountsWhatWentOutAndHowLongTheAnswersTook) {
+    testing::FakeClock clock;
+    TimedChannel inner(clock);
+    LinkSupervisor link(inner, clock);
+    link.opened();
+    // Answered in 0, 3, 60 and 7000 ms; one silent; one busy; one that could not go out.
+    inner.takes = {0ms, 3ms, 60ms, 7000ms, 5000ms, 5000ms, 0ms};
+    inner.outcomeQueue = {Outcome::Answered, Outcome::Answered, Outcome::Answered,
+                          Outcome::Answered, Outcome::Silent,   Outcome::Busy,
+                          Outcome::NotSent};
+    for (int i = 0; i < 7; ++i)
+        link.SendDEBUGCmd("AL");
+    const LinkStats& s = link.stats();
+    EXPECT_EQ(s.commands, 6U);
+    EXPECT_EQ(s.unanswered, 2U);
+    EXPECT_EQ(s.reconnects, 0U);
+    // Bounds 1, 5, 10, 25, 50, 100, 500 ms, 5 s, then past them.
+    const std::array<std::uint64_t, 9> buckets{1, 1, 0, 0, 0, 1, 0, 0, 1};
+    EXPECT_EQ(s.buckets, buckets);
+    EXPECT_DOUBLE_EQ(s.seconds, 0.003 + 0.060 + 7.0);
+
+    // Lost (the command that could not go out was the first of two), refused while lost, and
+    // back: the attempt that finds the controller counts as a comeback.
+    inner.outcomeQueue = {Outcome::Silent, Outcome::Answered};
+    link.SendDEBUGCmd("AL");
+    ASSERT_EQ(link.state(), LinkState::Lost);
+    link.SendDEBUGCmd("AL");
+    clock.advance(1s);
+    ASSERT_TRUE(link.attempt());
+    EXPECT_EQ(link.stats().reconnects, 1U);
+    EXPECT_EQ(link.stats().commands, 8U);
+    EXPECT_EQ(link.stats().unanswered, 3U);
 }
 
 } // namespace

@@ -1,0 +1,308 @@
+#include "monitor/FrameMetrics.h"
+
+#include "commands/CardCategories.h"
+#include "model/AlarmText.h"
+#include "model/clsQuorvelBoard.h"
+#include "monitor/CardHealth.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace tessivar {
+
+namespace {
+
+constexpr const char* kStates[] = {"connecting", "connected", "lost", "closed"};
+constexpr const char* kControllerStates[] = {"ACTIVE", "STANDBY", "SINGLE"};
+
+std::string controllerStateOf(const std::string& raw) {
+    for (const char* state : kControllerStates)
+        if (raw.find(state) != std::string::npos)
+            return state;
+    return "unknown";
+}
+
+int alarmCount(const AlarmGroupWrite& group) {
+    return group.led == kRed ? static_cast<int>(group.rows.size()) : 0;
+}
+
+} // namespace
+
+std::string escapeLabelValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string formatSampleValue(double value) {
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "+Inf" : "-Inf";
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<long long>(value));
+    // The shortest text that reads back as the same number, in the C locale whatever the
+    // user's is.
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : "NaN";
+}
+
+void ExpositionWriter::family(const std::string& name, const char* type, const std::string& help) {
+    std::string escaped;
+    for (char c : help) {
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\n')
+            escaped += "\\n";
+        else
+            escaped += c;
+    }
+    text_ += "# HELP " + name + " " + escaped + "\n# TYPE " + name + " " + type + "\n";
+}
+
+void ExpositionWriter::sample(const std::string& name, const MetricLabels& labels, double value) {
+    text_ += name;
+    if (!labels.empty()) {
+        text_ += '{';
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (i > 0)
+                text_ += ',';
+            text_ += labels[i].first + "=\"" + escapeLabelValue(labels[i].second) + '"';
+        }
+        text_ += '}';
+    }
+    text_ += ' ' + formatSampleValue(value) + '\n';
+}
+
+std::string cardKindLabel(const clsQuorvelBoard& record) {
+    const std::string& category = record.boardType();
+    if (category == kCategoryInput)
+        return "input";
+    if (category == kCategoryOutput)
+        return "output";
+    if (category == kCategoryMatrix)
+        return "matrix";
+    if (category == kCategoryOutputOption)
+        return "output_option";
+    if (category == kCategoryPower) {
+        if (record.boardIndex() == kOutputMonitorSlot)
+            return "output_monitor";
+        if (record.boardIndex() >= kFirstFanControllerSlot)
+            return "fan_controller";
+        return "power_supply";
+    }
+    return {};
+}
+
+FrameMetrics::FrameMetrics(std::string frame) : frame_(std::move(frame)) {}
+
+void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
+    CardState& c = cards_[key];
+    c.online = record.isBoardValid();
+    // A card that stopped answering keeps its last readings: it is its online series that
+    // tells.
+    if (!c.online)
+        return;
+    c.temperature = record.temperature();
+    c.subType = record.boardSubType();
+    c.railsCarried = railsCarried(record.boardType(), record.boardSubType());
+    const RailFlags flags = railFlags(record);
+    c.railsOk = 0;
+    for (Rail rail : kRails)
+        if (railOk(flags, rail))
+            c.railsOk |= rail;
+    if (key.first == "power_supply") {
+        c.volts = record.outputPowerVoltage();
+        c.amperes = record.outputPowerCurrent();
+    }
+    if (key.first == "fan_controller") {
+        std::vector<bool> fans;
+        if (record.getFanStatus(fans) && fans.size() > 1)
+            c.fans.assign(fans.begin() + 1, fans.end());
+        c.active = record.fanControllerActive();
+    }
+    ErrorCount& e = errors_[key];
+    const std::int64_t total = record.errorCount();
+    if (!e.seen)
+        e.counted = static_cast<std::uint64_t>(std::max<std::int64_t>(total, 0));
+    else if (total >= e.lastTotal)
+        e.counted += static_cast<std::uint64_t>(total - e.lastTotal);
+    else // the frame's counter was cleared: what it counts now is new
+        e.counted += static_cast<std::uint64_t>(std::max<std::int64_t>(total, 0));
+    e.lastTotal = total;
+    e.seen = true;
+}
+
+void FrameMetrics::inventory(const clsCardInventory::Image& image) {
+    cards_.clear();
+    for (const auto* list :
+         {&image.inputs, &image.outputs, &image.matrices, &image.power, &image.outputOptions})
+        for (const auto& record : *list)
+            if (record)
+                take({cardKindLabel(*record), record->boardIndex()}, *record);
+}
+
+void FrameMetrics::card(const clsQuorvelBoard& record, std::int16_t, std::int16_t number) {
+    take({cardKindLabel(record), number}, record);
+}
+
+void FrameMetrics::event(const PollEvent& event) {
+    if (event.kind == PollEvent::Kind::ControllerState)
+        controllerState_ = controllerStateOf(event.raw);
+    else if (event.kind == PollEvent::Kind::Alarm)
+        alarmText_ = event.raw;
+}
+
+void FrameMetrics::link(const LinkStatus& status) {
+    link_ = status;
+}
+
+void FrameMetrics::linkStats(const LinkStats& stats) {
+    stats_ = stats;
+}
+
+MetricLabels
+FrameMetrics::labels(std::initializer_list<std::pair<std::string, std::string>> more) const {
+    MetricLabels out{{"frame", frame_}};
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+}
+
+MetricLabels FrameMetrics::cardLabels(const Key& key) const {
+    return labels({{"kind", key.first}, {"card", std::to_string(key.second)}});
+}
+
+std::string FrameMetrics::exposition() const {
+    ExpositionWriter w;
+    const LinkState state = link_ ? link_->state : LinkState::Opening;
+
+    w.family("tessivar_link_up", "gauge",
+             "1 while the link to the frame controller is connected, 0 otherwise.");
+    w.sample("tessivar_link_up", labels({}), state == LinkState::Connected ? 1 : 0);
+    w.family("tessivar_link_state", "gauge", "The link's state: 1 for the state it is in.");
+    for (const char* name : kStates)
+        w.sample("tessivar_link_state", labels({{"state", name}}),
+                 linkStateText(state) == std::string(name) ? 1 : 0);
+    w.family("tessivar_commands_total", "counter", "Command lines sent to the frame controller.");
+    w.sample("tessivar_commands_total", labels({}), static_cast<double>(stats_.commands));
+    w.family("tessivar_command_timeouts_total", "counter",
+             "Commands the frame controller answered nothing to.");
+    w.sample("tessivar_command_timeouts_total", labels({}), static_cast<double>(stats_.unanswered));
+    w.family("tessivar_reconnects_total", "counter", "Times the link came back after it was lost.");
+    w.sample("tessivar_reconnects_total", labels({}), static_cast<double>(stats_.reconnects));
+    w.family("tessivar_command_round_trip_seconds", "histogram",
+             "Time from a command line going out to its reply, for answered commands.");
+    std::uint64_t cumulative = 0;
+    for (std::size_t i = 0; i < LinkStats::kBounds.size(); ++i) {
+        cumulative += stats_.buckets[i];
+        w.sample("tessivar_command_round_trip_seconds_bucket",
+                 labels({{"le", formatSampleValue(LinkStats::kBounds[i])}}),
+                 static_cast<double>(cumulative));
+    }
+    cumulative += stats_.buckets.back();
+    w.sample("tessivar_command_round_trip_seconds_bucket", labels({{"le", "+Inf"}}),
+             static_cast<double>(cumulative));
+    w.sample("tessivar_command_round_trip_seconds_sum", labels({}), stats_.seconds);
+    w.sample("tessivar_command_round_trip_seconds_count", labels({}),
+             static_cast<double>(cumulative));
+
+    w.family("tessivar_controller_state", "gauge",
+             "The frame controller's state as it last answered: 1 for that state.");
+    if (!controllerState_.empty())
+        w.sample("tessivar_controller_state", labels({{"state", controllerState_}}), 1);
+    w.family("tessivar_alarms", "gauge", "Alarms the frame controller lists, by group.");
+    if (alarmText_) {
+        const AlarmWrites alarms = parseAlarms(*alarmText_);
+        w.sample("tessivar_alarms", labels({{"group", "overtemp"}}), alarmCount(alarms.overtemp));
+        w.sample("tessivar_alarms", labels({{"group", "power"}}), alarmCount(alarms.power));
+        w.sample("tessivar_alarms", labels({{"group", "fan"}}), alarmCount(alarms.fan));
+    }
+
+    w.family("tessivar_card_online", "gauge", "1 while the card answers its status command.");
+    for (const auto& [key, c] : cards_)
+        w.sample("tessivar_card_online", cardLabels(key), c.online ? 1 : 0);
+    w.family("tessivar_card_info", "gauge", "The card's subtype, as a label.");
+    for (const auto& [key, c] : cards_) {
+        MetricLabels l = cardLabels(key);
+        l.emplace_back("subtype", c.subType);
+        w.sample("tessivar_card_info", l, 1);
+    }
+    w.family("tessivar_card_temperature_celsius", "gauge",
+             "The card's temperature as it last reported it.");
+    for (const auto& [key, c] : cards_)
+        if (key.first != "output_option")
+            w.sample("tessivar_card_temperature_celsius", cardLabels(key), c.temperature);
+    w.family("tessivar_card_rail_ok", "gauge",
+             "1 while a supply rail the card carries is good, 0 when it is bad.");
+    for (const auto& [key, c] : cards_) {
+        for (Rail rail : kRails) {
+            if (!(c.railsCarried & rail))
+                continue;
+            MetricLabels l = cardLabels(key);
+            l.emplace_back("rail", railName(rail));
+            w.sample("tessivar_card_rail_ok", l, (c.railsOk & rail) ? 1 : 0);
+        }
+    }
+    w.family("tessivar_card_errors_total", "counter",
+             "Communication errors the card counted, never going down when the frame clears "
+             "them.");
+    for (const auto& [key, c] : cards_)
+        if (auto e = errors_.find(key); e != errors_.end())
+            w.sample("tessivar_card_errors_total", cardLabels(key),
+                     static_cast<double>(e->second.counted));
+
+    // Each family's samples follow its own header.
+    const struct {
+        const char* name;
+        const char* help;
+        double (*value)(double volts, double amperes);
+    } supplies[] = {
+        {"tessivar_supply_volts", "A power supply's output voltage.",
+         [](double v, double) { return v; }},
+        {"tessivar_supply_amperes", "A power supply's output current.",
+         [](double, double a) { return a; }},
+        {"tessivar_supply_watts", "A power supply's output power.",
+         [](double v, double a) { return v * a; }},
+    };
+    for (const auto& family : supplies) {
+        w.family(family.name, "gauge", family.help);
+        for (const auto& [key, c] : cards_)
+            if (c.volts && c.amperes)
+                w.sample(family.name, cardLabels(key), family.value(*c.volts, *c.amperes));
+    }
+    double frameWatts = 0;
+    for (const auto& [key, c] : cards_)
+        if (c.online && c.volts && c.amperes)
+            frameWatts += *c.volts * *c.amperes;
+    w.family("tessivar_frame_power_watts", "gauge",
+             "The frame's overall power: the sum over the supplies that answer.");
+    w.sample("tessivar_frame_power_watts", labels({}), frameWatts);
+    w.family("tessivar_fan_ok", "gauge", "1 while a fan of a fan controller runs, 0 when failed.");
+    for (const auto& [key, c] : cards_) {
+        for (std::size_t fan = 0; fan < c.fans.size(); ++fan) {
+            MetricLabels l = cardLabels(key);
+            l.emplace_back("fan", std::to_string(fan + 1));
+            w.sample("tessivar_fan_ok", l, c.fans[fan] ? 1 : 0);
+        }
+    }
+    w.family("tessivar_fan_controller_active", "gauge", "1 while the fan controller is active.");
+    for (const auto& [key, c] : cards_)
+        if (c.active)
+            w.sample("tessivar_fan_controller_active", cardLabels(key), *c.active ? 1 : 0);
+    return w.text();
+}
+
+} // namespace tessivar

@@ -1,0 +1,101 @@
+#pragma once
+// The frame's state as Prometheus reads it: the text exposition format (version 0.0.4), with
+// names and units as Prometheus names them, every series labelled by the frame, and per card
+// by its kind and number. It is fed what the frame engine publishes (the frame after each
+// inventory, each card as it is polled, the poll cycle's events, the link's state and counts)
+// and never asks the frame anything, so writing it never waits on the link.
+//
+// Counters only ever grow: a card's error total that the frame clears starts counting again on
+// top of what was counted, and a card that an inventory no longer finds keeps its count for
+// when it comes back, while its series leave the exposition.
+
+#include "link/LinkSupervisor.h"
+#include "monitor/MonitorPorts.h"
+#include "monitor/clsCardInventory.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessivar {
+
+class clsQuorvelBoard;
+
+using MetricLabels = std::vector<std::pair<std::string, std::string>>;
+
+// A label value as the format writes it: backslash, double quote and line feed escaped.
+std::string escapeLabelValue(std::string_view value);
+// A sample value: whole numbers without a fraction or exponent, "NaN", "+Inf", "-Inf".
+std::string formatSampleValue(double value);
+
+// Families in the order they are opened; each family's samples follow its HELP and TYPE lines.
+class ExpositionWriter {
+public:
+    // type: "gauge", "counter" or "histogram".
+    void family(const std::string& name, const char* type, const std::string& help);
+    // name is the family's, or with "_bucket", "_sum", "_count" for a histogram.
+    void sample(const std::string& name, const MetricLabels& labels, double value);
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+class FrameMetrics {
+public:
+    // frame labels every series: the name the facility knows the frame by.
+    explicit FrameMetrics(std::string frame);
+
+    // The frame as an inventory read it: the cards present now.
+    void inventory(const clsCardInventory::Image& image);
+    // A card as a poll just read it. treeCategory: 1 output, 2 input, 3 matrix, 4 power
+    // supply, 5 fan controller.
+    void card(const clsQuorvelBoard& record, std::int16_t treeCategory, std::int16_t number);
+    // Controller state and alarm text changes.
+    void event(const PollEvent& event);
+    void link(const LinkStatus& status);
+    void linkStats(const LinkStats& stats);
+
+    std::string exposition() const;
+
+private:
+    struct CardState {
+        bool online = false;
+        int temperature = 0;
+        std::string subType;
+        unsigned railsCarried = 0;
+        unsigned railsOk = 0;
+        std::optional<double> volts;
+        std::optional<double> amperes;
+        std::vector<bool> fans; // fan controllers: fan 1.. ok
+        std::optional<bool> active;
+    };
+    struct ErrorCount {
+        std::int64_t lastTotal = 0;
+        std::uint64_t counted = 0;
+        bool seen = false;
+    };
+    using Key = std::pair<std::string, int>; // kind, number
+
+    void take(const Key& key, const clsQuorvelBoard& record);
+    MetricLabels labels(std::initializer_list<std::pair<std::string, std::string>> more) const;
+    MetricLabels cardLabels(const Key& key) const;
+
+    std::string frame_;
+    std::map<Key, CardState> cards_;
+    std::map<Key, ErrorCount> errors_;
+    std::optional<LinkStatus> link_;
+    LinkStats stats_;
+    std::string controllerState_;
+    std::optional<std::string> alarmText_;
+};
+
+// The kind label of a record: "input", "output", "matrix", "power_supply", "output_monitor",
+// "fan_controller", "output_option"; empty for the frame record.
+std::string cardKindLabel(const clsQuorvelBoard& record);
+
+} // namespace tessivar

@@ -1,0 +1,223 @@
+// The frame's state as Prometheus reads it: the text format's escaping and numbers, a
+// well-formed exposition, counters that never go down, and cards that come and go.
+#include "monitor/FrameMetrics.h"
+
+#include "support/CardRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tessivar {
+namespace {
+
+using testing::CardRig;
+
+TEST(Exposition, LabelValuesAndNumbersAreWrittenAsTheFormatReadsThem) {
+    const struct {
+        std::string value;
+        std::string written;
+    } labels[] = {
+        {"Output 3", "Output 3"},
+        {"C:\\frames", "C:\\\\frames"},
+        {"say \"hi\"", "say \\\"hi\\\""},
+        {"two\nlines", "two\\nlines"},
+        {"\\\"\n", "\\\\\\\"\\n"},
+        {"Ausgang \xC3\xBC", "Ausgang \xC3\xBC"}, // UTF-8 passes as it is
+    };
+    for (const auto& c : labels)
+        EXPECT_EQ(escapeLabelValue(c.value), c.written) << c.value;
+
+    const struct {
+        double value;
+        const char* written;
+    } numbers[] = {
+        {0, "0"},
+        {78, "78"},
+        {-3, "-3"},
+        {2.5, "2.5"},
+        {0.001, "0.001"},
+        {12.125, "12.125"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<double>::infinity(), "+Inf"},
+        {-std::numeric_limits<double>::infinity(), "-Inf"},
+    };
+    for (const auto& c : numbers)
+        EXPECT_EQ(formatSampleValue(c.value), c.written) << c.written;
+}
+
+// The samples of one exposition: series (name with labels) to value, checking on the way
+// that every sample follows its own family's HELP and TYPE and that no family comes twice.
+std::map<std::string, std::string> samples(const std::string& text) {
+    std::map<std::string, std::string> out;
+    std::set<std::string> families;
+    std::string current;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("# HELP ", 0) == 0) {
+            current = line.substr(7, line.find(' ', 7) - 7);
+            EXPECT_TRUE(families.insert(current).second) << current << " comes twice";
+            continue;
+        }
+        if (line.rfind("# TYPE ", 0) == 0) {
+            EXPECT_EQ(line.substr(7, current.size()), current);
+            continue;
+        }
+        const std::size_t space = line.rfind(' ');
+        const std::string series = line.substr(0, space);
+        const std::string name = series.substr(0, series.find('{'));
+        EXPECT_EQ(name.rfind(current, 0), 0U) << series << " outside its family " << current;
+        EXPECT_TRUE(out.emplace(series, line.substr(space + 1)).second) << series << " twice";
+    }
+    return out;
+}
+
+class Metrics : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rig.start({2, 3, 1, 19, 0});
+        metrics.inventory(rig.inventory.image());
+    }
+    void poll(const std::string& category, int slot, const std::map<int, int>& words, int total) {
+        const clsQuorvelBoard* r = rig.poll(category, slot, words, total);
+        ASSERT_NE(r, nullptr);
+        metrics.card(*r, category == "INPUT" ? 2 : 1, static_cast<std::int16_t>(slot));
+    }
+    std::string value(const std::string& series) {
+        const auto all = samples(metrics.exposition());
+        const auto it = all.find(series);
+        return it == all.end() ? "absent" : it->second;
+    }
+    static std::string card(const char* name, const char* kind, int number) {
+        return std::string(name) + "{frame=\"studio A\",kind=\"" + kind + "\",card=\"" +
+               std::to_string(number) + "\"}";
+    }
+
+    CardRig rig;
+    FrameMetrics metrics{"studio A"};
+};
+
+TEST_F(Metrics, ACardsReadingsAreItsSeriesAndItsErrorsCountUpThroughClears) {
+    poll("INPUT", 2, {{1, 0x0070}, {3, testing::temperatureWord(3, 44)}}, 5);
+    EXPECT_EQ(value(card("tessivar_card_online", "input", 2)), "1");
+    EXPECT_EQ(value(card("tessivar_card_temperature_celsius", "input", 2)), "44");
+    EXPECT_EQ(value(card("tessivar_card_errors_total", "input", 2)), "5");
+    // The frame's total moves 5 → 8, is cleared to 2, moves to 4: the counter never goes
+    // down.
+    const struct {
+        int total;
+        const char* counted;
+    } steps[] = {{8, "8"}, {2, "10"}, {4, "12"}, {4, "12"}};
+    for (const auto& s : steps) {
+        poll("INPUT", 2, {{1, 0x0070}}, s.total);
+        EXPECT_EQ(value(card("tessivar_card_errors_total", "input", 2)), s.counted) << s.total;
+    }
+    // Stopping answering is its online series; the last readings stay.
+    rig.silence("INPUT", 2);
+    metrics.card(*rig.inventory.inputCard(2), 2, 2);
+    EXPECT_EQ(value(card("tessivar_card_online", "input", 2)), "0");
+    EXPECT_EQ(value(card("tessivar_card_errors_total", "input", 2)), "12");
+}
+
+TEST_F(Metrics, CardsAnInventoryNoLongerFindsLeaveAndTheirCountsWaitForThem) {
+    poll("OUTPUT", 3, {{1, 0x0070}}, 7);
+    ASSERT_EQ(value(card("tessivar_card_errors_total", "output", 3)), "7");
+
+    rig.scriptFrame({2, 2, 1, 19, 0}); // "&Reinitialize" on a frame without output card 3
+    rig.inventory.InitCardArrays();
+    metrics.inventory(rig.inventory.image());
+    for (const char* name :
+         {"tessivar_card_online", "tessivar_card_errors_total", "tessivar_card_info"}) {
+        const auto all = samples(metrics.exposition());
+        for (const auto& [series, v] : all)
+            EXPECT_EQ(series.find("kind=\"output\",card=\"3\""), std::string::npos)
+                << name << ": " << series;
+    }
+    EXPECT_EQ(value(card("tessivar_card_online", "output", 2)), "1");
+
+    // Back, its frame counter restarted at 1: counted on top of the 7.
+    rig.scriptFrame({2, 3, 1, 19, 0});
+    rig.answer("OUTPUT", 3, 1);
+    rig.inventory.InitCardArrays();
+    metrics.inventory(rig.inventory.image());
+    EXPECT_EQ(value(card("tessivar_card_errors_total", "output", 3)), "8");
+}
+
+TEST_F(Metrics, EveryKindOfCardIsLabelledAndOnlyTheRailsItCarriesAreShown) {
+    const auto all = samples(metrics.exposition());
+    for (const char* kind :
+         {"input", "output", "matrix", "power_supply", "output_monitor", "fan_controller"})
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& s) {
+            return s.first.rfind("tessivar_card_online{", 0) == 0 &&
+                   s.first.find(std::string("kind=\"") + kind + "\"") != std::string::npos;
+        })) << kind;
+    // An HD fibre output card (subtype 11) carries the 3.3 V and 28 V rails only: its 5 V and
+    // 4.5 V flags mean nothing, and a bad 28 V rail shows.
+    rig.poll("OUTPUT", 1, {{1, 0x000B | 0x0010 | 0x0020 | 0x0080}}, 0);
+    metrics.card(*rig.inventory.outputCard(1), 1, 1);
+    const std::string prefix =
+        "tessivar_card_rail_ok{frame=\"studio A\",kind=\"output\",card=\"1\",rail=\"";
+    std::map<std::string, std::string> rails;
+    for (const auto& [series, v] : samples(metrics.exposition()))
+        if (series.rfind(prefix, 0) == 0)
+            rails[series.substr(prefix.size(), series.size() - prefix.size() - 2)] = v;
+    EXPECT_EQ(rails, (std::map<std::string, std::string>{{"3.3V", "1"}, {"28V", "0"}}));
+}
+
+TEST_F(Metrics, TheLinkItsCountsAndItsRoundTripsAreOneWellFormedHistogram) {
+    LinkStats stats;
+    stats.commands = 10;
+    stats.unanswered = 2;
+    stats.reconnects = 1;
+    stats.buckets = {3, 1, 0, 0, 0, 2, 0, 1, 1};
+    stats.seconds = 12.5;
+    metrics.linkStats(stats);
+    LinkStatus lost;
+    lost.state = LinkState::Lost;
+    lost.reason = "the controller has stopped answering";
+    metrics.link(lost);
+    const auto all = samples(metrics.exposition());
+    EXPECT_EQ(all.at("tessivar_link_up{frame=\"studio A\"}"), "0");
+    EXPECT_EQ(all.at("tessivar_link_state{frame=\"studio A\",state=\"lost\"}"), "1");
+    EXPECT_EQ(all.at("tessivar_link_state{frame=\"studio A\",state=\"connected\"}"), "0");
+    EXPECT_EQ(all.at("tessivar_commands_total{frame=\"studio A\"}"), "10");
+    EXPECT_EQ(all.at("tessivar_command_timeouts_total{frame=\"studio A\"}"), "2");
+    EXPECT_EQ(all.at("tessivar_reconnects_total{frame=\"studio A\"}"), "1");
+    // Cumulative, ending at +Inf with the count.
+    const std::vector<std::pair<const char*, const char*>> buckets = {
+        {"0.001", "3"}, {"0.005", "4"}, {"0.01", "4"}, {"0.025", "4"}, {"0.05", "4"},
+        {"0.1", "6"},   {"0.5", "6"},   {"5", "7"},    {"+Inf", "8"}};
+    for (const auto& [le, count] : buckets)
+        EXPECT_EQ(all.at(std::string("tessivar_command_round_trip_seconds_bucket{frame=\"studio "
+                                     "A\",le=\"") +
+                         le + "\"}"),
+                  count)
+            << le;
+    EXPECT_EQ(all.at("tessivar_command_round_trip_seconds_count{frame=\"studio A\"}"), "8");
+    EXPECT_EQ(all.at("tessivar_command_round_trip_seconds_sum{frame=\"studio A\"}"), "12.5");
+}
+
+TEST_F(Metrics, ControllerStateAndAlarmsFollowThePollCyclesEvents) {
+    PollEvent state;
+    state.kind = PollEvent::Kind::ControllerState;
+    state.raw = "Controller is ACTIVE";
+    metrics.event(state);
+    PollEvent alarm;
+    alarm.kind = PollEvent::Kind::Alarm;
+    alarm.raw = "Alarms:\r\nOUT 3 temperature 78C\r\nFAN:\r\nPWR 4 fan 2 stopped\r\nPWR 2 fan 1 "
+                "stopped\r\n";
+    metrics.event(alarm);
+    const auto all = samples(metrics.exposition());
+    EXPECT_EQ(all.at("tessivar_controller_state{frame=\"studio A\",state=\"ACTIVE\"}"), "1");
+    EXPECT_EQ(all.at("tessivar_alarms{frame=\"studio A\",group=\"fan\"}"), "2");
+    EXPECT_EQ(all.at("tessivar_alarms{frame=\"studio A\",group=\"power\"}"), "0");
+}
+
+} // namespace
+} // namespace tessivar

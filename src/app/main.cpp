@@ -7,6 +7,7 @@
 #include "link/ComSelect.h"
 #include "link/serialDevicePath.h"
 #include "platform/QtSettingsStore.h"
+#include "platform/TerminationSignals.h"
 #include "sim/FrameSimulator.h"
 #include "ui/shell/Console.h"
 #include "ui/shell/DemoFrame.h"
@@ -14,6 +15,7 @@
 #include "ui/shell/QtOperatorPrompt.h"
 #include "ui/shell/QtTimeFormatter.h"
 #include "ui/shell/ScreenshotJob.h"
+#include "ui/shell/mdiMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -202,6 +204,11 @@ int main(int argc, char** argv) {
         presenter.get(),
     };
     ui::Console console(services);
+    // A service manager's stop or Ctrl+C in the terminal ends the program as closing the main
+    // window does: the child windows close, the frame hears verbose-on, then the program ends.
+    TerminationSignals terminate;
+    QObject::connect(&terminate, &TerminationSignals::received, &console,
+                     [&console] { console.main().close(); });
     std::vector<std::string> texts;
     for (const QString& text : parser.values(open))
         texts.push_back(text.toStdString());
@@ -213,5 +220,8 @@ int main(int argc, char** argv) {
             ui::scheduleScreenshot(console, parser.value(screenshot), parser.values(press));
     });
     console.Main(options);
+    // Asked to end while the splash was up: its own loop took the quit.
+    if (console.isClosing())
+        return 0;
     return QApplication::exec();
 }

@@ -214,6 +214,9 @@ void Console::Main(const StartOptions& options) {
     if (options.showSplash) {
         frmSplash splash;
         splash.exec();
+        // Closed while the splash was up (a termination signal): nothing more starts.
+        if (closing_)
+            return;
     }
     engine_->start();
     dialog_ = new frmCOMSelect(

@@ -153,6 +153,7 @@ public:
     // The main window closes: the engine ends (within a second, whatever the link is doing),
     // then the program.
     void close();
+    bool isClosing() const { return closing_; }
 
 signals:
     // The frame is connected and read, the main window is up.

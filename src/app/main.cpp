@@ -12,6 +12,7 @@
 #include "ui/shell/Console.h"
 #include "ui/shell/DemoFrame.h"
 #include "ui/shell/Pictures.h"
+#include "ui/shell/PressJob.h"
 #include "ui/shell/QtOperatorPrompt.h"
 #include "ui/shell/QtTimeFormatter.h"
 #include "ui/shell/ScreenshotJob.h"
@@ -108,12 +109,13 @@ int main(int argc, char** argv) {
                        "would, or a Settings window by its caption (\"Matrix Watchdog\"). "
                        "Repeat it to open several, in order."),
         QStringLiteral("TEXT"));
-    // For pictures of windows that open from another window's button: the buttons (by
-    // object name) to press in the active window once the --open windows are up.
-    QCommandLineOption press(QStringLiteral("screenshot-press"),
-                             QStringLiteral("Press this button of the active window before the "
-                                            "picture is taken."),
-                             QStringLiteral("NAME"));
+    // Buttons (by object name) to press in the active window once the --open windows are up,
+    // each once the frame work of the one before is back: for pictures of windows that open
+    // from another window's button, and for runs that drive a window (bench/run). The
+    // screenshot's own spelling is kept for the scripts that use it.
+    QCommandLineOption press(
+        QStringList{QStringLiteral("press"), QStringLiteral("screenshot-press")},
+        QStringLiteral("Press this button of the active window."), QStringLiteral("NAME"));
     press.setFlags(QCommandLineOption::HiddenFromHelp);
     // Unattended runs (the soak): boxes are logged to FILE and answered after a moment.
     QCommandLineOption answerBoxes(QStringLiteral("answer-boxes"),
@@ -216,8 +218,20 @@ int main(int argc, char** argv) {
         const std::string unknown = console.openNodes(texts);
         if (!unknown.empty())
             std::fprintf(stderr, "tessivar: --open: %s", unknown.c_str());
-        if (parser.isSet(screenshot))
+        if (parser.isSet(screenshot)) {
             ui::scheduleScreenshot(console, parser.value(screenshot), parser.values(press));
+            return;
+        }
+        if (!parser.isSet(press))
+            return;
+        // Each press is told on standard output when its frame work is back, so a script
+        // knows when the window has done what it was asked.
+        ui::PressSteps steps;
+        steps.pressed = [](const QString& name) {
+            std::printf("pressed %s\n", qPrintable(name));
+            std::fflush(stdout);
+        };
+        ui::pressInTurn(console, parser.values(press), std::move(steps));
     });
     console.Main(options);
     // Asked to end while the splash was up: its own loop took the quit.

@@ -11,6 +11,7 @@
 #include "sim/FrameSimulator.h"
 #include "ui/shell/Console.h"
 #include "ui/shell/DemoFrame.h"
+#include "ui/shell/LatencyProbe.h"
 #include "ui/shell/Pictures.h"
 #include "ui/shell/PressJob.h"
 #include "ui/shell/QtOperatorPrompt.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,7 +124,13 @@ int main(int argc, char** argv) {
                                    QStringLiteral("Log message boxes to FILE and answer them."),
                                    QStringLiteral("FILE"));
     answerBoxes.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({demo, frame, connectTo, screenshot, open, press, answerBoxes});
+    // bench/run: how late a 5 ms timer on the user-interface thread fires, written to FILE.
+    QCommandLineOption probeLatency(QStringLiteral("probe-latency"),
+                                    QStringLiteral("Write the user-interface thread's timer "
+                                                   "lateness to FILE."),
+                                    QStringLiteral("FILE"));
+    probeLatency.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({demo, frame, connectTo, screenshot, open, press, answerBoxes, probeLatency});
     parser.process(app);
     QApplication::setWindowIcon(ui::programIcon());
 
@@ -205,6 +213,9 @@ int main(int argc, char** argv) {
         },
         presenter.get(),
     };
+    std::unique_ptr<ui::LatencyProbe> probe;
+    if (parser.isSet(probeLatency))
+        probe = std::make_unique<ui::LatencyProbe>(parser.value(probeLatency));
     ui::Console console(services);
     // A service manager's stop or Ctrl+C in the terminal ends the program as closing the main
     // window does: the child windows close, the frame hears verbose-on, then the program ends.
@@ -218,6 +229,9 @@ int main(int argc, char** argv) {
         const std::string unknown = console.openNodes(texts);
         if (!unknown.empty())
             std::fprintf(stderr, "tessivar: --open: %s", unknown.c_str());
+        // The windows just opened have been laid out, painted and refreshed once by then.
+        if (probe)
+            QTimer::singleShot(1000, probe.get(), [&probe] { probe->mark("open"); });
         if (parser.isSet(screenshot)) {
             ui::scheduleScreenshot(console, parser.value(screenshot), parser.values(press));
             return;
@@ -227,6 +241,11 @@ int main(int argc, char** argv) {
         // Each press is told on standard output when its frame work is back, so a script
         // knows when the window has done what it was asked.
         ui::PressSteps steps;
+        steps.pressing = [&probe, first = true](const QString&) mutable {
+            if (probe && first)
+                probe->mark("press");
+            first = false;
+        };
         steps.pressed = [](const QString& name) {
             std::printf("pressed %s\n", qPrintable(name));
             std::fflush(stdout);

@@ -41,6 +41,7 @@ class QDockWidget;
 class QLabel;
 class QMessageBox;
 class QProgressDialog;
+class QTimer;
 
 namespace tessivar {
 class IClock;
@@ -96,6 +97,8 @@ public:
     // emitted when the main window is up.
     void Main(const StartOptions& options);
     bool isStarted() const { return started_; }
+    // A read of the frame shorter than this shows no progress box.
+    static constexpr int kProgressDelayMs = 300;
 
     mdiMain& main() { return *main_; }
     frmTree* tree() { return tree_; }
@@ -182,6 +185,8 @@ private:
     void askOperator(const engine::PromptBox& box,
                      std::shared_ptr<engine::AnswerSlot> slot) override;
 
+    void showProgress();
+    void endProgress();
     void connectTo(const ComSelectFields& fields, std::function<void(bool)> done);
     void connected();
     void registerWindows();
@@ -213,6 +218,13 @@ private:
     QPointer<frmCOMSelect> dialog_;
     QPointer<frmTree> tree_;
     QPointer<QProgressDialog> progress_;
+    // The frame is being read; the box shows once the read has taken kProgressDelayMs, with
+    // the last card it was told of (none yet: maximum -1).
+    bool reading_ = false;
+    QTimer* progressDelay_ = nullptr;
+    QString progressText_;
+    int progressValue_ = 0;
+    int progressMaximum_ = -1;
     std::unique_ptr<WindowContext> context_;
     bool silent_ = false;
     bool started_ = false;

@@ -12,6 +12,7 @@ import argparse
 import os
 import random
 import re
+import selectors
 import shutil
 import signal
 import socket
@@ -42,6 +43,22 @@ POLLING_WINDOWS = [
 ]
 SERIAL_BAUD = 38400
 BITS_PER_CHARACTER = 10
+# How late the user-interface thread's 5 ms timer may fire while the console works: the
+# 99th percentile and the longest gap, in seconds.
+LATE_P99 = 0.010
+LATE_LONGEST = 0.020
+SWITCH_WINDOW = "Router/Switch Status"
+
+
+def steal_seconds():
+    """Time the virtual machine's host has kept the pinned core from running anything: a gap
+    on the user-interface thread that coincides with it is the host's, not the console's."""
+    core = f"cpu{max(os.sched_getaffinity(0))} "
+    for line in Path("/proc/stat").read_text().splitlines():
+        if line.startswith(core):
+            fields = line.split()
+            return int(fields[8]) / os.sysconf("SC_CLK_TCK") if len(fields) > 8 else 0.0
+    return 0.0
 
 
 def pin_prefix():
@@ -183,6 +200,114 @@ def wait_for_frame_type(sim, console, limit=120):
         time.sleep(0.2)
 
 
+def serial_settings(workdir, device):
+    """The console's COM 9 is the simulator's pseudo-terminal."""
+    settings = Path(workdir) / "config" / "Tessivar"
+    settings.mkdir(parents=True, exist_ok=True)
+    (settings / "Tessivar.conf").write_text(f"[Ports]\nCOM9={device}\n")
+
+
+class ProbedConsole:
+    """A console run with the latency probe on its user-interface thread (--probe-latency),
+    boxes logged and answered (--answer-boxes), and the buttons it is to press (--press)."""
+
+    def __init__(self, link, workdir, name, opened=(), presses=()):
+        self.probe = Path(workdir) / f"{name}-latency.txt"
+        self.boxes = Path(workdir) / f"{name}-boxes.log"
+        for f in (self.probe, self.boxes):
+            f.unlink(missing_ok=True)
+        args = [str(CONSOLE), "--connect", link, "--probe-latency", str(self.probe),
+                "--answer-boxes", str(self.boxes)]
+        args += [a for text in opened for a in ("--open", text)]
+        args += [a for name in presses for a in ("--press", name)]
+        self.process = subprocess.Popen(
+            PIN + args, env=console_env(workdir), stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True,
+        )
+        self.exit_seconds = None
+        self.steal = steal_seconds()
+
+    def figures(self):
+        """{scope: (count, p99 s, longest s)}: "run" for the whole run, "open" from a second
+        after the console has started and opened its --open windows, "press" from the first
+        press on."""
+        result = {}
+        if not self.probe.exists():
+            return result
+        for line in self.probe.read_text().splitlines():
+            scope, *fields = line.split()
+            values = dict(f.split("=", 1) for f in fields)
+            key = scope.split("=", 1)[1] if scope.startswith("since=") else scope
+            result[key] = (int(values["count"]), float(values["p99_ms"]) / 1e3,
+                           float(values["longest_ms"]) / 1e3)
+        return result
+
+    def wait_for_mark(self, label, limit=120):
+        deadline = time.monotonic() + limit
+        while label not in self.figures():
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise RuntimeError(f"the console did not reach {label!r}")
+            time.sleep(0.2)
+
+    def wait_for_line(self, text, limit=120):
+        """Reads the console's standard output until a line is this text."""
+        deadline = time.monotonic() + limit
+        with selectors.DefaultSelector() as chosen:
+            chosen.register(self.process.stdout, selectors.EVENT_READ)
+            while True:
+                left = deadline - time.monotonic()
+                if left <= 0 or not chosen.select(left):
+                    raise RuntimeError(f"the console did not say {text!r}")
+                line = self.process.stdout.readline()
+                if not line:
+                    raise RuntimeError(f"the console ended before it said {text!r}")
+                if line.strip() == text:
+                    return
+
+    def wait_for_box(self, text, limit=60):
+        deadline = time.monotonic() + limit
+        while not (self.boxes.exists() and text in self.boxes.read_text(errors="replace")):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise RuntimeError(f"no box said {text!r}")
+            time.sleep(0.1)
+
+    def end(self):
+        """SIGTERM, timed until the process is gone; then the probe's last figures, which it
+        writes as the program quits."""
+        began = time.monotonic()
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            self.process.wait(timeout=30)
+        finally:
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+        self.exit_seconds = time.monotonic() - began
+        self.steal = steal_seconds() - self.steal
+        return self.figures()
+
+
+def responsiveness(table, measure, late, scope, peer, steal):
+    count, p99, longest = late[scope]
+    table.note(f"{measure}: {count} timeouts, p99 {ms(p99)}, longest {ms(longest)}; "
+               f"the host held the pinned core {ms(steal)} of the run")
+    table.add(
+        f"UI thread, {measure}: 5 ms timer late by",
+        f"p99 {p99 * 1e3:.2f} ms, longest {longest * 1e3:.2f} ms ({count} timeouts)",
+        peer, "", f"p99 ≤ {LATE_P99 * 1e3:.0f} ms, longest ≤ {LATE_LONGEST * 1e3:.0f} ms",
+        p99 <= LATE_P99 and longest <= LATE_LONGEST,
+    )
+
+
+def commands_during(log, first=None):
+    """How many commands the simulator received, and over how long."""
+    timed = [(t, c) for t, c in log if first is None or c.split(" ")[0] == first]
+    if len(timed) < 2:
+        return f"{len(timed)} commands"
+    what = f"{len(timed)} {first}" if first else f"{len(timed)} commands"
+    return f"{what} in {timed[-1][0] - timed[0][0]:.2f} s"
+
+
 def run_client(sim, args):
     sim.drill("clearlog")
     out = subprocess.run(PIN + args, capture_output=True, text=True, timeout=300)
@@ -321,7 +446,7 @@ def inventory_and_round_trips(sim, table, rounds, workdir):
     vs_python = paired_ratio(trips["python"], trips["channel"])
     table.add(
         "round trip, loopback Telnet: channel vs raw C++ client",
-        us(trip["channel"]), us(trip["raw"]), f"{vs_raw:.2f}×", "≤ 1.2×", vs_raw <= 1.2,
+        us(trip["channel"]), us(trip["raw"]), f"{vs_raw:.2f}×", "≤ 1.1×", vs_raw <= 1.1,
     )
     table.add(
         "round trip, loopback Telnet: channel vs Python telnetlib",
@@ -338,7 +463,7 @@ def inventory_and_round_trips(sim, table, rounds, workdir):
     table.add(
         f"full-frame inventory, {len(window)} commands: console vs raw client",
         ms(min(console_times)), ms(min(raw_times)),
-        f"{inventory:.2f}×", "≤ 1.3×", inventory <= 1.3,
+        f"{inventory:.2f}×", "≤ 1.2×", inventory <= 1.2,
     )
 
 
@@ -398,9 +523,7 @@ def paced_inventory(table, workdir):
     a late timer on a busy machine is no cost of the console's."""
     serial = Simulator(workdir, serial=True)
     try:
-        settings = Path(workdir) / "config" / "Tessivar"
-        settings.mkdir(parents=True, exist_ok=True)
-        (settings / "Tessivar.conf").write_text(f"[Ports]\nCOM9={serial.serial_device}\n")
+        serial_settings(workdir, serial.serial_device)
         console_times, raw_times = [], []
         for _ in range(2):
             window = run_console_inventory(serial, "serial:9", workdir)
@@ -429,6 +552,118 @@ def paced_inventory(table, workdir):
     )
 
 
+def responsive_serial(table, seconds, windows, workdir):
+    """The user-interface thread while the console reads the full frame on the paced
+    pseudo-terminal (the whole run, up to the frame type query), and while it polls there with
+    the windows open (from the moment they are open)."""
+    serial = Simulator(workdir, serial=True)
+    try:
+        serial_settings(workdir, serial.serial_device)
+        serial.drill("clearlog")
+        console = ProbedConsole("serial:9", workdir, "serial-inventory")
+        try:
+            log = wait_for_frame_type(serial, console.process)
+        finally:
+            late = console.end()
+        window = inventory_window(log)
+        responsiveness(
+            table, "full-frame inventory on the paced pseudo-terminal", late, "run",
+            f"{len(window)} commands in {window[-1][0] - window[0][0]:.2f} s", console.steal,
+        )
+
+        console = ProbedConsole("serial:9", workdir, "serial-polling", opened=windows)
+        try:
+            console.wait_for_mark("open")
+            serial.drill("clearlog")
+            time.sleep(seconds)
+            log = serial.log()
+        finally:
+            late = console.end()
+        responsiveness(
+            table, f"polling on the paced pseudo-terminal {seconds} s, {len(windows)} windows open",
+            late, "open", commands_during(log), console.steal,
+        )
+    finally:
+        serial.stop()
+
+
+def responsive_telnet(sim, table, seconds, windows, workdir):
+    """The user-interface thread while the controller falls silent under the open windows,
+    while "Get Status" reads the full frame's outputs in the switch panel, and while the panel
+    takes every output (Get Status, Move Status, Take All). Returns how long the last run took
+    to end on SIGTERM with the link live, and whether the controller heard verbose-on then."""
+    link = f"telnet://127.0.0.1:{sim.telnet_port}"
+    console = ProbedConsole(link, workdir, "silent", opened=windows)
+    try:
+        console.wait_for_mark("open")
+        time.sleep(2)  # the windows have painted and refreshed once
+        sim.drill("clearlog")
+        sim.drill("silent on")
+        time.sleep(seconds)
+        log = sim.log()
+    finally:
+        late = console.end()
+        sim.drill("silent off")
+    lost = "link lost" if "is lost" in read_boxes(console) else "link not lost"
+    responsiveness(
+        table, f"silent controller over Telnet {seconds} s, {len(windows)} windows open",
+        late, "open", f"{len(log)} commands unanswered, {lost}", console.steal,
+    )
+
+    for name, presses, command in (
+        ("Get Status, 1024 outputs", ["cmdGetStatus"], "SS"),
+        ("Take All, 1024 outputs (Get Status, Move Status, Take All)",
+         ["cmdGetStatus", "cmdMoveStatus", "cmdTakeAll"], "SW"),
+    ):
+        sim.drill("clearlog")
+        console = ProbedConsole(link, workdir, command, opened=[SWITCH_WINDOW], presses=presses)
+        try:
+            console.wait_for_line(f"pressed {presses[-1]}")
+            time.sleep(0.5)  # the last rows repaint
+            log = sim.log()
+        finally:
+            late = console.end()
+        sent = [c for _, c in log if c.split(" ")[0] == command]
+        if len(sent) < 1024:
+            raise RuntimeError(f"{name}: the simulator heard {len(sent)} {command} commands")
+        responsiveness(table, f"switch panel {name}", late, "press",
+                       commands_during(log, command), console.steal)
+    verbose_on = any(c == "\\x16" for _, c in sim.log())
+    return console.exit_seconds, verbose_on
+
+
+def read_boxes(console):
+    return console.boxes.read_text(errors="replace") if console.boxes.exists() else ""
+
+
+def exit_while_silent(sim, table, workdir, live):
+    """SIGTERM once the console has lost a silent controller, at the moment the outage is
+    told and a little later (while an attempt to reach the controller may be waiting):
+    the time until the process has gone, the longest of the rounds."""
+    link = f"telnet://127.0.0.1:{sim.telnet_port}"
+    times = []
+    for delay in (0.0, 0.7, 1.6):
+        console = ProbedConsole(link, workdir, "exit")
+        try:
+            console.wait_for_mark("open")
+            sim.drill("silent on")
+            console.wait_for_box("link to the frame controller is lost")
+            time.sleep(delay)
+        finally:
+            console.end()
+            sim.drill("silent off")
+        times.append(console.exit_seconds)
+    table.note("exit rounds while silent, s: " + figures(times, 1))
+    live_seconds, verbose_on = live
+    worst = max(times)
+    table.add(
+        "console ends on SIGTERM, controller silent and link lost",
+        f"{worst:.3f} s (longest of {len(times)})",
+        f"link live: {live_seconds:.3f} s, verbose-on {'heard' if verbose_on else 'NOT heard'}",
+        "", "≤ 1 s", worst <= 1.0,
+    )
+
+
 def decode_instructions(table, workdir):
     """Instructions per status decode, against the previous run's file."""
     previous = read_previous_decode()
@@ -450,6 +685,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--rounds", type=int, default=9, help="side-by-side rounds per row")
     parser.add_argument("--poll-seconds", type=int, default=30)
+    parser.add_argument("--serial-poll-seconds", type=int, default=25,
+                        help="polling on the paced pseudo-terminal under the latency probe")
+    parser.add_argument("--silent-seconds", type=int, default=20,
+                        help="the silent controller under the latency probe")
     parser.add_argument(
         "--window", action="append", metavar="TEXT",
         help="open this tree node's window for the polling row instead of the usual five "
@@ -467,9 +706,13 @@ def main():
             inventory_and_round_trips(sim, table, args.rounds, workdir)
             silent_wait(sim, table)
             polling(sim, table, args.poll_seconds, windows, workdir)
+            live_exit, verbose_on = responsive_telnet(
+                sim, table, args.silent_seconds, windows, workdir)
+            exit_while_silent(sim, table, workdir, (live_exit, verbose_on))
         finally:
             sim.stop()
         paced_inventory(table, workdir)
+        responsive_serial(table, args.serial_poll_seconds, windows, workdir)
         decode_instructions(table, workdir)
 
     text = table.text()

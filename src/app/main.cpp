@@ -7,13 +7,17 @@
 #include "link/ComSelect.h"
 #include "link/serialDevicePath.h"
 #include "platform/QtSettingsStore.h"
+#include "platform/TerminationSignals.h"
 #include "sim/FrameSimulator.h"
 #include "ui/shell/Console.h"
 #include "ui/shell/DemoFrame.h"
+#include "ui/shell/LatencyProbe.h"
 #include "ui/shell/Pictures.h"
+#include "ui/shell/PressJob.h"
 #include "ui/shell/QtOperatorPrompt.h"
 #include "ui/shell/QtTimeFormatter.h"
 #include "ui/shell/ScreenshotJob.h"
+#include "ui/shell/mdiMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,19 +111,26 @@ int main(int argc, char** argv) {
                        "would, or a Settings window by its caption (\"Matrix Watchdog\"). "
                        "Repeat it to open several, in order."),
         QStringLiteral("TEXT"));
-    // For pictures of windows that open from another window's button: the buttons (by
-    // object name) to press in the active window once the --open windows are up.
-    QCommandLineOption press(QStringLiteral("screenshot-press"),
-                             QStringLiteral("Press this button of the active window before the "
-                                            "picture is taken."),
-                             QStringLiteral("NAME"));
+    // Buttons (by object name) to press in the active window once the --open windows are up,
+    // each once the frame work of the one before is back: for pictures of windows that open
+    // from another window's button, and for runs that drive a window (bench/run). The
+    // screenshot's own spelling is kept for the scripts that use it.
+    QCommandLineOption press(
+        QStringList{QStringLiteral("press"), QStringLiteral("screenshot-press")},
+        QStringLiteral("Press this button of the active window."), QStringLiteral("NAME"));
     press.setFlags(QCommandLineOption::HiddenFromHelp);
     // Unattended runs (the soak): boxes are logged to FILE and answered after a moment.
     QCommandLineOption answerBoxes(QStringLiteral("answer-boxes"),
                                    QStringLiteral("Log message boxes to FILE and answer them."),
                                    QStringLiteral("FILE"));
     answerBoxes.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({demo, frame, connectTo, screenshot, open, press, answerBoxes});
+    // bench/run: how late a 5 ms timer on the user-interface thread fires, written to FILE.
+    QCommandLineOption probeLatency(QStringLiteral("probe-latency"),
+                                    QStringLiteral("Write the user-interface thread's timer "
+                                                   "lateness to FILE."),
+                                    QStringLiteral("FILE"));
+    probeLatency.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({demo, frame, connectTo, screenshot, open, press, answerBoxes, probeLatency});
     parser.process(app);
     QApplication::setWindowIcon(ui::programIcon());
 
@@ -201,7 +213,15 @@ int main(int argc, char** argv) {
         },
         presenter.get(),
     };
+    std::unique_ptr<ui::LatencyProbe> probe;
+    if (parser.isSet(probeLatency))
+        probe = std::make_unique<ui::LatencyProbe>(parser.value(probeLatency));
     ui::Console console(services);
+    // A service manager's stop or Ctrl+C in the terminal ends the program as closing the main
+    // window does: the child windows close, the frame hears verbose-on, then the program ends.
+    TerminationSignals terminate;
+    QObject::connect(&terminate, &TerminationSignals::received, &console,
+                     [&console] { console.main().close(); });
     std::vector<std::string> texts;
     for (const QString& text : parser.values(open))
         texts.push_back(text.toStdString());
@@ -209,9 +229,32 @@ int main(int argc, char** argv) {
         const std::string unknown = console.openNodes(texts);
         if (!unknown.empty())
             std::fprintf(stderr, "tessivar: --open: %s", unknown.c_str());
-        if (parser.isSet(screenshot))
+        // The windows just opened have been laid out, painted and refreshed once by then.
+        if (probe)
+            QTimer::singleShot(1000, probe.get(), [&probe] { probe->mark("open"); });
+        if (parser.isSet(screenshot)) {
             ui::scheduleScreenshot(console, parser.value(screenshot), parser.values(press));
+            return;
+        }
+        if (!parser.isSet(press))
+            return;
+        // Each press is told on standard output when its frame work is back, so a script
+        // knows when the window has done what it was asked.
+        ui::PressSteps steps;
+        steps.pressing = [&probe, first = true](const QString&) mutable {
+            if (probe && first)
+                probe->mark("press");
+            first = false;
+        };
+        steps.pressed = [](const QString& name) {
+            std::printf("pressed %s\n", qPrintable(name));
+            std::fflush(stdout);
+        };
+        ui::pressInTurn(console, parser.values(press), std::move(steps));
     });
     console.Main(options);
+    // Asked to end while the splash was up: its own loop took the quit.
+    if (console.isClosing())
+        return 0;
     return QApplication::exec();
 }

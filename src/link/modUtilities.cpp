@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace tessivar {
@@ -61,22 +62,54 @@ std::int32_t parseHexValue(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::string findKeyValue(const std::string& key, const std::string& reply) {
-    std::size_t at = reply.find(key);
-    if (at == std::string::npos)
+namespace {
+
+// Where key first stands in text, as std::string_view::find answers. The decoders look up a
+// dozen short keys in every status reply, most of them sharing their first letter ("OD1" to
+// "OD10"): a candidate is let through to the full compare only when its last letter matches
+// as well.
+std::size_t findKey(std::string_view text, std::string_view key) {
+    const std::size_t n = key.size();
+    if (n == 0)
+        return 0;
+    if (n > text.size())
+        return std::string_view::npos;
+    const char* const data = text.data();
+    const char* const lastStart = data + (text.size() - n);
+    for (const char* at = data; at <= lastStart; ++at) {
+        at = static_cast<const char*>(
+            std::memchr(at, key[0], static_cast<std::size_t>(lastStart - at) + 1));
+        if (at == nullptr)
+            break;
+        if (at[n - 1] == key[n - 1] && std::memcmp(at + 1, key.data() + 1, n - 1) == 0)
+            return static_cast<std::size_t>(at - data);
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::string findKeyValue(std::string_view key, const std::string& reply) {
+    const std::string_view text(reply);
+    const std::size_t at = findKey(text, key);
+    if (at == std::string_view::npos)
         return {};
-    std::size_t from = at + key.size() + 1;
-    if (from >= reply.size())
+    const std::size_t from = at + key.size() + 1;
+    if (from >= text.size())
         return {};
-    std::string_view rest = std::string_view(reply).substr(from);
-    std::size_t equals = rest.find('=');
+    const std::size_t equals = text.find('=', from);
     if (equals == std::string_view::npos)
         return {};
-    std::string_view value = withoutSpaces(rest.substr(equals + 1));
-    std::size_t end = value.find_first_of(" \r");
-    if (end == std::string_view::npos)
+    // The value starts after the spaces that follow "=" and ends at the first space or CR; the
+    // spaces that end the reply end nothing, so a value running into them has no end.
+    const std::size_t first = text.find_first_not_of(' ', equals + 1);
+    if (first == std::string_view::npos)
         return {};
-    return std::string(withoutSpaces(value.substr(0, end)));
+    const std::size_t last = text.find_last_not_of(' ');
+    for (std::size_t i = first; i <= last; ++i)
+        if (text[i] == ' ' || text[i] == '\r')
+            return std::string(text.substr(first, i - first));
+    return {};
 }
 
 std::vector<std::string> splitCommaList(std::string& text) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,7 @@ std::int32_t parseHexValue(const std::string& text);
 
 // The value after key, "=" and spaces, up to the first space or CR; empty when missing.
 // The character directly after the key is skipped before "=" is looked for.
-std::string findKeyValue(const std::string& key, const std::string& reply);
+std::string findKeyValue(std::string_view key, const std::string& reply);
 
 // Splits at "," with each field trimmed; text is left holding the last field.
 std::vector<std::string> splitCommaList(std::string& text);

@@ -48,6 +48,17 @@ TEST(FindKeyValue, FindsValueBetweenEqualsAndSpaceOrCarriageReturn) {
         {"WC", "WC=0x5 Z = 7\r", "7"}, // the character after the key is skipped
         {"K", "K", ""},
         {"Total Errors", "Total Errors =   12  \r\n", "12"},
+        // Spaces that end the reply end no value.
+        {"IP", "IP = 10.1.2.3   ", ""},
+        {"IP", "IP =    ", ""},
+        {"IP", "IP =\r\n", ""},
+        // Keys that share their first and last letters with earlier text: the first place the
+        // whole key stands counts.
+        {"OD10", "OD1 = 0x1\r\nOD2 = 0x2\r\nOD1O = 0x3\r\nOD10 = 0x4\r\n", "0x4"},
+        {"OD1", "XOD = 9\r\nOD10 = 0x4\r\nOD1 = 0x1\r\n", "0x4"},
+        {"OD", "ODD = 1\r\n", "1"},
+        {"ab", "a", ""},
+        {"ab", "xab", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(findKeyValue(c.key, c.reply), c.expected) << c.key << " in [" << c.reply << "]";

@@ -15,7 +15,12 @@
 #include "ui/shell/mdiMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -41,6 +46,20 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 const QColor kSilver(192, 192, 192);
 const QColor kBlack(Qt::black);
+
+// Counts progress boxes being shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(int& shown) : shown_(shown) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched))
+            ++shown_;
+        return false;
+    }
+
+private:
+    int& shown_;
+};
 
 TEST(ConsoleStartup, ConnectsOverTelnetAndShowsTheDemoFrameInTheTree) {
     RunningConsole run(demoFrame());
@@ -135,6 +154,36 @@ TEST(ConsoleStartup, ConnectsOverASerialLink) {
     EXPECT_EQ(run.console->inventory().pollInterval(), 75);
     EXPECT_EQ(run.console->inventory().outputCount(), 8);
     EXPECT_EQ(run.colour("IC8"), kSilver);
+}
+
+// Reading a frame over a fast link takes milliseconds: no progress box flashes up for it. A
+// read the operator waits on shows the box, naming what is being read, until it is through.
+TEST(ConsoleStartup, TheProgressBoxShowsOnlyForAReadTheOperatorWaitsOn) {
+    RunningConsole run(demoFrame());
+    int boxesShown = 0;
+    ShowCounter counter(boxesShown);
+    qApp->installEventFilter(&counter);
+    ASSERT_TRUE(run.start());
+    EXPECT_EQ(boxesShown, 0);
+
+    ASSERT_EQ(run.drill("delay 20"), "OK");
+    run.console->main().mnuReinitialize->trigger();
+    QPointer<QProgressDialog> box;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&box] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
+                    box = p;
+            return !box.isNull();
+        },
+        10000));
+    EXPECT_TRUE(box->labelText().startsWith(QStringLiteral("Reading the frame")))
+        << box->labelText().toStdString();
+    EXPECT_EQ(boxesShown, 1);
+    run.sync();
+    ASSERT_EQ(run.drill("delay 0"), "OK");
+    EXPECT_TRUE(box.isNull() || !box->isVisible());
+    qApp->removeEventFilter(&counter);
 }
 
 TEST(ConsoleStartup, ReinitializeRebuildsTheTreeFromTheNewInventory) {

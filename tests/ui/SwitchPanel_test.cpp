@@ -1,6 +1,7 @@
 #include "support/TempDir.h"
 #include "ui/RunningConsole.h"
 #include "ui/controls/SpreadGrid.h"
+#include "ui/shell/PressJob.h"
 #include "ui/switching/frmSwitch.h"
 #include "ui/switching/frmXYCrosspoints.h"
 
@@ -216,6 +217,48 @@ TEST(SwitchPanelWindow, ADiagonalBuiltInTheScratchpadAndTakenChangesTheFramesRou
     for (int row = 1; row <= 8; ++row)
         EXPECT_EQ(f.grid().text(2, row), std::to_string(19 + row));
     EXPECT_EQ(f.grid().text(2, 9), "9");
+}
+
+// Buttons pressed one after another by name (the hidden --press option): each press waits
+// for the frame work of the one before, however long the frame takes, so Move Status copies a
+// Status column Get Status has filled and Take All sends every output's route.
+TEST(SwitchPanelWindow, PressedInTurnEachButtonWaitsForTheFrameWorkBeforeIt) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.slowReplies(2);
+    Texts told;
+    bool done = false;
+    ui::PressSteps steps;
+    steps.spacingMs = 1;
+    steps.pressing = [&told](const QString& name) {
+        told.push_back("pressing " + name.toStdString());
+    };
+    steps.pressed = [&told](const QString& name) {
+        told.push_back("pressed " + name.toStdString());
+    };
+    steps.done = [&done] { done = true; };
+    ui::pressInTurn(*f.run.console, {"cmdGetStatus", "cmdMoveStatus", "cmdTakeAll"},
+                    std::move(steps));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 60000));
+    f.slowReplies(0);
+    EXPECT_EQ(told,
+              (Texts{"pressing cmdGetStatus", "pressed cmdGetStatus", "pressing cmdMoveStatus",
+                     "pressed cmdMoveStatus", "pressing cmdTakeAll", "pressed cmdTakeAll"}));
+    std::size_t reads = 0;
+    Texts switched;
+    for (const auto& logged : f.run.commandLog()) {
+        reads += logged.command.rfind("SS ", 0) == 0 ? 1 : 0;
+        if (logged.command.rfind("SW ", 0) == 0) {
+            // Every read came back before the first switch went out.
+            EXPECT_EQ(reads, 128U);
+            switched.push_back(logged.command);
+        }
+    }
+    ASSERT_EQ(switched.size(), 128U);
+    EXPECT_EQ(switched.front(), "SW 1,5");
+    EXPECT_EQ(switched.back(), "SW 128,128");
+    EXPECT_EQ(f.grid().text(3, 100), "3");
+    EXPECT_TRUE(f.run.prompt.boxes.empty());
 }
 
 // The Telnet session dropped in the middle of a status read or a take: the channel logs in

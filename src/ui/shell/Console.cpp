@@ -130,6 +130,10 @@ Console::Console(Services services)
             return std::make_unique<engine::EngineFrameCalls>(*engine_);
         },
     });
+    progressDelay_ = new QTimer(this);
+    progressDelay_->setSingleShot(true);
+    progressDelay_->setInterval(kProgressDelayMs);
+    connect(progressDelay_, &QTimer::timeout, this, &Console::showProgress);
     registerWindows();
     addAlertMenu();
     applyAlertMode(readAlertMode(s_.store));
@@ -216,6 +220,9 @@ void Console::Main(const StartOptions& options) {
     if (options.showSplash) {
         frmSplash splash;
         splash.exec();
+        // Closed while the splash was up (a termination signal): nothing more starts.
+        if (closing_)
+            return;
     }
     engine_->start();
     dialog_ = new frmCOMSelect(
@@ -248,8 +255,7 @@ void Console::Main(const StartOptions& options) {
 
 void Console::connectTo(const ComSelectFields& fields, std::function<void(bool)> done) {
     engine_->connect(fields, [this, done = std::move(done)](bool ok) {
-        if (progress_)
-            progress_->close();
+        endProgress();
         done(ok);
         if (ok) {
             connected();
@@ -291,8 +297,7 @@ void Console::reinitialize() {
     engine_->reinitialize([this] {
         reinitializing_ = false;
         main_->mnuReinitialize->setEnabled(true);
-        if (progress_)
-            progress_->close();
+        endProgress();
     });
 }
 
@@ -430,8 +435,20 @@ void Console::linkOpened() {
         dialog_->finishConnected();
 }
 
+// A read over a fast link is through in milliseconds: the box would only flash, and making
+// and painting it would take the processor from the read itself. It appears once the read has
+// taken long enough for the operator to be waiting on it.
 void Console::inventoryStarted() {
-    if (progress_)
+    if (reading_)
+        return;
+    reading_ = true;
+    progressText_ = QStringLiteral("Reading the frame\u2026");
+    progressMaximum_ = -1;
+    progressDelay_->start();
+}
+
+void Console::showProgress() {
+    if (!reading_ || progress_)
         return;
     auto* progress = new QProgressDialog(main_->isVisible() ? main_.get() : nullptr);
     progress->setAttribute(Qt::WA_DeleteOnClose);
@@ -441,18 +458,34 @@ void Console::inventoryStarted() {
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     progress->setMinimumWidth(320);
-    progress->setLabelText(QStringLiteral("Reading the frame\u2026"));
+    if (progressMaximum_ >= 0) {
+        progress->setMaximum(progressMaximum_);
+        progress->setValue(progressValue_);
+    }
+    progress->setLabelText(progressText_);
     progress_ = progress;
     progress->show();
 }
 
+void Console::endProgress() {
+    reading_ = false;
+    progressDelay_->stop();
+    if (progress_)
+        progress_->close();
+}
+
 void Console::inventoryProgress(const std::string& category, std::int16_t card,
                                 std::int16_t count) {
+    if (!reading_)
+        return;
+    progressMaximum_ = count;
+    progressValue_ = card - 1;
+    progressText_ = readingText(category, card, count);
     if (!progress_)
         return;
-    progress_->setMaximum(count);
-    progress_->setValue(card - 1);
-    progress_->setLabelText(readingText(category, card, count));
+    progress_->setMaximum(progressMaximum_);
+    progress_->setValue(progressValue_);
+    progress_->setLabelText(progressText_);
 }
 
 void Console::inventoryRead(const clsCardInventory::Image& image) {
@@ -462,8 +495,7 @@ void Console::inventoryRead(const clsCardInventory::Image& image) {
 
 void Console::fanControllersRead(int count) {
     fanControllers_ = count;
-    if (progress_)
-        progress_->close();
+    endProgress();
     if (!started_)
         return;
     loadTree();

@@ -42,6 +42,7 @@ class QDockWidget;
 class QLabel;
 class QMessageBox;
 class QProgressDialog;
+class QTimer;
 
 namespace tessivar {
 class IClock;
@@ -97,6 +98,8 @@ public:
     // emitted when the main window is up.
     void Main(const StartOptions& options);
     bool isStarted() const { return started_; }
+    // A read of the frame shorter than this shows no progress box.
+    static constexpr int kProgressDelayMs = 300;
 
     mdiMain& main() { return *main_; }
     frmTree* tree() { return tree_; }
@@ -154,6 +157,7 @@ public:
     // The main window closes: the engine ends (within a second, whatever the link is doing),
     // then the program.
     void close();
+    bool isClosing() const { return closing_; }
 
 signals:
     // The frame is connected and read, the main window is up.
@@ -182,6 +186,8 @@ private:
     void askOperator(const engine::PromptBox& box,
                      std::shared_ptr<engine::AnswerSlot> slot) override;
 
+    void showProgress();
+    void endProgress();
     void connectTo(const ComSelectFields& fields, std::function<void(bool)> done);
     void connected();
     void registerWindows();
@@ -214,6 +220,13 @@ private:
     QPointer<frmTree> tree_;
     QPointer<QProgressDialog> progress_;
     QTimer linkTimer_;
+    // The frame is being read; the box shows once the read has taken kProgressDelayMs, with
+    // the last card it was told of (none yet: maximum -1).
+    bool reading_ = false;
+    QTimer* progressDelay_ = nullptr;
+    QString progressText_;
+    int progressValue_ = 0;
+    int progressMaximum_ = -1;
     std::unique_ptr<WindowContext> context_;
     bool silent_ = false;
     bool started_ = false;

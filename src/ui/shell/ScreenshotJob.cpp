@@ -1,113 +1,30 @@
 #include "ui/shell/ScreenshotJob.h"
 
-#include "switching/PortNames.h"
-#include "ui/controls/SpreadGrid.h"
 #include "ui/shell/Console.h"
+#include "ui/shell/PressJob.h"
 #include "ui/shell/frmTree.h"
 #include "ui/shell/mdiMain.h"
-#include "ui/switching/CrosspointView.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace tessivar::ui {
-
-namespace {
-
-// "names:DIR" names the demo frame's ports from DIR/inputs.csv and DIR/outputs.csv, as an
-// import would; "protect:N" protects output N.
-bool prepareFrame(Console& console, const QString& name) {
-    if (name.startsWith(QStringLiteral("names:"))) {
-        const QString folder = name.mid(6);
-        for (PortKind kind : {PortKind::Input, PortKind::Output}) {
-            const QString path =
-                folder + (kind == PortKind::Input ? QStringLiteral("/inputs.csv")
-                                                  : QStringLiteral("/outputs.csv"));
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "tessivar: --screenshot-press: cannot read %s\n",
-                             qPrintable(path));
-                continue;
-            }
-            NamesCsv read = parseNamesCsv(file.readAll().toStdString(), kind, 32767);
-            if (read.error)
-                std::fprintf(stderr, "tessivar: %s line %d: %s\n", qPrintable(path),
-                             read.error->line, read.error->message.c_str());
-            else
-                console.routing().names().replaceAll(kind, std::move(read.names));
-        }
-        return true;
-    }
-    if (name.startsWith(QStringLiteral("protect:"))) {
-        console.routing().protection().setProtected(
-            {static_cast<std::int16_t>(name.mid(8).toInt())}, true);
-        return true;
-    }
-    return false;
-}
-
-void pressInActiveWindow(Console& console, const QString& name) {
-    if (prepareFrame(console, name))
-        return;
-    QMdiSubWindow* active = console.main().area()->activeSubWindow();
-    // "cell:IN,OUT" clicks that crosspoint of the active window's crosspoint view.
-    if (name.startsWith(QStringLiteral("cell:"))) {
-        CrosspointView* view =
-            active && active->widget() ? active->widget()->findChild<CrosspointView*>() : nullptr;
-        const QStringList numbers = name.mid(5).split(QLatin1Char(','));
-        if (view && numbers.size() == 2) {
-            view->click(numbers[0].toInt(), numbers[1].toInt());
-            view->ensureVisible(numbers[0].toInt(), numbers[1].toInt());
-        } else {
-            std::fprintf(stderr, "tessivar: --screenshot-press: no crosspoint %s\n",
-                         qPrintable(name));
-        }
-        return;
-    }
-    // "row:N" chooses row N of the active window's grid, as a double click would.
-    if (name.startsWith(QStringLiteral("row:"))) {
-        SpreadGridView* grid =
-            active && active->widget() ? active->widget()->findChild<SpreadGridView*>() : nullptr;
-        const int row = name.mid(4).toInt();
-        if (grid && row >= 1 && row <= grid->grid().maxRows())
-            grid->grid().operatorActivateRow(row);
-        else
-            std::fprintf(stderr, "tessivar: --screenshot-press: the active window has no row %d\n",
-                         row);
-        return;
-    }
-    QAbstractButton* button =
-        active && active->widget() ? active->widget()->findChild<QAbstractButton*>(name) : nullptr;
-    if (!button || !button->isVisible()) {
-        std::fprintf(stderr, "tessivar: --screenshot-press: the active window has no button %s\n",
-                     qPrintable(name));
-        return;
-    }
-    button->click();
-}
-
-} // namespace
 
 void scheduleScreenshot(Console& console, const QString& path, const QStringList& press) {
     // A bare X server has no window manager to maximise the window: fill the screen here.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         console.main().setGeometry(screen->availableGeometry());
-    // One step after another, each given time to be laid out and for what it asked of the
-    // frame to come back before the next (Get Status before Move Status).
-    std::vector<std::function<void()>> steps;
-    steps.emplace_back([&console] {
+    // The tree first, then the presses (each once the frame work of the one before is back),
+    // then time for the last answers to arrive and repaint before the picture.
+    constexpr int kStepMs = 600;
+    QTimer::singleShot(kStepMs, &console.main(), [&console, path, press] {
         const bool windowsOpen = !console.main().area()->subWindowList().isEmpty();
         if (frmTree* tree = console.tree()) {
             tree->tvTree->expandAll();
@@ -117,19 +34,18 @@ void scheduleScreenshot(Console& console, const QString& path, const QStringList
             }
             tree->tvTree->scrollToTop();
         }
+        PressSteps steps;
+        steps.spacingMs = kStepMs;
+        steps.done = [&console, path] {
+            QTimer::singleShot(2 * kStepMs, &console.main(), [&console, path] {
+                const QPixmap picture = console.main().grab();
+                if (!picture.save(path))
+                    std::fprintf(stderr, "tessivar: cannot write %s\n", qPrintable(path));
+                QApplication::quit();
+            });
+        };
+        pressInTurn(console, press, std::move(steps));
     });
-    for (const QString& name : press)
-        steps.emplace_back([&console, name] { pressInActiveWindow(console, name); });
-    steps.emplace_back([] {}); // the last answers arrive and repaint
-    steps.emplace_back([&console, path] {
-        const QPixmap picture = console.main().grab();
-        if (!picture.save(path))
-            std::fprintf(stderr, "tessivar: cannot write %s\n", qPrintable(path));
-        QApplication::quit();
-    });
-    constexpr int kStepMs = 600;
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        QTimer::singleShot(static_cast<int>(kStepMs * (i + 1)), &console.main(), steps[i]);
 }
 
 } // namespace tessivar::ui

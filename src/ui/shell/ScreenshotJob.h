@@ -8,8 +8,8 @@ namespace tessivar::ui {
 class Console;
 
 // Expands the tree, opens the logging window unless windows were opened already (--open),
-// presses the named buttons of the active window, lets a few poll ticks and refreshes pass,
-// saves a picture of the main window to path and ends the program.
+// presses the named buttons of the active window (PressJob), lets the last answers arrive and
+// repaint, saves a picture of the main window to path and ends the program.
 void scheduleScreenshot(Console& console, const QString& path, const QStringList& press = {});
 
 } // namespace tessivar::ui

@@ -45,8 +45,7 @@ struct LinkStats {
     std::uint64_t reconnects = 0; // times the link came back after it was lost
     // Round trips of the answered commands: counts per bucket up to each bound in seconds, the
     // last bucket past the last bound; and their sum.
-    static constexpr std::array<double, 8> kBounds{0.001, 0.005, 0.01, 0.025,
-                                                   0.05,  0.1,   0.5,  5.0};
+    static constexpr std::array<double, 8> kBounds{0.001, 0.005, 0.01, 0.025, 0.05, 0.1, 0.5, 5.0};
     std::array<std::uint64_t, kBounds.size() + 1> buckets{};
     double seconds = 0;
     bool operator==(const LinkStats&) const = default;

@@ -91,6 +91,9 @@ silent on|off                     read commands but answer nothing
 noprompt on|off                   answer without the final ">"
 drop [next]                       close the Telnet sessions now, or the next session that
                                   sends a command (serial: that command goes unanswered)
+drop after N                      answer N more commands, then the link dies: the Telnet
+                                  sessions close, new ones are closed as they come and
+                                  serial commands go unanswered, until faults clear
 garbage [N]                       send N (16) random bytes (never ">") to every session now
 faults clear                      switch every link fault off
 log | clearlog                    show or clear the command log)";
@@ -326,7 +329,13 @@ std::string runDrill(Frame& f, const std::string& line, DrillActions& actions) {
             f.faults.dropNext = true;
             return "OK";
         }
-        return bad("drop [next]");
+        const auto n =
+            w.size() == 3 && lower(w[1]) == "after" ? whole(w[2], 0, 1000000) : std::nullopt;
+        if (!n) {
+            return bad("drop [next] | drop after N");
+        }
+        f.faults.dropAfter = static_cast<int>(*n);
+        return "OK";
     }
     if (verb == "garbage") {
         const auto n = w.size() == 2 ? whole(w[1], 1, 65536)

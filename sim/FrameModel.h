@@ -67,6 +67,11 @@ struct LinkFaults {
     bool silent = false;   // read commands, answer nothing
     bool noPrompt = false; // answer without the final ">"
     bool dropNext = false; // close the connection on the next command instead of answering
+    // Commands still answered before the link dies (-1: no such countdown). A dead link
+    // answers nothing: its Telnet sessions are closed, new ones are closed as they come and
+    // serial commands go unanswered, until the faults are cleared.
+    int dropAfter = -1;
+    bool linkDead = false;
 };
 
 enum class WatchdogMode { Yes, No, Capable };

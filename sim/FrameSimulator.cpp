@@ -270,6 +270,22 @@ struct FrameSimulator::Impl {
         {
             std::lock_guard lock(mutex);
             logCommand(c.name, command);
+            if (frame.faults.dropAfter == 0) {
+                frame.faults.dropAfter = -1;
+                frame.faults.linkDead = true;
+            } else if (frame.faults.dropAfter > 0) {
+                --frame.faults.dropAfter;
+            }
+            if (frame.faults.linkDead) {
+                // Every session goes with the link; a pseudo-terminal cannot hang up, so its
+                // commands go unanswered instead.
+                for (Conn& other : conns) {
+                    if (other.kind == ConnKind::Telnet) {
+                        other.dead = true;
+                    }
+                }
+                return;
+            }
             if (frame.faults.dropNext) {
                 // A pseudo-terminal cannot hang up: its command is lost instead.
                 frame.faults.dropNext = false;
@@ -474,11 +490,16 @@ struct FrameSimulator::Impl {
         c.fd = fd;
         c.kind = kind;
         if (kind == ConnKind::Telnet) {
-            c.name = "telnet:" + std::to_string(++telnetSessions);
             {
                 std::lock_guard lock(mutex);
+                // A dead link takes the call and hangs up before the banner.
+                if (frame.faults.linkDead) {
+                    close(fd);
+                    return;
+                }
                 c.verbose = frame.verbose;
             }
+            c.name = "telnet:" + std::to_string(++telnetSessions);
             conns.push_back(std::move(c));
             Conn& added = conns.back();
             if (options.telnetNegotiation) {

@@ -1,19 +1,26 @@
 #include "common/FileSystem.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace tessivar {
 
-StdFileSystem::StdFileSystem(std::string programDirectory)
-    : programDirectory_(std::move(programDirectory)) {}
+StdFileSystem::StdFileSystem(std::string programDirectory, SyncCall sync)
+    : programDirectory_(std::move(programDirectory)), sync_(std::move(sync)) {
+    if (!sync_)
+        sync_ = [](int descriptor) { return ::fsync(descriptor); };
+}
 
 bool StdFileSystem::appendText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -55,6 +62,11 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+FileError tooLarge() {
+    return {EFBIG,
+            "File too large: more than " + std::to_string(kMaxReadBytes / (1024 * 1024)) + " MiB"};
+}
+
 } // namespace
 
 FileRead StdFileSystem::readFile(const std::string& path) {
@@ -62,11 +74,18 @@ FileRead StdFileSystem::readFile(const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
     if (!in)
         return {std::nullopt, errorOf(errno)};
+    // A file's size says at once; a device or a pipe tells only by what it gives.
+    struct stat about {};
+    if (::fstat(::fileno(in.get()), &about) == 0 && S_ISREG(about.st_mode) &&
+        static_cast<std::uintmax_t>(about.st_size) > kMaxReadBytes)
+        return {std::nullopt, tooLarge()};
     std::string text;
     char buffer[8192];
     for (;;) {
         const std::size_t got = std::fread(buffer, 1, sizeof buffer, in.get());
         text.append(buffer, got);
+        if (text.size() > kMaxReadBytes)
+            return {std::nullopt, tooLarge()};
         if (got < sizeof buffer)
             break;
     }
@@ -98,8 +117,11 @@ std::optional<FileError> StdFileSystem::replaceFile(const std::string& path,
         }
         // errno means something only after a call that failed.
         errno = 0;
-        bool written =
-            std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+        // The bytes reach the disk before the file takes the target's name: a rename the
+        // disk holds over a file it does not yet hold would leave an empty file after a
+        // power cut.
+        bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+                       std::fflush(out) == 0 && sync_(::fileno(out)) == 0;
         int failure = written ? 0 : errno;
         errno = 0;
         if (std::fclose(out) != 0 && written) {
@@ -117,9 +139,30 @@ std::optional<FileError> StdFileSystem::replaceFile(const std::string& path,
             fs::remove(temporary, ignored);
             return FileError{renamed.value(), renamed.message()};
         }
-        return std::nullopt;
+        return syncFolder(folder.string());
     }
     return errorOf(EEXIST);
+}
+
+std::optional<FileError> StdFileSystem::syncFolder(const std::string& folder) {
+    // The new name is an entry of the folder, on the disk only once the folder is synced.
+    errno = 0;
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        // A folder one may write to but not list cannot be opened to be synced; the file has
+        // its name, which is all this process can see to.
+        if (errno == EACCES)
+            return std::nullopt;
+        return errorOf(errno);
+    }
+    errno = 0;
+    const int synced = sync_(descriptor);
+    const int failure = errno;
+    ::close(descriptor);
+    // Some file systems cannot sync a folder and keep its names by other means.
+    if (synced != 0 && failure != EINVAL)
+        return errorOf(failure);
+    return std::nullopt;
 }
 
 bool StdFileSystem::remove(const std::string& path) {

@@ -3,9 +3,12 @@
 #include "common/FileSystem.h"
 #include "common/OperatorPrompt.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace tessivar {
@@ -156,6 +159,7 @@ std::optional<double> leadingNumber(const std::string& text) {
     std::size_t digitsStart = i;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
         ++i;
+    const std::size_t digitsEnd = i;
     bool intDigits = i > digitsStart;
     bool fracDigits = false;
     if (i < text.size() && text[i] == '.') {
@@ -168,7 +172,23 @@ std::optional<double> leadingNumber(const std::string& text) {
     }
     if (!intDigits && !fracDigits)
         return std::nullopt;
-    return std::strtod(text.substr(start, i - start).c_str(), nullptr);
+    // from_chars takes "." for the decimal point whatever the user's locale says; the C
+    // library's readers follow the locale and read "2.6" as 2 where the decimal point is ",".
+    const bool negative = text[start] == '-';
+    double value = 0;
+    const auto read = std::from_chars(text.data() + (negative ? start : digitsStart),
+                                      text.data() + i, value, std::chars_format::fixed);
+    if (read.ec == std::errc::result_out_of_range) {
+        // More digits than a double holds: infinity when the whole part is not zero, zero
+        // when only the fraction's far digits are.
+        const bool large = std::any_of(text.begin() + static_cast<std::ptrdiff_t>(digitsStart),
+                                       text.begin() + static_cast<std::ptrdiff_t>(digitsEnd),
+                                       [](char c) { return c != '0'; });
+        value = large ? std::numeric_limits<double>::infinity() : 0.0;
+        if (negative)
+            value = -value;
+    }
+    return value;
 }
 
 } // namespace tessivar

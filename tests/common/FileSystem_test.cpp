@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tessivar {
@@ -105,6 +106,102 @@ TEST(FileSystemOnDisk, ReadFileGivesTheTextOrTheSystemsReason) {
         EXPECT_FALSE(failed.text) << c.path;
         EXPECT_EQ(failed.error.number, c.number) << c.path;
         EXPECT_FALSE(failed.error.description.empty()) << c.path;
+    }
+}
+
+// What a descriptor names, as the system tells it.
+std::string pathOf(int descriptor) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error)
+        .string();
+}
+
+// A save is on the disk before "Save" returns: the new content is synced while it still has
+// its temporary name, so the name never lands on a file the disk does not hold, and the
+// folder is synced once the name is in it.
+TEST(FileSystemOnDisk, ReplaceFileSyncsTheNewContentBeforeTheRenameAndTheFolderAfterIt) {
+    TempDir dir;
+    const std::string target = dir.file("pad.spd");
+    struct Synced {
+        std::string path;
+        std::string syncedContent; // what the synced descriptor's file holds
+        std::string targetContent; // what the target holds meanwhile
+    };
+    std::vector<Synced> synced;
+    StdFileSystem files(dir.path().string(), [&](int descriptor) {
+        const std::string path = pathOf(descriptor);
+        synced.push_back({path,
+                          std::filesystem::is_regular_file(path) ? contentOf(path) : std::string(),
+                          contentOf(target)});
+        return ::fsync(descriptor);
+    });
+    ASSERT_FALSE(StdFileSystem(dir.path().string()).replaceFile(target, "earlier"));
+
+    EXPECT_FALSE(files.replaceFile(target, "SYN,1,0\r\n"));
+    ASSERT_EQ(synced.size(), 2U);
+    const std::filesystem::path folder = std::filesystem::canonical(dir.path());
+    const std::filesystem::path first(synced[0].path);
+    EXPECT_EQ(first.parent_path(), folder);
+    EXPECT_NE(first.filename(), "pad.spd");
+    EXPECT_EQ(synced[0].syncedContent, "SYN,1,0\r\n");
+    EXPECT_EQ(synced[0].targetContent, "earlier");
+    EXPECT_EQ(std::filesystem::path(synced[1].path), folder);
+    EXPECT_EQ(synced[1].targetContent, "SYN,1,0\r\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"pad.spd"}));
+}
+
+// A sync the disk refuses fails the save when the content is at stake; a file system that
+// cannot sync a folder at all does not.
+TEST(FileSystemOnDisk, AFailedSyncFailsTheSaveAndKeepsTheEarlierFile) {
+    const struct {
+        const char* name;
+        bool failFile;
+        int folderError;
+        int expected; // 0: saved
+        const char* content;
+    } cases[] = {
+        {"the file's sync fails", true, 0, EIO, "earlier"},
+        {"the folder's sync fails", false, EIO, EIO, "new"},
+        {"the folder cannot be synced", false, EINVAL, 0, "new"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string target = dir.file("pad.spd");
+        ASSERT_FALSE(StdFileSystem(dir.path().string()).replaceFile(target, "earlier"));
+        StdFileSystem files(dir.path().string(), [&](int descriptor) {
+            const bool folder = std::filesystem::is_directory(pathOf(descriptor));
+            const int error = folder ? c.folderError : (c.failFile ? EIO : 0);
+            errno = error;
+            return error == 0 ? ::fsync(descriptor) : -1;
+        });
+        const auto failure = files.replaceFile(target, "new");
+        EXPECT_EQ(failure ? failure->number : 0, c.expected) << c.name;
+        EXPECT_EQ(contentOf(target), c.content) << c.name;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"pad.spd"})) << c.name;
+    }
+}
+
+// A file too large for a scratchpad or a names list, or a device that never ends, is
+// refused with the reason instead of being read into memory.
+TEST(FileSystemOnDisk, ReadFileRefusesWhatIsLargerThanTheLimit) {
+    TempDir dir;
+    StdFileSystem files(dir.path().string());
+    const std::string atLimit = dir.file("at-limit.spd");
+    const std::string beyond = dir.file("beyond.spd");
+    for (const auto& [path, size] :
+         {std::pair{atLimit, kMaxReadBytes}, std::pair{beyond, kMaxReadBytes + 1}}) {
+        std::ofstream(path, std::ios::binary).put('x');
+        std::filesystem::resize_file(path, size);
+    }
+    const FileRead whole = files.readFile(atLimit);
+    ASSERT_TRUE(whole.text);
+    EXPECT_EQ(whole.text->size(), kMaxReadBytes);
+
+    for (const std::string& path : {beyond, std::string("/dev/zero")}) {
+        const FileRead refused = files.readFile(path);
+        EXPECT_FALSE(refused.text) << path;
+        EXPECT_EQ(refused.error.number, EFBIG) << path;
+        EXPECT_EQ(refused.error.description, "File too large: more than 16 MiB") << path;
     }
 }
 

@@ -108,6 +108,9 @@ TEST(DrillReplies, MistakesAreAnsweredWithAnErrorLine) {
                             "slots output",
                             "silent maybe",
                             "drop later",
+                            "drop after",
+                            "drop after -1",
+                            "drop after some",
                             "fan 17 1 bad",
                             "signal 33 1",
                             "monitor 3 1",
@@ -268,6 +271,50 @@ TEST(LinkFaults, DroppedConnectionsCloseAndCanReconnect) {
     }
     LinkClient again = s.connect();
     EXPECT_EQ(again.command("AC"), "ACTIVE\r\n>");
+}
+
+// A link that dies after N commands: the commands before are answered on any session; with
+// the next one every Telnet session closes, and a new one is hung up on before its banner,
+// until the faults are cleared.
+TEST(LinkFaults, ATelnetLinkDiesAfterTheCommandsItWasGiven) {
+    Session s;
+    LinkClient first = s.connect();
+    LinkClient second = s.connect();
+    ASSERT_EQ(s.sim.control("drop after 3"), "OK");
+    EXPECT_EQ(first.command("AC"), "ACTIVE\r\n>");
+    EXPECT_EQ(second.command("SS 1"), "Output 1 Input: 2\r\n>");
+    EXPECT_EQ(first.command("AC"), "ACTIVE\r\n>");
+    second.send("SS 2\r");
+    EXPECT_TRUE(second.waitClosed());
+    EXPECT_TRUE(first.waitClosed());
+    EXPECT_EQ(s.sim.commandLog().back().command, "SS 2"); // logged, never answered
+
+    LinkClient refused = LinkClient::tcp(s.ends.telnetPort);
+    EXPECT_TRUE(refused.waitClosed());
+    EXPECT_EQ(refused.readUntil("Enter access code", 0ms), "");
+
+    ASSERT_EQ(s.sim.control("faults clear"), "OK");
+    LinkClient again = s.connect();
+    EXPECT_EQ(again.command("AC"), "ACTIVE\r\n>");
+}
+
+// A pseudo-terminal cannot hang up: after its N commands the serial link answers nothing,
+// whatever comes, until the faults are cleared.
+TEST(LinkFaults, ASerialLinkDiesAfterTheCommandsItWasGiven) {
+    auto sim = FrameSimulator::fromFile(framePath("small.json"));
+    SimulatorOptions o;
+    o.serial = true;
+    const auto ends = sim.start(o);
+    LinkClient c = LinkClient::pty(ends.serialDevice);
+    ASSERT_EQ(sim.control("drop after 1"), "OK");
+    EXPECT_EQ(c.command("AC"), "ACTIVE\r\n>");
+    c.send("SS 1\r");
+    c.send("AC\r");
+    ASSERT_TRUE(waitForLogged(sim, 3));
+    EXPECT_EQ(c.readUntil(">", 300ms), "");
+
+    ASSERT_EQ(sim.control("faults clear"), "OK");
+    EXPECT_EQ(c.command("SS 1"), "Output 1 Input: 2\r\n>");
 }
 
 TEST(LinkFaults, GarbageArrivesBeforeTheNextReply) {

@@ -6,8 +6,11 @@
 
 #include "model/clsQuorvelBoard.h"
 #include "ui/RunningConsole.h"
+#include "ui/shell/ChildWindow.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPalette>
 #include <QTest>
 #include <QTimer>
@@ -357,6 +360,69 @@ TEST_F(ConsoleUnderFaults, ClosingDuringTheInventoryEndsItAndSendsVerboseOnLast)
     EXPECT_EQ(sent.back(), "telnet:1 " + kVerboseOn);
     EXPECT_EQ(std::find(sent.begin(), sent.end(), "telnet:1 FT"), sent.end())
         << "the inventory went on to its end";
+}
+
+// The commands from the inventory's first roll call to its "FT", both included; empty when
+// either is missing.
+std::vector<std::string> inventorySpan(const std::vector<std::string>& sent) {
+    const auto first = std::find_if(sent.begin(), sent.end(), [](const std::string& c) {
+        return c.rfind("telnet:1 RC ", 0) == 0;
+    });
+    const auto ft = std::find(first, sent.end(), "telnet:1 FT");
+    return ft == sent.end() ? std::vector<std::string>{} : std::vector<std::string>(first, ft + 1);
+}
+
+// "&Reinitialize" reads the frame as one request of the engine. Windows that query the frame
+// (an output card's inputs, the controller's state, the monitors' routes) ask on their
+// timers and as the operator brings them to the front while it runs; their queries wait
+// behind it, so the inventory goes out exactly as it does with no window open and the
+// windows' queries come after it.
+TEST(ConsoleReinitialize, OpenWindowsQueryTheFrameOnlyAfterTheInventory) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.start());
+    ui::mdiMain& main = run.console->main();
+    const auto reinitialize = [&] {
+        const std::size_t from = run.commandLog().size();
+        main.mnuReinitialize->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main.mnuReinitialize->isEnabled(); }, 60000));
+        run.sync();
+        return commandsSince(run, from);
+    };
+    const std::vector<std::string> alone = inventorySpan(reinitialize());
+    ASSERT_GT(alone.size(), 40U);
+
+    std::vector<ui::ChildWindow*> windows;
+    for (const char* node : {"Output 3", "Frame Controller Status", "Output Monitor"}) {
+        ASSERT_TRUE(run.console->openNodeByText(node)) << node;
+        run.sync();
+        QMdiSubWindow* sub = main.area()->activeSubWindow();
+        auto* window = sub ? qobject_cast<ui::ChildWindow*>(sub->widget()) : nullptr;
+        ASSERT_NE(window, nullptr) << node;
+        windows.push_back(window);
+    }
+    run.console->context().refreshByTimer = true;
+    for (ui::ChildWindow* w : windows)
+        w->tmrUpdate.start();
+    ASSERT_EQ(run.drill("delay 20"), "OK");
+    // The operator brings each window to the front in turn while the frame is read.
+    std::size_t next = 0;
+    QTimer activate;
+    QObject::connect(&activate, &QTimer::timeout, [&] {
+        main.area()->setActiveSubWindow(windows[next++ % windows.size()]->subWindow());
+    });
+    activate.start(150);
+    const std::vector<std::string> sent = reinitialize();
+    activate.stop();
+    run.console->context().refreshByTimer = false;
+    ASSERT_EQ(run.drill("delay 0"), "OK");
+
+    const std::vector<std::string> span = inventorySpan(sent);
+    EXPECT_EQ(span, alone);
+    const std::size_t after = static_cast<std::size_t>(
+        std::find(sent.begin(), sent.end(), "telnet:1 FT") - sent.begin() + 1);
+    EXPECT_GE(next, 3U) << "the inventory was over before every window came to the front";
+    EXPECT_GT(sent.size() - std::min(after, sent.size()), 6U)
+        << "the windows asked nothing while the inventory ran";
 }
 
 // The serial link's device goes away (the simulator closes its pseudo-terminal): the

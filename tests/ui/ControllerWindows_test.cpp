@@ -2,12 +2,15 @@
 // simulated demo frame: what they show, what they send and how they follow the simulator's
 // fault drills.
 
+#include "model/clsQuorvelBoard.h"
+#include "monitor/clsCardInventory.h"
 #include "ui/RunningConsole.h"
 #include "ui/controls/Indicators.h"
 #include "ui/controls/ValueBox.h"
 #include "ui/views/frmFCStatus.h"
 #include "ui/views/frmOutMonitor.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tessivar {
 namespace {
@@ -44,6 +50,17 @@ std::vector<std::string> commandsSince(RunningConsole& run, std::size_t from) {
 
 std::string text(const QLabel* box) {
     return box->text().toStdString();
+}
+
+// Clicks a monitor list's item as the operator does; false when the list has no such item.
+bool clickOutput(QListWidget* list, const QString& output) {
+    const auto items = list->findItems(output, Qt::MatchExactly);
+    if (items.size() != 1)
+        return false;
+    list->scrollToItem(items.front());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(items.front()).center());
+    return true;
 }
 
 // One full rotation of the window's six steps, each answered before the next.
@@ -139,10 +156,8 @@ TEST(OutputMonitorWindow, TakesTheFramesMonitorsAndRoutesAChosenOutput) {
     EXPECT_EQ(text(w->lblErrors), "0");
 
     // The operator moves monitor 1 to output 33.
-    const auto items = w->lstOutputs1->findItems("33", Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1);
     const std::size_t beforeTake = run.commandLog().size();
-    w->lstOutputs1->setCurrentItem(items.front());
+    ASSERT_TRUE(clickOutput(w->lstOutputs1, "33"));
     EXPECT_EQ(commandsSince(run, beforeTake), (std::vector<std::string>{"SW 1,33,M", "SS 33"}));
     EXPECT_NE(run.ask("SS 1,M").find("Input: 33"), std::string::npos);
     EXPECT_EQ(text(w->lblOutCard[0]), "3");
@@ -159,6 +174,70 @@ TEST(OutputMonitorWindow, TakesTheFramesMonitorsAndRoutesAChosenOutput) {
     run.sync();
     EXPECT_EQ(text(w->lblInput[0]), "7");
     EXPECT_EQ(text(w->lblInpCard[0]), "1");
+}
+
+// Reaching a monitor list from the keyboard switches nothing: Tab into a list, whose first
+// row then becomes current, and the arrows through it send no command. Enter or Space on an
+// item takes that output, as a click does, and a refresh leaves the cursor where the
+// arrows put it.
+TEST(OutputMonitorWindow, OnlyEnterSpaceOrAClickTakeAnOutputNeverTheFocus) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.start());
+    // Output card 3 is gone when the window opens, so monitor 2's output 40 is in neither
+    // list and monitor 2's list starts without a current row.
+    ASSERT_EQ(run.drill("offline output 3"), "OK");
+    ASSERT_TRUE(run.tickUntil([&] {
+        const clsQuorvelBoard* card = run.console->inventory().outputCard(3);
+        return card && !card->isBoardValid();
+    }));
+    auto* w = openWindow<ui::frmOutMonitor>(run, "Output Monitor");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->lstOutputs2->currentRow(), -1);
+    ASSERT_EQ(w->lstOutputs1->currentRow(), 0); // monitor 1 watches output 1
+    QWidget* top = w->window();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    w->lstOutputs1->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w->lstOutputs1);
+    const std::size_t beforeTab = run.commandLog().size();
+    QTest::keyClick(w->lstOutputs1, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w->lstOutputs2);
+    EXPECT_EQ(w->lstOutputs2->currentRow(), 0);
+    EXPECT_EQ(commandsSince(run, beforeTab), std::vector<std::string>{});
+
+    const auto key = [](QListWidget* list, Qt::Key k) {
+        return [list, k] { QTest::keyClick(list, k); };
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        std::vector<std::string> sent;
+    } steps[] = {
+        {"Down", key(w->lstOutputs2, Qt::Key_Down), {}},
+        {"Down again", key(w->lstOutputs2, Qt::Key_Down), {}},
+        {"Enter", key(w->lstOutputs2, Qt::Key_Return), {"SW 2,3,M", "SS 3"}},
+        {"Down", key(w->lstOutputs2, Qt::Key_Down), {}},
+        {"Space", key(w->lstOutputs2, Qt::Key_Space), {"SW 2,4,M", "SS 4"}},
+        {"Enter on the keypad", key(w->lstOutputs2, Qt::Key_Enter), {"SW 2,4,M", "SS 4"}},
+        {"Down in monitor 1's list", key(w->lstOutputs1, Qt::Key_Down), {}},
+        {"a click in monitor 1's list",
+         [w] { ASSERT_TRUE(clickOutput(w->lstOutputs1, "17")); },
+         {"SW 1,17,M", "SS 17"}},
+    };
+    for (const auto& s : steps) {
+        const std::size_t before = run.commandLog().size();
+        s.act();
+        EXPECT_EQ(commandsSince(run, before), s.sent) << s.step;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w->lstOutputs1);
+    EXPECT_EQ(w->lstOutputs2->currentItem()->text(), "4");
+    EXPECT_NE(run.ask("SS 2,M").find("Input: 4"), std::string::npos);
+
+    QTest::keyClick(w->lstOutputs1, Qt::Key_Down);
+    w->tick();
+    run.sync();
+    EXPECT_EQ(w->lstOutputs1->currentItem()->text(), "18");
+    EXPECT_NE(run.ask("SS 1,M").find("Input: 17"), std::string::npos);
 }
 
 TEST(OutputMonitorWindow, ClearErrorsAndPowerReachTheMonitorCard) {

@@ -6,8 +6,8 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -126,15 +126,13 @@ frmOutMonitor::frmOutMonitor(WindowContext& context, QWidget* parent)
 
     for (int m = 1; m <= 2; ++m) {
         QListWidget* l = list(m);
-        // A click takes the monitor, also on the item already chosen; the keyboard takes it
-        // as the current item moves. Rows the window selects itself are written with the
-        // list's signals blocked.
+        // Switching a monitor changes what someone is watching, so only the operator's
+        // choice of an item takes it: a click (also on the item already chosen), or Enter or
+        // Space on the current item. Reaching a list with Tab makes its first row current
+        // and the arrows move through the rows; neither sends anything.
         connect(l, &QListWidget::itemClicked, this,
                 [this, m, l](QListWidgetItem* item) { choose(m, l->row(item)); });
-        connect(l, &QListWidget::currentRowChanged, this, [this, m](int r) {
-            if (QGuiApplication::mouseButtons() == Qt::NoButton)
-                choose(m, r);
-        });
+        l->installEventFilter(this);
     }
     connect(btnClearErrors, &QPushButton::clicked, this, [this] { core_.clearErrors(); });
     connect(btnPower, &QPushButton::clicked, this, [this] { core_.power(); });
@@ -160,8 +158,22 @@ void frmOutMonitor::refresh() {
 }
 
 void frmOutMonitor::activated() {
+    // Coming to the front shows each monitor's output again, wherever the cursor was left.
+    shown_ = {};
     core_.activated();
     render();
+}
+
+bool frmOutMonitor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == lstOutputs1 || watched == lstOutputs2)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            const int monitor = watched == lstOutputs1 ? 1 : 2;
+            choose(monitor, list(monitor)->currentRow());
+            return true;
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
 }
 
 void frmOutMonitor::choose(int monitor, int row) {
@@ -184,6 +196,7 @@ void frmOutMonitor::fillLists() {
     for (const std::string& item : core_.items(1))
         labels << QString::fromStdString(
             names.labelled(PortKind::Output, QString::fromStdString(item).toInt()));
+    shown_ = {}; // the lists are new: the monitors' outputs are marked again
     for (int m = 1; m <= 2; ++m) {
         const QSignalBlocker quiet(list(m));
         // Columns as narrow as the widest label allows (long names are cut short).
@@ -218,11 +231,15 @@ void frmOutMonitor::render() {
     VIndicatorTemp->setValue(h.temperature);
     for (int m = 1; m <= 2; ++m) {
         const auto i = static_cast<std::size_t>(m - 1);
-        if (const std::optional<int> selected = core_.selection(m);
-            selected && list(m)->currentRow() != *selected) {
-            const QSignalBlocker quiet(list(m));
-            list(m)->setCurrentRow(*selected);
-            list(m)->scrollToItem(list(m)->currentItem());
+        // The list's cursor moves to the monitor's output when that changes, and otherwise
+        // stays where the operator's arrows left it.
+        if (const std::optional<int> selected = core_.selection(m); selected != shown_[i]) {
+            shown_[i] = selected;
+            if (selected && list(m)->currentRow() != *selected) {
+                const QSignalBlocker quiet(list(m));
+                list(m)->setCurrentRow(*selected);
+                list(m)->scrollToItem(list(m)->currentItem());
+            }
         }
         const MonitorDetails& d = core_.details(m);
         lblOutCard[i]->setValue(d.outputCard);

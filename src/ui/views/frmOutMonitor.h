@@ -5,6 +5,7 @@
 #include "views/frmOutMonitor.h"
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -49,6 +50,7 @@ protected:
     void load() override;
     void refresh() override;
     void activated() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QListWidget* list(int monitor) const { return monitor == 1 ? lstOutputs1 : lstOutputs2; }
@@ -58,6 +60,8 @@ private:
     void render();
 
     tessivar::frmOutMonitor core_;
+    // Each monitor's output as the list last marked it.
+    std::array<std::optional<int>, 2> shown_{};
     Subscription namesChanged_;
     Subscription protectionChanged_;
 };

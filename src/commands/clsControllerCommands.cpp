@@ -69,28 +69,29 @@ std::int16_t clsControllerCommands::getRollCall(const std::string& category) {
         std::min<std::size_t>(b.size(), static_cast<std::size_t>(info->highestSlot)));
 }
 
-std::string clsControllerCommands::stateQuery(const std::string& command,
-                                              const std::string& stateMarker,
-                                              const std::string& echoMarker) {
-    const std::string reply = send(command);
-    if (contains(reply, stateMarker) || !contains(reply, echoMarker)) {
-        std::size_t cr = reply.find('\r');
-        if (cr == std::string::npos)
-            return reply;
-        return trimSpaces(reply.substr(0, cr));
+std::string clsControllerCommands::stateQuery(const std::string& command) {
+    // The state word's line: the first that holds text once the echo is gone, trimmed and
+    // without the prompt.
+    const std::string reply = cutBeforePrompt(withoutEcho(send(command), command));
+    std::size_t start = 0;
+    while (start < reply.size()) {
+        std::size_t end = reply.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = reply.size();
+        const std::string line = trimSpaces(reply.substr(start, end - start));
+        if (!line.empty())
+            return line;
+        start = end + 1;
     }
-    // An echo but no state word on its line: keep the line ends around the state.
-    std::size_t cr = reply.find('\r');
-    std::string rest = trimSpaces(cr == std::string::npos ? reply : reply.substr(cr));
-    return cutBeforePrompt(rest);
+    return {};
 }
 
 std::string clsControllerCommands::getActiveStatus() {
-    return stateQuery("AC", "ACTIVE", "AC");
+    return stateQuery("AC");
 }
 
 std::string clsControllerCommands::getSyncStatus(std::int16_t syncNumber) {
-    return stateQuery("SY " + std::to_string(syncNumber), "SYNC", "SY");
+    return stateQuery("SY " + std::to_string(syncNumber));
 }
 
 std::string clsControllerCommands::getAlarm() {

@@ -60,8 +60,8 @@ public:
 
 private:
     std::string send(const std::string& command);
-    std::string stateQuery(const std::string& command, const std::string& stateMarker,
-                           const std::string& echoMarker);
+    // The controller's state line ("AC", "SY n"), echo or not.
+    std::string stateQuery(const std::string& command);
     std::int32_t temperatureAfter(const std::string& marker);
 
     ICommandChannel* channel_;

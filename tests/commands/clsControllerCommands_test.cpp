@@ -63,7 +63,7 @@ TEST_F(ControllerCommands, RollCallPresenceReadsEachEntrysOwnCodeFromEitherReply
     EXPECT_EQ(commands.rollCallPresence(), (std::vector<bool>{false, true, true, false}));
 }
 
-TEST_F(ControllerCommands, StateQueriesKeepTheStateWordAndItsLineEnds) {
+TEST_F(ControllerCommands, StateQueriesReadTheStateLineWhetherOrNotTheCommandIsEchoed) {
     struct Case {
         std::function<std::string(clsControllerCommands&)> query;
         std::string command;
@@ -76,13 +76,17 @@ TEST_F(ControllerCommands, StateQueriesKeepTheStateWordAndItsLineEnds) {
         {active, "AC", "ACTIVE\r\n>", "ACTIVE"},
         {active, "AC", "STANDBY\r\n>", "STANDBY"},
         {active, "AC", "  SINGLE  \r\n>", "SINGLE"},
-        {active, "AC", "AC\r\nSTANDBY\r\n>", "\r\nSTANDBY\r\n"},
-        {active, "AC", "AC\r\nACTIVE\r\n>", "AC"},
+        {active, "AC", "AC\r\nSTANDBY\r\n>", "STANDBY"},
+        // The echo is not the state: an echoing controller that is active reads as active.
+        {active, "AC", "AC\r\nACTIVE\r\n>", "ACTIVE"},
         {active, "AC", "", ""},
         {active, "AC", "STANDBY", "STANDBY"},
-        {active, "AC", "AC", "AC"}, // echo and nothing else: no line end to start from
-        {sync2, "SY 2", "SY 2\r\nBAD\r\n>", "\r\nBAD\r\n"},
-        {sync2, "SY 2", "SY 2\r\nNO SYNC\r\n>", "SY 2"},
+        {active, "AC", "AC", ""},      // echo and nothing else
+        {active, "AC", "AC\r\n>", ""}, // echo and the prompt
+        {active, "AC", "\r\nSINGLE\r\n>", "SINGLE"},
+        {sync2, "SY 2", "SY 2\r\nBAD\r\n>", "BAD"},
+        {sync2, "SY 2", "SY 2\r\nNO SYNC\r\n>", "NO SYNC"},
+        {sync2, "SY 2", "SY 2\r\nSYNC 2 OK 1080i\r\n>", "SYNC 2 OK 1080i"},
         {sync2, "SY 2", "SYNC OK\r\n>", "SYNC OK"},
         {sync2, "SY 2", "", ""},
     };

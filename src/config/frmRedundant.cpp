@@ -40,10 +40,20 @@ bool confirmWatchdogMove(IOperatorPrompt& prompt, const char* text) {
            PromptAnswer::Ok;
 }
 
-void moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix) {
-    if (!frame.redundantOutputsRead())
+WatchdogMove moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix) {
+    auto capableBlocks = [&frame] {
+        int n = 0;
+        for (int block = 1; block <= kBlocks; ++block)
+            n += frame.getRedundantCapableCard(static_cast<std::int16_t>(block)) ? 1 : 0;
+        return n;
+    };
+    if (!frame.redundantCapabilityKnown() || capableBlocks() == 0)
         frame.getRedundantOutputs();
+    WatchdogMove move;
+    move.capabilityKnown = frame.redundantCapabilityKnown();
+    move.blocks = capableBlocks();
     frame.setRedundantCard(clsQuorvelBoard::kAllWatchdogBlocks, 1, 1, matrix);
+    return move;
 }
 
 WatchdogState readWatchdogState(clsQuorvelBoard& frame) {

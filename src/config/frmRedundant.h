@@ -43,10 +43,24 @@ inline constexpr const char* kMoveAllToPrimary =
 // Asks one of the confirmations above; true only for OK.
 bool confirmWatchdogMove(IOperatorPrompt& prompt, const char* text);
 
+// What a move of every block did.
+struct WatchdogMove {
+    bool capabilityKnown = false; // "RD" was answered, now or before
+    int blocks = 0;               // "SR" commands sent, one per capable block
+};
+
 // Moves every watchdog-capable block to matrix 1 (primary) or 2 (watchdog). The capability is
-// read first when this frame record has not read it yet, so a confirmed move is never lost
-// to an empty capability list.
-void moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix);
+// read first when this frame record has no answer to it yet or found no capable block, so a
+// confirmed move is never lost to an empty capability list.
+WatchdogMove moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix);
+
+// Why a confirmed move of every block moved nothing.
+inline constexpr const char* kNothingMovedUnanswered =
+    "Nothing was moved to the Matrix Watchdog Crosspoint Card: the frame controller did not "
+    "answer which matrix blocks have one (\"RD\").";
+inline constexpr const char* kNothingMovedNoBlocks =
+    "Nothing was moved to the Matrix Watchdog Crosspoint Card: the frame reports no matrix "
+    "block that has one.";
 
 // The watchdog state a read of the frame record found.
 struct WatchdogState {

@@ -385,9 +385,13 @@ TEST(WatchdogMain, MovesEveryCapableBlockOnlyWhenCheckedAndConfirmed) {
     for (const auto& c : cases) {
         WatchdogRig rig;
         RedundantMainForm form(rig.calls, rig.prompt);
+        bool closed = false;
+        form.close = [&] { closed = true; };
         form.chkWatchdog = c.checked;
         rig.prompt.answers = c.answers;
-        EXPECT_EQ(form.ok(), c.closes);
+        form.ok();
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_FALSE(form.moving());
         EXPECT_EQ(rig.channel.commands, c.sent);
         ASSERT_EQ(rig.prompt.boxes.size(), c.boxes);
         if (c.boxes > 0) {
@@ -404,6 +408,53 @@ TEST(WatchdogMain, MovesEveryCapableBlockOnlyWhenCheckedAndConfirmed) {
     rig.prompt.answers = {PromptAnswer::Ok};
     form.ok();
     EXPECT_EQ(rig.channel.commands.front(), "SR 1,1,2");
+}
+
+// A confirmed move that moved nothing is told, and the window stays for another try; the
+// capability is asked again as long as the frame has not answered it.
+TEST(WatchdogMain, AConfirmedMoveThatMovedNothingIsToldAndTheWindowStays) {
+    const struct {
+        const char* name;
+        std::string rd;
+        ICommandChannel::Outcome outcome;
+        const char* box;
+    } cases[] = {
+        {"RD unanswered", "RD\r\nWatchdog 1-128,1-128\r\n>", ICommandChannel::Outcome::Silent,
+         kNothingMovedUnanswered},
+        {"RD echo only", "RD\r\n>", ICommandChannel::Outcome::Answered, kNothingMovedUnanswered},
+        {"RD empty", "", ICommandChannel::Outcome::Answered, kNothingMovedUnanswered},
+        {"no capable block", "RD\r\nWatchdog NOT INSTALLED\r\n>",
+         ICommandChannel::Outcome::Answered, kNothingMovedNoBlocks},
+    };
+    for (const auto& c : cases) {
+        WatchdogRig rig;
+        rig.channel.replies["RD"] = c.rd;
+        rig.channel.outcomes["RD"] = c.outcome;
+        RedundantMainForm form(rig.calls, rig.prompt);
+        bool closed = false;
+        form.close = [&] { closed = true; };
+        form.chkWatchdog = true;
+        rig.prompt.answers = {PromptAnswer::Ok};
+        form.ok();
+        EXPECT_FALSE(closed) << c.name;
+        EXPECT_FALSE(form.moving()) << c.name;
+        EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"RD", "GR", "AT"})) << c.name;
+        ASSERT_EQ(rig.prompt.boxes.size(), 2U) << c.name;
+        EXPECT_EQ(rig.prompt.boxes[1].message, c.box) << c.name;
+
+        // The frame answers now: the next OK reads the capability again and moves.
+        rig.channel.replies["RD"] =
+            "RD\r\nWatchdog 1-128,1-128 1-128,129-256 129-256,1-128 129-256,129-256\r\n>";
+        rig.channel.outcomes.erase("RD");
+        rig.channel.commands.clear();
+        rig.prompt.answers = {PromptAnswer::Ok};
+        form.ok();
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_EQ(rig.channel.commands,
+                  (std::vector<std::string>{"RD", "GR", "AT", "SR 1,1,2", "SR 129,1,2",
+                                            "SR 1,129,2", "SR 129,129,2"}))
+            << c.name;
+    }
 }
 
 } // namespace

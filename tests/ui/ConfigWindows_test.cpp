@@ -383,6 +383,99 @@ TEST(WatchdogWindows, BlocksMoveToTheWatchdogMatrixAndBack) {
     EXPECT_NE(f.ask("RD").find("1-128,1-128"), std::string::npos);
 }
 
+// A block whose matrix card has gone offline, or a frame whose "GR" answer cannot be read:
+// the row says it is not known and why, has no box, and OK in slot mode never sends it.
+TEST(WatchdogWindows, ABlockWhoseStateCannotBeReadIsShownSoAndNeverSent) {
+    ConfigFixture f;
+    const struct {
+        const char* name;
+        const char* on;
+        const char* off;
+        const char* note;
+    } cases[] = {
+        {"matrix card offline", "offline matrix 1", "online matrix 1",
+         "matrix card 1 is not valid"},
+        {"GR unreadable", "mute GR on", "mute GR off", "the answer to \"GR\" could not be read"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(f.run.drill(c.on), "OK");
+        ASSERT_TRUE(f.run.tickUntil([&] {
+            const clsQuorvelBoard* m = f.run.console->inventory().matrixCard(1);
+            return m && m->isBoardValid() == (std::string(c.on) != "offline matrix 1");
+        })) << c.name;
+        f.main().openSingle("frmRedundant", QStringLiteral("Matrix Watchdog Diagnostics"));
+        f.settle();
+        auto* d = f.window<ui::frmRedundant>("frmRedundant");
+        ASSERT_NE(d, nullptr);
+        SpreadGrid& grid = d->form().grid();
+        ASSERT_EQ(grid.maxRows(), 1) << c.name;
+        EXPECT_EQ(grid.text(1, 1), kWatchdogStateUnknown) << c.name;
+        EXPECT_EQ(grid.kind(1, 1), CellKind::Text) << c.name;
+        EXPECT_EQ(grid.text(3, 1), c.note) << c.name;
+        grid.operatorToggle(1, 1);
+        d->btnGroup->click();
+        f.mark();
+        const std::size_t boxes = f.run.prompt.boxes.size();
+        d->btnOK->click();
+        f.settle();
+        EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"AT 0"})) << c.name;
+        ASSERT_EQ(f.run.prompt.boxes.size(), boxes + 1) << c.name;
+        EXPECT_EQ(f.run.prompt.messages().back(),
+                  std::string(kWatchdogNotSent) + "\nInput 1-64 and Output 1-64: " + c.note + ".")
+            << c.name;
+        EXPECT_TRUE(f.closed("frmRedundant"));
+        ASSERT_EQ(f.run.drill(c.off), "OK");
+    }
+}
+
+// A controller that echoes and then says nothing about "AT": the switchover is shown as not
+// known and never written back, so automatic switch-over is not turned on from a guess.
+TEST(WatchdogWindows, AnAnswerThatIsOnlyTheEchoIsNeverWrittenBack) {
+    ConfigFixture f;
+    ASSERT_EQ(f.run.drill("echo on"), "OK");
+    ASSERT_EQ(f.run.drill("mute AT on"), "OK");
+    f.main().openSingle("frmRedundant", QStringLiteral("Matrix Watchdog Diagnostics"));
+    f.settle();
+    auto* d = f.window<ui::frmRedundant>("frmRedundant");
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->optAutoSwitch->isChecked());
+    EXPECT_FALSE(d->optManualSwitch->isChecked());
+    EXPECT_FALSE(d->form().grid().checked(1, 1));
+    EXPECT_EQ(d->form().grid().kind(1, 1), CellKind::CheckBox) << "GR was read through its echo";
+    f.mark();
+    d->btnOK->click();
+    f.settle();
+    EXPECT_TRUE(f.sentSinceMark().empty());
+    ASSERT_EQ(f.run.drill("mute AT off"), "OK");
+    EXPECT_NE(f.run.answer("AT").find("Disabled"), std::string::npos);
+}
+
+// The main window's confirmed OK when the frame does not say which blocks have a watchdog
+// card: the operator is told nothing was moved, and the window stays.
+TEST(WatchdogWindows, AMoveThatMovedNothingIsTold) {
+    ConfigFixture f;
+    ASSERT_EQ(f.run.drill("mute RD on"), "OK");
+    f.main().mnuRedundantMatrix->trigger();
+    auto* w = f.window<ui::frmRedundantMain>("frmRedundantMain");
+    ASSERT_NE(w, nullptr);
+    w->chkWatchdog->click();
+    f.run.prompt.answers = {PromptAnswer::Ok};
+    w->btnOK->click();
+    f.settle();
+    EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"RD", "GR", "AT"}));
+    EXPECT_EQ(f.run.prompt.messages().back(), kNothingMovedUnanswered);
+    EXPECT_NE(f.main().IsLoaded("frmRedundantMain", ""), nullptr) << "stays open";
+    EXPECT_TRUE(w->btnOK->isEnabled());
+
+    ASSERT_EQ(f.run.drill("mute RD off"), "OK");
+    f.mark();
+    f.run.prompt.answers = {PromptAnswer::Ok};
+    w->btnOK->click();
+    f.settle();
+    EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"RD", "GR", "AT", "SR 1,1,2"}));
+    EXPECT_TRUE(f.closed("frmRedundantMain"));
+}
+
 TEST(WatchdogWindows, CancelAndNoSendNothing) {
     ConfigFixture f;
     f.main().mnuRedundantMatrix->trigger();

@@ -25,6 +25,25 @@ std::string cutBeforePrompt(const std::string& text) {
     return prompt == std::string::npos ? text : text.substr(0, prompt);
 }
 
+// The answer to a command that changes the frame, when it is no success: the line that
+// reports an error, or the empty text when nothing but the echo and the prompt came back.
+std::optional<std::string> refusalIn(const std::string& reply, const std::string& command) {
+    const std::string answer = cutBeforePrompt(withoutEcho(reply, command));
+    bool saidSomething = false;
+    std::size_t start = 0;
+    while (start < answer.size()) {
+        std::size_t end = answer.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = answer.size();
+        const std::string line = trimSpaces(answer.substr(start, end - start));
+        if (contains(toUpperAscii(line), "ERROR"))
+            return line;
+        saidSomething = saidSomething || !line.empty();
+        start = end + 1;
+    }
+    return saidSomething ? std::nullopt : std::optional<std::string>(std::string());
+}
+
 // Codes of the "0x" entries of a roll call reply, each read from its own digits.
 std::vector<std::int32_t> rollCallEntries(const std::string& reply) {
     std::vector<std::int32_t> codes;
@@ -261,9 +280,15 @@ void clsControllerCommands::doVT(const std::string& port) {
         send("VT");
 }
 
-void clsControllerCommands::doManualReclock(std::int16_t card, std::int16_t output,
-                                            const std::string& rateCode) {
-    send("LR " + std::to_string(card) + "," + std::to_string(output) + "," + rateCode);
+std::optional<std::string> clsControllerCommands::doManualReclock(std::int16_t card,
+                                                                  std::int16_t output,
+                                                                  const std::string& rateCode) {
+    const std::string command =
+        "LR " + std::to_string(card) + "," + std::to_string(output) + "," + rateCode;
+    const std::string reply = send(command);
+    if (!channel_->lastAnswered())
+        return std::nullopt;
+    return refusalIn(reply, command);
 }
 
 void clsControllerCommands::doSetConverterCardOptions(const std::string& option) {

@@ -8,6 +8,7 @@
 #include "link/CommandChannel.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,11 @@ public:
     void doTakeOver();
     void doSetPort(const std::string& port);
     void doVT(const std::string& port);
-    void doManualReclock(std::int16_t card, std::int16_t output, const std::string& rateCode);
+    // What the controller answered instead of taking the command: nothing when it took it,
+    // or when it answered nothing at all (the channel's outcome says so). An answer that
+    // reports an error, or holds nothing but the echo and the prompt, is no success.
+    std::optional<std::string> doManualReclock(std::int16_t card, std::int16_t output,
+                                               const std::string& rateCode);
     void doSetConverterCardOptions(const std::string& option);
     void doSetConvOptions(const std::string& option);
     void doReset();

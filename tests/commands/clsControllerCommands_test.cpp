@@ -317,6 +317,36 @@ TEST_F(ControllerCommands, ASwitchSaysWhetherTheControllerAnsweredIt) {
     }
 }
 
+// A reclock command says what the controller answered when it did not take it; an answer it
+// never gave at all is the channel's to tell.
+TEST_F(ControllerCommands, AReclockSaysWhatTheControllerAnsweredWhenItWasNoSuccess) {
+    const std::optional<std::string> taken;
+    const struct {
+        const char* reply;
+        ICommandChannel::Outcome outcome;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"Reclock 2,7 HD\r\n>", ICommandChannel::Outcome::Answered, taken},
+        {"LR 2,7,HD\r\nReclock 2,7 HD\r\n>", ICommandChannel::Outcome::Answered, taken},
+        {"Error: unknown reclock rate\r\n>", ICommandChannel::Outcome::Answered,
+         "Error: unknown reclock rate"},
+        {"LR 2,7,HD\r\ncomm error\r\n>", ICommandChannel::Outcome::Answered, "comm error"},
+        {"Reclock\r\n  ERROR 5\r\n>", ICommandChannel::Outcome::Answered, "ERROR 5"},
+        {"LR 2,7,HD\r\n>", ICommandChannel::Outcome::Answered, ""},
+        {"\r\n>", ICommandChannel::Outcome::Answered, ""},
+        {"", ICommandChannel::Outcome::Answered, ""},
+        {"", ICommandChannel::Outcome::Silent, taken},
+        {"", ICommandChannel::Outcome::NotSent, taken},
+    };
+    for (const auto& c : cases) {
+        FakeCommandChannel ch;
+        clsControllerCommands cmd{ch};
+        ch.defaultReply = c.reply;
+        ch.outcomes["LR 2,7,HD"] = c.outcome;
+        EXPECT_EQ(cmd.doManualReclock(2, 7, "HD"), c.refusal) << c.reply;
+    }
+}
+
 TEST(CardCategories, WordsAreMatchedInAnyLetterCase) {
     ASSERT_NE(findCardCategory("output_option"), nullptr);
     EXPECT_EQ(findCardCategory("output_option")->rollCallPrefix, "RC OO,");

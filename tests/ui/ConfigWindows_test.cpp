@@ -131,6 +131,7 @@ TEST(ReclockWindow, CancelDuringARunStopsItAndTheWindowComesBack) {
     ASSERT_NE(w, nullptr);
     w->fraRange->txtStart->setText("1");
     w->fraRange->txtEnd->setText("100");
+    w->optRate[0]->click(); // 143
     const std::size_t boxes = f.run.prompt.boxes.size();
     f.replyDelay(100); // Cancel is pressed while the first output waits for its answer
     w->btnExecute->click();
@@ -151,7 +152,31 @@ TEST(ReclockWindow, CancelDuringARunStopsItAndTheWindowComesBack) {
     w->fraRange->txtEnd->setText("6");
     w->btnExecute->click();
     f.settle();
-    EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,5,", "LR 1,6,"}));
+    EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,5,143", "LR 1,6,143"}));
+}
+
+// OK without a rate sends nothing and says why; a command the controller refuses (an output
+// card that does not answer) is reported as not set, naming the output.
+TEST(ReclockWindow, NoRateSendsNothingAndARefusedCommandIsReportedAsNotSet) {
+    ConfigFixture f;
+    f.main().mnuReclock->trigger();
+    auto* w = f.window<ui::frmReclock>("frmReclock");
+    ASSERT_NE(w, nullptr);
+    w->fraRange->txtStart->setText("16");
+    w->fraRange->txtEnd->setText("18");
+    w->btnExecute->click();
+    f.settle();
+    EXPECT_TRUE(f.sentSinceMark("LR").empty());
+    EXPECT_EQ(f.run.prompt.messages().back(), kReclockNoRate);
+
+    ASSERT_EQ(f.run.drill("offline output 2"), "OK");
+    w->optRate[5]->click(); // HD
+    w->btnExecute->click();
+    f.settle();
+    EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,16,HD", "LR 2,1,HD"}));
+    EXPECT_EQ(f.run.prompt.messages().back(),
+              "Output reclock rate set for output 16\nOutput reclock rate not set for outputs 17 "
+              "to 18: the frame controller answered \"comm error\" to the command for output 17.");
 }
 
 // The bar follows the run as it goes; the report names the outputs that were actually set.

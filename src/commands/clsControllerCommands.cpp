@@ -114,10 +114,14 @@ std::string clsControllerCommands::getSyncStatus(std::int16_t syncNumber) {
 }
 
 std::string clsControllerCommands::getAlarm() {
+    return readAlarm().value_or(std::string{});
+}
+
+std::optional<std::string> clsControllerCommands::readAlarm() {
     const std::string reply = send("AL");
     std::size_t at = reply.find("Alarms:");
-    if (at == std::string::npos)
-        return {};
+    if (at == std::string::npos || !channel_->lastAnswered())
+        return std::nullopt;
     std::string list = cutBeforePrompt(trimSpaces(from(reply, at + 8)));
     return contains(list, ":") ? list : std::string{};
 }

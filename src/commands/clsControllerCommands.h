@@ -30,6 +30,9 @@ public:
     std::string getActiveStatus();
     std::string getSyncStatus(std::int16_t syncNumber);
     std::string getAlarm();
+    // getAlarm's text, or nothing when the reply holds no alarm list at all (no answer, an
+    // echo alone, a cut reply): that is not a frame without alarms.
+    std::optional<std::string> readAlarm();
     // The input routed to the output ("SS n", ",M" for the monitor's own crosspoint).
     std::int16_t getStatus(std::int16_t output, bool monitor);
     std::int32_t getFCTemp();

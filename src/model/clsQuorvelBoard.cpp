@@ -334,7 +334,7 @@ void clsQuorvelBoard::applyPortWord(std::int32_t word) {
     portListen_ = word > 32767 ? "B" : "A";
 }
 
-void clsQuorvelBoard::parseCommonStatus(const std::string& reply) {
+void clsQuorvelBoard::readErrorTotal(const std::string& reply) {
     const std::string total = findKeyValue("Total Errors", reply);
     if (!total.empty()) {
         const std::int32_t t = parseHexValue(total);
@@ -342,6 +342,10 @@ void clsQuorvelBoard::parseCommonStatus(const std::string& reply) {
         errorDelta_ = t - errorCount_;
         errorCount_ = t;
     }
+}
+
+void clsQuorvelBoard::parseCommonStatus(const std::string& reply) {
+    readErrorTotal(reply);
     rawWords_[1] = findKeyValue("OD1", reply);
     if (!rawWords_[1].empty()) {
         const std::int32_t w = parseHexValue(rawWords_[1]);
@@ -471,6 +475,9 @@ void clsQuorvelBoard::updatePowerStatus() {
         } else {
             clearPollValues();
             boardInvalid_ = false;
+            // A supply reports its error total like every card: without it a supply with
+            // errors would never show red. Its first word carries no rail flags.
+            readErrorTotal(reply);
             if (auto w = word("OD1", rawWords_[1]))
                 applyPortWord(*w);
             if (auto w = word("OD8", rawWords_[4]))

@@ -157,6 +157,7 @@ private:
     void updatePowerStatus();
     void updateOutputOptionStatus();
     void parseCommonStatus(const std::string& reply);
+    void readErrorTotal(const std::string& reply);
     void clearPollValues();
     void applyTemperatureWord(std::int32_t word);
     void applyPortWord(std::int32_t word);

@@ -296,28 +296,38 @@ TEST_F(Board, ACardNeverHeardReadsAnUnansweredCommandAsOffline) {
 
 // --- Fields common to every card ---
 
+// Every card kind reads its total the same way, power supplies included.
 TEST_F(Board, ErrorTotalsGiveTheDeltaSinceTheLastTotal) {
-    clsQuorvelBoard b = card("INPUT", 1);
     const struct {
-        const char* total; // nullptr: no "Total Errors" item
-        std::int32_t count;
-        std::int16_t delta;
-    } steps[] = {
-        {"5", 5, 5},
-        {"8", 8, 3},
-        {nullptr, 8, 0},
-        {"0", 0, -8},
-        {"10000", 0x10000, 32767}, // beyond 16 bits: saturated, sign kept
-        {"0", 0, -32768},
-        {"FFFFFFFFF", 0x7FFFFFFF, 32767},
-    };
-    for (const auto& s : steps) {
-        Words words{{"WC", "5"}};
-        if (s.total)
-            words.emplace_back("Total Errors", s.total);
-        poll(b, statusReply("IB 1", words));
-        EXPECT_EQ(b.errorCount(), s.count) << (s.total ? s.total : "none");
-        EXPECT_EQ(b.deltaErrorCount(), s.delta) << (s.total ? s.total : "none");
+        const char* category;
+        std::int16_t slot;
+        const char* command;
+        const char* wc;
+    } kinds[] = {{"INPUT", 1, "IB 1", "5"}, {"POWER", 4, "SB 4", "A"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.category);
+        clsQuorvelBoard b = card(k.category, k.slot);
+        const struct {
+            const char* total; // nullptr: no "Total Errors" item
+            std::int32_t count;
+            std::int16_t delta;
+        } steps[] = {
+            {"5", 5, 5},
+            {"8", 8, 3},
+            {nullptr, 8, 0},
+            {"0", 0, -8},
+            {"10000", 0x10000, 32767}, // beyond 16 bits: saturated, sign kept
+            {"0", 0, -32768},
+            {"FFFFFFFFF", 0x7FFFFFFF, 32767},
+        };
+        for (const auto& s : steps) {
+            Words words{{"WC", k.wc}};
+            if (s.total)
+                words.emplace_back("Total Errors", s.total);
+            poll(b, statusReply(k.command, words));
+            EXPECT_EQ(b.errorCount(), s.count) << (s.total ? s.total : "none");
+            EXPECT_EQ(b.deltaErrorCount(), s.delta) << (s.total ? s.total : "none");
+        }
     }
 }
 
@@ -509,8 +519,8 @@ TEST_F(Board, PowerSupplyValues) {
         EXPECT_EQ(b.temperature(), 0x33);
         EXPECT_EQ(b.SWrevision(), 2);
         EXPECT_EQ(b.rawWord(4), "0x0233");
-        EXPECT_EQ(b.errorCount(), 0) << "a supply's reply does not update the error total";
-        EXPECT_FALSE(b.Volt28OK()) << "nor its rail flags";
+        EXPECT_EQ(b.errorCount(), 7) << "a supply's reply carries its error total";
+        EXPECT_FALSE(b.Volt28OK()) << "but no rail flags";
     }
 }
 

@@ -348,6 +348,45 @@ TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.portWindows() == 0; }));
 }
 
+// Each output card has a summary of its own, titled with its card: opened for a second card,
+// the summary shows that card's outputs, and the first card's stays as it was.
+TEST(ConverterWindows, EachCardOpensItsOwnSummary) {
+    SummaryFixture f;
+    ui::frmConvSummary* six = f.openSummaryFrom("Output 6");
+    ASSERT_NE(six, nullptr);
+    EXPECT_EQ(six->windowTitle(), "HD to SD Converter Summary - Output Card 6");
+    EXPECT_EQ(six->form().grid().text(1, 1), "81");
+
+    ASSERT_TRUE(f.run.console->openNodeByText("Output 7"));
+    QMdiSubWindow* cardSeven = f.main().IsLoaded("frmOutputCard", "Output 7");
+    ASSERT_NE(cardSeven, nullptr);
+    auto* button = cardSeven->widget()->findChild<QPushButton*>("btnConverterOptions");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    f.settle();
+    QMdiSubWindow* sub =
+        f.main().IsLoaded("frmConvSummary", "HD to SD Converter Summary - Output Card 7");
+    ASSERT_NE(sub, nullptr);
+    auto* seven = qobject_cast<ui::frmConvSummary*>(sub->widget());
+    ASSERT_NE(seven, nullptr);
+    ASSERT_NE(seven, six);
+    EXPECT_EQ(f.main().area()->activeSubWindow(), sub);
+    EXPECT_EQ(seven->form().card(), 7);
+    EXPECT_EQ(seven->form().grid().text(1, 1), "97");
+    EXPECT_EQ(seven->form().grid().text(2, 1), "ON") << "output 97's own options";
+    EXPECT_EQ(six->form().card(), 6);
+    EXPECT_EQ(six->form().grid().text(1, 1), "81");
+
+    // Card 6's button brings card 6's summary back, not card 7's.
+    ui::frmConvSummary* again = f.openSummaryFrom("Output 6");
+    EXPECT_EQ(f.main().area()->activeSubWindow(), six->subWindow());
+    EXPECT_NE(again, nullptr);
+    int summaries = 0;
+    for (QMdiSubWindow* s : f.main().area()->subWindowList())
+        summaries += s->widget() && s->widget()->objectName() == "frmConvSummary" ? 1 : 0;
+    EXPECT_EQ(summaries, 2);
+}
+
 TEST(ConverterWindows, ASummaryWithoutACardAsksNothing) {
     SummaryFixture f;
     ui::frmConvSummary* w = f.openSummary(0);

@@ -712,6 +712,10 @@ std::string alarmText(const Frame& f) {
 
 std::string respond(Frame& frame, const std::string& command) {
     std::string out = frame.echo ? command + "\r\n" : std::string();
+    const std::string line = trim(command);
+    if (frame.muted.count(upper(line.substr(0, line.find(' ')))) != 0) {
+        return out + "\r\n>";
+    }
     out += join(body(frame, command));
     return out + ">";
 }

@@ -84,6 +84,8 @@ alarm clear [overtemp|power|fan [TEXT]]
 sync 1|2 OK|BAD|NO SYNC           state of a sync reference
 state ACTIVE|STANDBY|SINGLE       the controller's redundancy state
 echo on|off                       echo commands at the start of each reply
+mute WORD on|off                  the controller does nothing about the command WORD (e.g.
+                                  GR, AT) and answers it with an empty line
 delay MS                          wait before each reply (0: off)
 trickle MS                        send replies one character at a time (0: off)
 splitprompt MS                    send the final ">" MS later in a write of its own (0: off)
@@ -308,6 +310,22 @@ std::string runDrill(Frame& f, const std::string& line, DrillActions& actions) {
             return bad(verb + " on|off");
         }
         (verb == "echo" ? f.echo : verb == "silent" ? f.faults.silent : f.faults.noPrompt) = *v;
+        return "OK";
+    }
+    if (verb == "mute") {
+        const auto v = w.size() == 3 ? onOff(w[2]) : std::nullopt;
+        if (!v) {
+            return bad("mute WORD on|off");
+        }
+        std::string word = w[1];
+        for (char& ch : word) {
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+        if (*v) {
+            f.muted.insert(word);
+        } else {
+            f.muted.erase(word);
+        }
         return "OK";
     }
     if (verb == "delay" || verb == "trickle" || verb == "splitprompt") {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,9 @@ struct Frame {
     bool portB = false; // the controller port the cards listen to
     bool echo = false;
     bool verbose = true; // verbose mode of a new session
+    // Command words (upper case) the controller hears but does nothing about: it answers them
+    // with an empty line (after its echo), as a controller busy elsewhere does.
+    std::set<std::string> muted;
 
     // Alarm texts, each beginning with its keyword (IN, OUT, MAT, POW, MFC, MON; PWR).
     std::vector<std::string> overtempAlarms;

@@ -25,6 +25,25 @@ std::string cutBeforePrompt(const std::string& text) {
     return prompt == std::string::npos ? text : text.substr(0, prompt);
 }
 
+// The answer to a command that changes the frame, when it is no success: the line that
+// reports an error, or the empty text when nothing but the echo and the prompt came back.
+std::optional<std::string> refusalIn(const std::string& reply, const std::string& command) {
+    const std::string answer = cutBeforePrompt(withoutEcho(reply, command));
+    bool saidSomething = false;
+    std::size_t start = 0;
+    while (start < answer.size()) {
+        std::size_t end = answer.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = answer.size();
+        const std::string line = trimSpaces(answer.substr(start, end - start));
+        if (contains(toUpperAscii(line), "ERROR"))
+            return line;
+        saidSomething = saidSomething || !line.empty();
+        start = end + 1;
+    }
+    return saidSomething ? std::nullopt : std::optional<std::string>(std::string());
+}
+
 // Codes of the "0x" entries of a roll call reply, each read from its own digits.
 std::vector<std::int32_t> rollCallEntries(const std::string& reply) {
     std::vector<std::int32_t> codes;
@@ -69,35 +88,40 @@ std::int16_t clsControllerCommands::getRollCall(const std::string& category) {
         std::min<std::size_t>(b.size(), static_cast<std::size_t>(info->highestSlot)));
 }
 
-std::string clsControllerCommands::stateQuery(const std::string& command,
-                                              const std::string& stateMarker,
-                                              const std::string& echoMarker) {
-    const std::string reply = send(command);
-    if (contains(reply, stateMarker) || !contains(reply, echoMarker)) {
-        std::size_t cr = reply.find('\r');
-        if (cr == std::string::npos)
-            return reply;
-        return trimSpaces(reply.substr(0, cr));
+std::string clsControllerCommands::stateQuery(const std::string& command) {
+    // The state word's line: the first that holds text once the echo is gone, trimmed and
+    // without the prompt.
+    const std::string reply = cutBeforePrompt(withoutEcho(send(command), command));
+    std::size_t start = 0;
+    while (start < reply.size()) {
+        std::size_t end = reply.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = reply.size();
+        const std::string line = trimSpaces(reply.substr(start, end - start));
+        if (!line.empty())
+            return line;
+        start = end + 1;
     }
-    // An echo but no state word on its line: keep the line ends around the state.
-    std::size_t cr = reply.find('\r');
-    std::string rest = trimSpaces(cr == std::string::npos ? reply : reply.substr(cr));
-    return cutBeforePrompt(rest);
+    return {};
 }
 
 std::string clsControllerCommands::getActiveStatus() {
-    return stateQuery("AC", "ACTIVE", "AC");
+    return stateQuery("AC");
 }
 
 std::string clsControllerCommands::getSyncStatus(std::int16_t syncNumber) {
-    return stateQuery("SY " + std::to_string(syncNumber), "SYNC", "SY");
+    return stateQuery("SY " + std::to_string(syncNumber));
 }
 
 std::string clsControllerCommands::getAlarm() {
+    return readAlarm().value_or(std::string{});
+}
+
+std::optional<std::string> clsControllerCommands::readAlarm() {
     const std::string reply = send("AL");
     std::size_t at = reply.find("Alarms:");
-    if (at == std::string::npos)
-        return {};
+    if (at == std::string::npos || !channel_->lastAnswered())
+        return std::nullopt;
     std::string list = cutBeforePrompt(trimSpaces(from(reply, at + 8)));
     return contains(list, ":") ? list : std::string{};
 }
@@ -260,9 +284,15 @@ void clsControllerCommands::doVT(const std::string& port) {
         send("VT");
 }
 
-void clsControllerCommands::doManualReclock(std::int16_t card, std::int16_t output,
-                                            const std::string& rateCode) {
-    send("LR " + std::to_string(card) + "," + std::to_string(output) + "," + rateCode);
+std::optional<std::string> clsControllerCommands::doManualReclock(std::int16_t card,
+                                                                  std::int16_t output,
+                                                                  const std::string& rateCode) {
+    const std::string command =
+        "LR " + std::to_string(card) + "," + std::to_string(output) + "," + rateCode;
+    const std::string reply = send(command);
+    if (!channel_->lastAnswered())
+        return std::nullopt;
+    return refusalIn(reply, command);
 }
 
 void clsControllerCommands::doSetConverterCardOptions(const std::string& option) {

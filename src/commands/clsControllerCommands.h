@@ -8,6 +8,7 @@
 #include "link/CommandChannel.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     std::string getActiveStatus();
     std::string getSyncStatus(std::int16_t syncNumber);
     std::string getAlarm();
+    // getAlarm's text, or nothing when the reply holds no alarm list at all (no answer, an
+    // echo alone, a cut reply): that is not a frame without alarms.
+    std::optional<std::string> readAlarm();
     // The input routed to the output ("SS n", ",M" for the monitor's own crosspoint).
     std::int16_t getStatus(std::int16_t output, bool monitor);
     std::int32_t getFCTemp();
@@ -53,15 +57,19 @@ public:
     void doTakeOver();
     void doSetPort(const std::string& port);
     void doVT(const std::string& port);
-    void doManualReclock(std::int16_t card, std::int16_t output, const std::string& rateCode);
+    // What the controller answered instead of taking the command: nothing when it took it,
+    // or when it answered nothing at all (the channel's outcome says so). An answer that
+    // reports an error, or holds nothing but the echo and the prompt, is no success.
+    std::optional<std::string> doManualReclock(std::int16_t card, std::int16_t output,
+                                               const std::string& rateCode);
     void doSetConverterCardOptions(const std::string& option);
     void doSetConvOptions(const std::string& option);
     void doReset();
 
 private:
     std::string send(const std::string& command);
-    std::string stateQuery(const std::string& command, const std::string& stateMarker,
-                           const std::string& echoMarker);
+    // The controller's state line ("AC", "SY n"), echo or not.
+    std::string stateQuery(const std::string& command);
     std::int32_t temperatureAfter(const std::string& marker);
 
     ICommandChannel* channel_;

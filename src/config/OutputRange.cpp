@@ -93,8 +93,14 @@ std::string outputsText(int first, int last, const char* single, const char* plu
     return plural + std::to_string(first) + " to " + std::to_string(last);
 }
 
-std::string faultReason(RangeFault fault, int output) {
+std::string faultReason(RangeFault fault, int output, const std::string& refusal) {
     switch (fault) {
+    case RangeFault::Refused:
+        if (refusal.empty())
+            return ": the frame controller gave no answer to the command for output " +
+                   std::to_string(output) + ".";
+        return ": the frame controller answered \"" + refusal + "\" to the command for output " +
+               std::to_string(output) + ".";
     case RangeFault::Unanswered:
         return ": the frame controller did not answer the command for output " +
                std::to_string(output) + ".";
@@ -122,7 +128,7 @@ std::string rangeReport(const OutputRange& range, const RangeRun& run,
         if (!report.empty())
             report += "\n";
         report += outputsText(unset, range.last, texts.notSingle, texts.notPlural) +
-                  faultReason(run.fault, unset);
+                  faultReason(run.fault, unset, run.refusal);
     }
     return report;
 }
@@ -152,13 +158,18 @@ std::optional<OutputRange> executeOverRange(std::string& startText, std::string&
     callFrame(
         calls,
         [range, send = std::move(send), stop = hooks.stop](FrameAccess& f) {
-            return runOverRange(
+            std::string refusal;
+            RangeRun run = runOverRange(
                 range,
                 [&](int n) {
-                    send(f.commands, n);
+                    const std::optional<std::string> refused = send(f.commands, n);
                     // Asked right after the output's own command: the poll steps let go
                     // between two outputs send commands of their own.
-                    return faultOf(f.channel.lastOutcome());
+                    const RangeFault fault = faultOf(f.channel.lastOutcome());
+                    if (fault != RangeFault::None || !refused)
+                        return fault;
+                    refusal = *refused;
+                    return RangeFault::Refused;
                 },
                 [&](int done, int total) {
                     f.report(RangeProgress{done, total});
@@ -166,6 +177,8 @@ std::optional<OutputRange> executeOverRange(std::string& startText, std::string&
                         return RangeStep::Continue;
                     return stop.stop_requested() ? RangeStep::Stop : RangeStep::LinkLost;
                 });
+            run.refusal = std::move(refusal);
+            return run;
         },
         [range, texts, &prompt, finished = std::move(hooks.finished),
          abandoned = std::move(hooks.abandoned)](RangeRun run) {
@@ -179,6 +192,10 @@ std::optional<OutputRange> executeOverRange(std::string& startText, std::string&
         },
         std::move(options));
     return range;
+}
+
+RangeCheck RangeForm::check() const {
+    return checkOutputRange(txtStart, txtEnd, inventory_.outputCount());
 }
 
 std::optional<OutputRange> RangeForm::run(const RangeReportTexts& texts, RangeSender send,

@@ -58,6 +58,7 @@ enum class RangeFault {
     Unanswered, // the command of the next output went out and nothing came back
     NotSent,    // there was no link to send the next output's command on
     LinkLost,   // the link went between two outputs
+    Refused,    // the controller answered the next output's command with no success
 };
 
 // How the command of one output ended, as a run sees it.
@@ -67,6 +68,7 @@ struct RangeRun {
     int done = 0; // outputs set, counted from the first
     bool abandoned = false;
     RangeFault fault = RangeFault::None;
+    std::string refusal{}; // what the controller answered, for RangeFault::Refused
     bool complete(const OutputRange& range) const { return done == range.size(); }
 };
 
@@ -112,8 +114,11 @@ struct RangeRunHooks {
     std::function<bool()> abandoned;
 };
 
-// Sends one output's command. It runs where the link lives, so it holds values only.
-using RangeSender = std::function<void(clsControllerCommands& commands, int output)>;
+// Sends one output's command. It runs where the link lives, so it holds values only. It
+// returns what the controller answered instead of taking the command, or nothing when the
+// command was taken (or its answer is not examined).
+using RangeSender =
+    std::function<std::optional<std::string>(clsControllerCommands& commands, int output)>;
 
 // A range window's "OK": checks the two boxes (the first failed check is told and nothing
 // is sent), writes them back as plain numbers and asks the frame for the run. The report is
@@ -134,6 +139,10 @@ public:
 protected:
     RangeForm(clsCardInventory& inventory, IFrameCalls& calls, IOperatorPrompt& prompt)
         : inventory_(inventory), calls_(calls), prompt_(prompt) {}
+
+    // The typed range as it checks now against the inventory's output cards.
+    RangeCheck check() const;
+    IOperatorPrompt& prompt() { return prompt_; }
 
     std::optional<OutputRange> run(const RangeReportTexts& texts, RangeSender send,
                                    RangeRunHooks hooks);

@@ -75,6 +75,12 @@ std::optional<std::int16_t> ConvSummaryForm::chooseRow(int row) {
     return n;
 }
 
+std::string convSummaryTitle(std::int16_t card) {
+    if (card < 1)
+        return kConvSummaryTitle;
+    return std::string(kConvSummaryTitle) + " - Output Card " + std::to_string(card);
+}
+
 std::string convPortTitle(std::int16_t output) {
     return "Output Port " + std::to_string(output);
 }

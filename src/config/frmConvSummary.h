@@ -50,4 +50,9 @@ private:
 // The port window's title for a frame output.
 std::string convPortTitle(std::int16_t output);
 
+inline constexpr const char* kConvSummaryTitle = "HD to SD Converter Summary";
+// The summary's title names its card: there is one summary per output card, and opening it
+// for a card brings that card's own to the front, never another card's.
+std::string convSummaryTitle(std::int16_t card);
+
 } // namespace tessivar

@@ -1,6 +1,7 @@
 #include "config/frmReclock.h"
 
 #include "commands/clsControllerCommands.h"
+#include "common/OperatorPrompt.h"
 
 namespace tessivar {
 
@@ -10,12 +11,18 @@ CardOutput cardOutputOf(int frameOutput) {
 }
 
 std::optional<OutputRange> ReclockForm::execute(RangeRunHooks hooks) {
+    // The range's own messages come first, in their order; a valid range without a rate
+    // would only send commands the controller refuses.
+    if (rateCode.empty() && check().range) {
+        prompt().tell(kReclockNoRate);
+        return std::nullopt;
+    }
     return run(
         {"Output reclock rate set for output ", "Output reclock rate set for outputs ",
          "Output reclock rate not set for output ", "Output reclock rate not set for outputs "},
         [rate = rateCode](clsControllerCommands& commands, int n) {
             const CardOutput at = cardOutputOf(n);
-            commands.doManualReclock(at.card, at.output, rate);
+            return commands.doManualReclock(at.card, at.output, rate);
         },
         std::move(hooks));
 }

@@ -23,16 +23,22 @@ struct CardOutput {
 };
 CardOutput cardOutputOf(int frameOutput);
 
+// OK with a valid range and no rate chosen.
+inline constexpr const char* kReclockNoRate =
+    "No reclock rate is selected: choose a rate and press OK again.";
+
 class ReclockForm : public RangeForm {
 public:
     ReclockForm(clsCardInventory& inventory, IFrameCalls& calls, IOperatorPrompt& prompt)
         : RangeForm(inventory, calls, prompt) {}
 
-    // The chosen rate's caption; empty while no rate is chosen (the field is then sent empty).
+    // The chosen rate's caption; empty while no rate is chosen.
     std::string rateCode;
 
-    // "OK": checks the range, has the frame send one command per output and reports once the
-    // run has ended. Returns the range, or nothing when a check failed.
+    // "OK": checks the range, then that a rate is chosen (an empty rate field is refused by
+    // the controller), has the frame send one command per output and reports once the run
+    // has ended, naming the first output the controller did not take. Returns the range, or
+    // nothing when a check failed.
     std::optional<OutputRange> execute(RangeRunHooks hooks = {});
 };
 

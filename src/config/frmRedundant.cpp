@@ -40,10 +40,20 @@ bool confirmWatchdogMove(IOperatorPrompt& prompt, const char* text) {
            PromptAnswer::Ok;
 }
 
-void moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix) {
-    if (!frame.redundantOutputsRead())
+WatchdogMove moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix) {
+    auto capableBlocks = [&frame] {
+        int n = 0;
+        for (int block = 1; block <= kBlocks; ++block)
+            n += frame.getRedundantCapableCard(static_cast<std::int16_t>(block)) ? 1 : 0;
+        return n;
+    };
+    if (!frame.redundantCapabilityKnown() || capableBlocks() == 0)
         frame.getRedundantOutputs();
+    WatchdogMove move;
+    move.capabilityKnown = frame.redundantCapabilityKnown();
+    move.blocks = capableBlocks();
     frame.setRedundantCard(clsQuorvelBoard::kAllWatchdogBlocks, 1, 1, matrix);
+    return move;
 }
 
 WatchdogState readWatchdogState(clsQuorvelBoard& frame) {
@@ -52,8 +62,14 @@ WatchdogState readWatchdogState(clsQuorvelBoard& frame) {
     state.frameType = frame.getFrameType();
     for (int block = 1; block <= kBlocks; ++block) {
         const auto b = static_cast<std::int16_t>(block);
-        if (frame.getRedundantCapableCard(b))
-            state.blocks.push_back({block, frame.getRedundantCard(b)});
+        if (!frame.getRedundantCapableCard(b))
+            continue;
+        WatchdogState::Block row{block, frame.redundantCardRead(b), {}};
+        if (!row.onWatchdog)
+            row.whyUnknown = frame.redundantCardsRead()
+                                 ? "matrix card " + std::to_string(block) + " is not valid"
+                                 : "the answer to \"GR\" could not be read";
+        state.blocks.push_back(std::move(row));
     }
     if (frame.redundantAutoSwitchKnown())
         state.autoSwitch = frame.getRedundantAutoSwitch();
@@ -82,8 +98,8 @@ void sendWatchdogChoice(IFrameCalls& calls, const WatchdogChoice& choice) {
 }
 
 RedundantForm::RedundantForm(IFrameCalls& calls, IOperatorPrompt& prompt)
-    : calls_(calls), prompt_(prompt), grdCards(2, 0) {
-    grdCards.setColumnHeaders({"Watchdog", "Matrix Block"});
+    : calls_(calls), prompt_(prompt), grdCards(3, 0) {
+    grdCards.setColumnHeaders({"Watchdog", "Matrix Block", "Note"});
     grdCards.events().checkChanged = [this](int, int) { btnGroup(); };
 }
 
@@ -106,16 +122,24 @@ void RedundantForm::load() {
 }
 
 void RedundantForm::show(const std::optional<WatchdogState>& state) {
-    const int rows = state ? static_cast<int>(state->blocks.size()) : 0;
-    grdCards.setShape(2, rows);
+    read_ = state ? state->blocks : std::vector<WatchdogState::Block>{};
+    const int rows = static_cast<int>(read_.size());
+    grdCards.setShape(3, rows);
     for (int row = 1; row <= rows; ++row) {
-        const WatchdogState::Block& b = state->blocks[static_cast<std::size_t>(row - 1)];
+        const WatchdogState::Block& b = read_[static_cast<std::size_t>(row - 1)];
         grdCards.setText(kColBlock, row, watchdogBlockText(b.block, state->frameType));
-        grdCards.setKind(kColCheck, row, CellKind::CheckBox);
         grdCards.setCentred(kColCheck, row, true);
-        grdCards.setText(kColCheck, row, {});
-        // Every capable block's box from its own flag, whatever the number of matrix cards.
-        grdCards.setChecked(kColCheck, row, b.onWatchdog);
+        if (!b.onWatchdog) {
+            // No box: a choice made against a state nobody knows would be a guess.
+            grdCards.setKind(kColCheck, row, CellKind::Text);
+            grdCards.setText(kColCheck, row, kWatchdogStateUnknown);
+            grdCards.setText(kColNote, row, b.whyUnknown);
+            continue;
+        }
+        grdCards.setKind(kColCheck, row, CellKind::CheckBox);
+        grdCards.setText(kColNote, row, {});
+        // Every capable block's box from its own reading, whatever the number of matrix cards.
+        grdCards.setChecked(kColCheck, row, *b.onWatchdog);
     }
     if (state)
         autoSwitch_ = state->autoSwitch;
@@ -161,12 +185,25 @@ bool RedundantForm::ok() {
         choice.moveAllTo = static_cast<std::int16_t>(chkWatchdog ? 2 : 1);
     }
     if (setSlotMode_) {
+        std::string notSent;
         for (int row = 1; row <= grdCards.maxRows(); ++row) {
             const int block = watchdogBlockOfText(grdCards.text(kColBlock, row));
-            if (block != 0)
-                choice.blocks.push_back(
-                    {block, static_cast<std::int16_t>(grdCards.checked(kColCheck, row) ? 2 : 1)});
+            const auto at = static_cast<std::size_t>(row - 1);
+            if (block == 0 || at >= read_.size() || read_[at].block != block)
+                continue;
+            const WatchdogState::Block& was = read_[at];
+            if (!was.onWatchdog) {
+                notSent += "\n" + grdCards.text(kColBlock, row) + ": " + was.whyUnknown + ".";
+                continue;
+            }
+            // A block left as it was read is not sent: re-sending it would move it back if
+            // the frame switched it since.
+            const bool onWatchdog = grdCards.checked(kColCheck, row);
+            if (onWatchdog != *was.onWatchdog)
+                choice.blocks.push_back({block, static_cast<std::int16_t>(onWatchdog ? 2 : 1)});
         }
+        if (!notSent.empty())
+            prompt_.tell(kWatchdogNotSent + notSent);
     }
     choice.autoSwitch = autoSwitch_;
     sendWatchdogChoice(calls_, choice);

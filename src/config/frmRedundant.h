@@ -43,18 +43,34 @@ inline constexpr const char* kMoveAllToPrimary =
 // Asks one of the confirmations above; true only for OK.
 bool confirmWatchdogMove(IOperatorPrompt& prompt, const char* text);
 
+// What a move of every block did.
+struct WatchdogMove {
+    bool capabilityKnown = false; // "RD" was answered, now or before
+    int blocks = 0;               // "SR" commands sent, one per capable block
+};
+
 // Moves every watchdog-capable block to matrix 1 (primary) or 2 (watchdog). The capability is
-// read first when this frame record has not read it yet, so a confirmed move is never lost
-// to an empty capability list.
-void moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix);
+// read first when this frame record has no answer to it yet or found no capable block, so a
+// confirmed move is never lost to an empty capability list.
+WatchdogMove moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix);
+
+// Why a confirmed move of every block moved nothing.
+inline constexpr const char* kNothingMovedUnanswered =
+    "Nothing was moved to the Matrix Watchdog Crosspoint Card: the frame controller did not "
+    "answer which matrix blocks have one (\"RD\").";
+inline constexpr const char* kNothingMovedNoBlocks =
+    "Nothing was moved to the Matrix Watchdog Crosspoint Card: the frame reports no matrix "
+    "block that has one.";
 
 // The watchdog state a read of the frame record found.
 struct WatchdogState {
     std::string frameType;
-    // The capable blocks in increasing order, each with whether it runs on its watchdog card.
+    // The capable blocks in increasing order, each with whether it runs on its watchdog card:
+    // nothing when that is not known, with the reason.
     struct Block {
         int block = 0;
-        bool onWatchdog = false;
+        std::optional<bool> onWatchdog;
+        std::string whyUnknown;
     };
     std::vector<Block> blocks;
     // Automatic (true) or manual switchover; nothing when the frame did not answer.
@@ -79,9 +95,16 @@ void applyWatchdogChoice(clsQuorvelBoard& frame, const WatchdogChoice& choice);
 // the frame has no record.
 void sendWatchdogChoice(IFrameCalls& calls, const WatchdogChoice& choice);
 
+// The texts of a block whose state is not known: in its row, and why it was not sent.
+inline constexpr const char* kWatchdogStateUnknown = "Not known";
+inline constexpr const char* kWatchdogNotSent =
+    "Nothing was sent for these blocks: their state could not be read, so the choice in "
+    "their row would be a guess.";
+
 class RedundantForm {
 public:
-    enum Column { kColCheck = 1, kColBlock = 2 };
+    // A row: its check box (or "Not known"), its block, and why a block is not known.
+    enum Column { kColCheck = 1, kColBlock = 2, kColNote = 3 };
 
     RedundantForm(IFrameCalls& calls, IOperatorPrompt& prompt);
 
@@ -112,7 +135,9 @@ public:
 
     // "OK": has the frame apply the chosen mode and take the switchover state back, and
     // returns true when the window is to close. False (nothing sent) while the grid fills or
-    // when the operator cancels the confirmation.
+    // when the operator cancels the confirmation. In slot mode only the rows the operator
+    // changed from what was read go out; a row whose state is not known is never sent, and
+    // the operator is told which were left.
     bool ok();
 
     // Runs after each change of mode, box or filling, so the widget can follow.
@@ -125,6 +150,8 @@ private:
     IFrameCalls& calls_;
     IOperatorPrompt& prompt_;
     SpreadGrid grdCards;
+    // Per row from 1: the block and its state as read (nothing: not known).
+    std::vector<WatchdogState::Block> read_;
     bool filling_ = false;
     bool setAllMode_ = false;
     bool setSlotMode_ = false;

@@ -41,6 +41,22 @@ std::string trimSpaces(const std::string& text) {
     return std::string(withoutSpaces(text));
 }
 
+std::string withoutEcho(const std::string& reply, const std::string& command) {
+    if (command.empty())
+        return reply;
+    const std::size_t start = reply.find_first_not_of(" \r\n");
+    if (start == std::string::npos || reply.compare(start, command.size(), command) != 0)
+        return reply;
+    std::size_t end = start + command.size();
+    if (end < reply.size() && reply[end] != '\r' && reply[end] != '\n')
+        return reply; // the command's text begins a longer line: that line is the answer
+    if (end < reply.size() && reply[end] == '\r')
+        ++end;
+    if (end < reply.size() && reply[end] == '\n')
+        ++end;
+    return reply.substr(end);
+}
+
 std::int32_t parseHexValue(const std::string& text) {
     std::string_view rest = text;
     if (std::size_t prefix = rest.find("0x"); prefix != std::string_view::npos)

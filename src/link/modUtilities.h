@@ -52,6 +52,12 @@ std::string trimNonPrintable(const std::string& text);
 // Spaces only, both ends.
 std::string trimSpaces(const std::string& text);
 
+// The reply without the controller's echo of the command: a controller in echo mode repeats
+// the command line before it answers, and a reader that took that line for the answer would
+// read the command back as the frame's state. Only a first line that is exactly the command
+// (after blanks and line ends) goes, with its line end; any other reply is returned whole.
+std::string withoutEcho(const std::string& reply, const std::string& command);
+
 // The leading decimal number of a text (after spaces and an optional sign, fraction kept),
 // or nothing when the text does not begin with a number. Callers round as their field needs.
 std::optional<double> leadingNumber(const std::string& text);

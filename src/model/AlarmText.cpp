@@ -3,6 +3,7 @@
 #include "link/modUtilities.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace tessivar {
 
@@ -14,99 +15,90 @@ bool has(const std::string& text, const char* keyword) {
     return text.find(keyword) != npos;
 }
 
-// The text from a 0-based index on; empty when the index lies beyond it.
-std::string from(const std::string& text, std::size_t at) {
-    return at < text.size() ? text.substr(at) : std::string();
-}
-
 // Query results keep the line ends around their field; a box shows the value without them.
 std::string shown(const std::string& text) {
     return trimSpaces(trimNonPrintable(text));
 }
 
-struct Cut {
-    std::string entry;
-    std::string rest;
-};
-
-// The keyword's own line (the one holding its first occurrence, bounded by carriage returns
-// or line feeds) as an entry, and the text without that line.
-Cut takeLine(const std::string& rest, std::size_t keywordAt) {
-    const std::size_t breakBefore =
-        keywordAt == 0 ? npos : rest.find_last_of("\r\n", keywordAt - 1);
-    const std::size_t begin = breakBefore == npos ? 0 : breakBefore + 1;
-    std::size_t end = rest.find_first_of("\r\n", keywordAt);
-    std::size_t after = rest.size();
-    if (end == npos) {
-        end = rest.size();
-    } else {
-        after = end + 1;
-        if (rest[end] == '\r' && after < rest.size() && rest[after] == '\n')
-            ++after;
+// The lines under a section's heading: the text after the heading word (and its colon),
+// split at carriage returns and line feeds, each trimmed; blank lines are left out.
+std::vector<std::string> bodyLines(const std::string& section, const char* heading) {
+    std::vector<std::string> lines;
+    const std::size_t at = section.find(heading);
+    if (at == npos)
+        return lines;
+    std::size_t start = at + std::string_view(heading).size();
+    if (start < section.size() && section[start] == ':')
+        ++start;
+    while (start <= section.size()) {
+        std::size_t end = section.find_first_of("\r\n", start);
+        if (end == npos)
+            end = section.size();
+        std::string line = shown(section.substr(start, end - start));
+        if (!line.empty())
+            lines.push_back(std::move(line));
+        start = end + 1;
     }
-    return {shown(rest.substr(begin, end - begin)),
-            trimSpaces(rest.substr(0, begin) + from(rest, after))};
+    return lines;
 }
 
-// The entry for a keyword the rest holds, and the rest after it. In the layout the controller
-// sends, the keyword opens the first line: the entry is the first (line end - keyword
-// position) characters and the next line starts nextLine characters past the carriage return.
-// A keyword beyond the first line end, or one with no line end after it, gives its own line
-// instead and only that line leaves the rest, so the lines before it stay for the keywords
-// still to come; either way the rest gets shorter, so a walk over it ends.
-Cut cutEntry(const std::string& rest, const char* keyword, std::size_t nextLine) {
-    const std::size_t k = rest.find(keyword);
-    if (k == npos)
-        return {};
-    const std::size_t lineEnd = rest.find('\r');
-    if (lineEnd != npos && k < lineEnd)
-        return {rest.substr(0, lineEnd - k), trimSpaces(from(rest, lineEnd + nextLine))};
-    return takeLine(rest, k);
+// An alarm line begins with its keyword: "OUT 3 WARNING" is an output card's line, not an
+// input card's, whatever letters follow.
+bool startsWith(const std::string& line, const char* keyword) {
+    return line.rfind(keyword, 0) == 0;
+}
+
+// A heading is an alarm whether or not the reader knows its lines: with none it recognises,
+// the lamp is red and the list shows the lines as they came.
+AlarmGroupWrite unrecognised(std::vector<std::string> lines) {
+    return {kRed, std::move(lines)};
 }
 
 AlarmGroupWrite overtempGroup(const std::string& section) {
     if (!has(section, "OVERTEMP"))
         return {kGreen, {"No Overtemp Alarms"}};
+    const std::vector<std::string> lines = bodyLines(section, "OVERTEMP");
     AlarmGroupWrite group{kRed, {}};
-    // Past the heading line "OVERTEMP:" and its line end.
-    std::string rest = trimSpaces(from(section, 11));
+    // One row per card keyword, in this order whatever the order of the lines.
     for (const char* keyword : {"IN", "OUT", "MAT", "POW"}) {
-        if (!has(rest, keyword))
-            continue;
-        Cut cut = cutEntry(rest, keyword, 4);
-        group.rows.push_back(std::move(cut.entry));
-        rest = std::move(cut.rest);
+        const auto it = std::find_if(lines.begin(), lines.end(), [keyword](const std::string& l) {
+            return startsWith(l, keyword);
+        });
+        if (it != lines.end())
+            group.rows.push_back(*it);
     }
-    if (has(rest, "MFC"))
+    auto any = [&lines](const char* keyword) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [keyword](const std::string& l) { return startsWith(l, keyword); });
+    };
+    if (any("MFC"))
         group.rows.emplace_back("Matrix Frame Controller Card");
-    if (has(rest, "MON"))
+    if (any("MON"))
         group.rows.emplace_back("Output Monitor Card");
-    return group;
+    return group.rows.empty() ? unrecognised(lines) : group;
 }
 
 AlarmGroupWrite powerGroup(const std::string& section) {
     if (!has(section, "POWER:"))
         return {kGreen, {"No Power Alarms"}};
-    // Past "POWER:", its line end and the next line's indent. One power alarm is listed.
-    const std::string rest = trimSpaces(from(section, 9));
-    if (has(rest, "PWR"))
-        return {kRed, {cutEntry(rest, "PWR", 2).entry}};
-    return {kRed, {rest.substr(0, rest.find('\r'))}};
+    const std::vector<std::string> lines = bodyLines(section, "POWER");
+    // One power alarm is listed: the first supply line, else the first line there is.
+    const auto it = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return startsWith(l, "PWR"); });
+    if (it != lines.end())
+        return {kRed, {*it}};
+    return unrecognised(lines.empty() ? lines : std::vector<std::string>{lines.front()});
 }
 
 AlarmGroupWrite fanGroup(const std::string& section) {
     if (!has(section, "FAN:"))
         return {kGreen, {"No Fan Alarms"}};
-    std::string rest = trimSpaces(from(section, section.find(':') + 3));
-    // A heading without entries leaves the LED and the list as they were.
-    AlarmGroupWrite group;
-    while (has(rest, "PWR")) {
-        group.led = kRed;
-        Cut cut = cutEntry(rest, "PWR", 2);
-        group.rows.push_back(std::move(cut.entry));
-        rest = std::move(cut.rest);
-    }
-    return group;
+    const std::vector<std::string> lines = bodyLines(section, "FAN");
+    AlarmGroupWrite group{kRed, {}};
+    for (const std::string& line : lines)
+        if (startsWith(line, "PWR"))
+            group.rows.push_back(line);
+    return group.rows.empty() ? unrecognised(lines) : group;
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace tessivar {
 struct AlarmGroupWrite {
     // Nothing: the LED keeps its colour.
     std::optional<Colour> led;
-    // The list's rows from 0; empty: the list keeps what it showed.
+    // The list's rows from 0. A red group without rows is a heading with no line under it.
     std::vector<std::string> rows;
     bool operator==(const AlarmGroupWrite&) const = default;
 };
@@ -29,8 +29,9 @@ struct AlarmWrites {
 
 // Reads the controller's alarm text (getAlarm) into the three groups. The text is split at
 // its "POWER:" and "FAN:" headings first, so that an entry of one section can never consume
-// the next heading; each section is then walked with the fixed cuts its layout implies. Every
-// cut is clamped to the text, and each keyword occurrence yields at most one row.
+// the next heading; each section is then read line by line, a keyword counting only at the
+// start of a line. A heading is always an alarm: when none of its lines is one the reader
+// knows, its lamp is red and its list shows those lines as they came, never "No ... Alarms".
 AlarmWrites parseAlarms(const std::string& alarmText);
 
 } // namespace tessivar

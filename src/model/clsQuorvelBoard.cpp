@@ -82,6 +82,12 @@ bool bit(std::int32_t word, int n) {
     return (word >> n & 1) != 0;
 }
 
+// Something besides blanks, line ends and the prompt: the controller said something.
+bool saysSomething(const std::string& reply) {
+    return std::any_of(reply.begin(), reply.end(),
+                       [](char c) { return c > ' ' && c <= '~' && c != '>'; });
+}
+
 } // namespace
 
 // --- Pure decoding rules ---
@@ -328,7 +334,7 @@ void clsQuorvelBoard::applyPortWord(std::int32_t word) {
     portListen_ = word > 32767 ? "B" : "A";
 }
 
-void clsQuorvelBoard::parseCommonStatus(const std::string& reply) {
+void clsQuorvelBoard::readErrorTotal(const std::string& reply) {
     const std::string total = findKeyValue("Total Errors", reply);
     if (!total.empty()) {
         const std::int32_t t = parseHexValue(total);
@@ -336,6 +342,10 @@ void clsQuorvelBoard::parseCommonStatus(const std::string& reply) {
         errorDelta_ = t - errorCount_;
         errorCount_ = t;
     }
+}
+
+void clsQuorvelBoard::parseCommonStatus(const std::string& reply) {
+    readErrorTotal(reply);
     rawWords_[1] = findKeyValue("OD1", reply);
     if (!rawWords_[1].empty()) {
         const std::int32_t w = parseHexValue(rawWords_[1]);
@@ -465,6 +475,9 @@ void clsQuorvelBoard::updatePowerStatus() {
         } else {
             clearPollValues();
             boardInvalid_ = false;
+            // A supply reports its error total like every card: without it a supply with
+            // errors would never show red. Its first word carries no rail flags.
+            readErrorTotal(reply);
             if (auto w = word("OD1", rawWords_[1]))
                 applyPortWord(*w);
             if (auto w = word("OD8", rawWords_[4]))
@@ -564,7 +577,7 @@ void clsQuorvelBoard::detectStatusChange() {
 
 std::string clsQuorvelBoard::getFrameTypeInfo() {
     float timeout = 0;
-    const std::string reply = channel_->SendDEBUGCmd("FT", timeout);
+    const std::string reply = withoutEcho(channel_->SendDEBUGCmd("FT", timeout), "FT");
     frameInfo_ = reply.size() > 5 ? reply.substr(0, reply.size() - 5) : std::string{};
     if (std::size_t colon = reply.find(':'); colon != std::string::npos) {
         const std::string tail = from(reply, colon + 2);
@@ -598,8 +611,14 @@ void clsQuorvelBoard::getRedundantOutputs() {
     std::fill(redundantCapableCard_.begin() + 1, redundantCapableCard_.end(), false);
 
     // "RD": words after the first read first-input "-" last-input "," first-output "-" ...
-    const std::vector<std::string> capable = splitAtSpaces(
-        trimNonPrintable(withoutLastCharacter(channel_->SendDEBUGCmd("RD", timeout))));
+    // A reply that was not this command's answer (an earlier command's late one) names no
+    // block of this frame.
+    std::string rd = withoutEcho(channel_->SendDEBUGCmd("RD", timeout), "RD");
+    if (!channel_->lastAnswered())
+        rd.clear();
+    redundantCapabilityKnown_ = saysSomething(rd);
+    const std::vector<std::string> capable =
+        splitAtSpaces(trimNonPrintable(withoutLastCharacter(rd)));
     for (std::size_t i = 1; i < capable.size(); ++i) {
         const std::string& word = capable[i];
         if (word.empty() || word[0] < '0' || word[0] > '9')
@@ -618,8 +637,11 @@ void clsQuorvelBoard::getRedundantOutputs() {
     }
 
     // "GR": "4095" for all blocks, "0" for none, else first-input "," first-output pairs.
-    const std::string switched =
-        trimNonPrintable(withoutLastCharacter(channel_->SendDEBUGCmd("GR", timeout)));
+    std::string gr = withoutEcho(channel_->SendDEBUGCmd("GR", timeout), "GR");
+    const bool grAnswered = channel_->lastAnswered();
+    if (!grAnswered)
+        gr.clear();
+    const std::string switched = trimNonPrintable(withoutLastCharacter(gr));
     if (contains(switched, "4095") || contains(switched, "0")) {
         const bool all = contains(switched, "4095");
         const std::int16_t count = directory_ != nullptr
@@ -641,13 +663,57 @@ void clsQuorvelBoard::getRedundantOutputs() {
                 redundantCard_[watchdogBlock(*in, *out)] = true;
         }
     }
+    // Read strictly only a whole answer, up to its prompt: a cut one may have lost blocks.
+    const std::size_t prompt = gr.find('>');
+    readSwitchedBlocks(grAnswered && prompt != std::string::npos,
+                       trimSpaces(trimNonPrintable(
+                           gr.substr(0, prompt == std::string::npos ? gr.size() : prompt))));
 
-    const std::string automatic = channel_->SendDEBUGCmd("AT", timeout);
-    redundantAutoSwitch_ = !(contains(automatic, "Disabled") || contains(automatic, "Error"));
-    // Nothing but blanks, line ends and the prompt: the controller never said.
-    redundantAutoSwitchKnown_ = std::any_of(automatic.begin(), automatic.end(),
-                                            [](char c) { return c > ' ' && c <= '~' && c != '>'; });
+    // "AT": only an answer that says enabled or disabled tells the switchover state.
+    const std::string at = withoutEcho(channel_->SendDEBUGCmd("AT", timeout), "AT");
+    const bool atAnswered = channel_->lastAnswered();
+    const std::string atUpper = toUpperAscii(at);
+    redundantAutoSwitch_ = !(contains(atUpper, "DISABLED") || contains(at, "Error"));
+    redundantAutoSwitchKnown_ = atAnswered && !contains(atUpper, "ERROR") &&
+                                (contains(atUpper, "ENABLED") || contains(atUpper, "DISABLED"));
     redundantOutputsRead_ = true;
+}
+
+// What "GR" said of each block, read strictly: the whole answer is "4095", "0" or a list of
+// first-input "," first-output pairs and nothing else. Anything else tells nothing.
+void clsQuorvelBoard::readSwitchedBlocks(bool answered, const std::string& answer) {
+    switchedRead_.reset();
+    if (!answered || answer.empty())
+        return;
+    std::array<bool, kWatchdogBlocks + 1> blocks{};
+    if (answer == "4095") {
+        blocks.fill(true);
+    } else if (answer != "0") {
+        for (const std::string& word : splitAtSpaces(answer)) {
+            if (word.empty())
+                continue;
+            const std::size_t comma = word.find(',');
+            if (comma == std::string::npos)
+                return;
+            const auto in = listNumber(word.substr(0, comma));
+            const auto out = listNumber(word.substr(comma + 1));
+            if (!in || !out || !isRangeStart(*in) || !isRangeStart(*out))
+                return;
+            blocks[static_cast<std::size_t>(watchdogBlock(*in, *out))] = true;
+        }
+    }
+    switchedRead_ = blocks;
+}
+
+std::optional<bool> clsQuorvelBoard::redundantCardRead(std::int16_t card) const {
+    if (card < 1 || card > kWatchdogBlocks || !switchedRead_)
+        return std::nullopt;
+    // A block whose matrix card does not answer may have been switched because of it: what
+    // the frame says of it is not taken as its state.
+    const clsQuorvelBoard* matrix = directory_ != nullptr ? directory_->matrixCard(card) : nullptr;
+    if (matrix != nullptr && !matrix->isBoardValid())
+        return std::nullopt;
+    return (*switchedRead_)[static_cast<std::size_t>(card)];
 }
 
 std::int16_t clsQuorvelBoard::blockFirstInput(int block) {

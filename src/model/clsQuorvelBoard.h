@@ -51,9 +51,20 @@ public:
     // Whether getRedundantOutputs has run on this record: until then no block counts as
     // capable, and moving all blocks would send nothing.
     bool redundantOutputsRead() const { return redundantOutputsRead_; }
-    // False while the switchover state rests on an "AT" query that went unanswered: the
-    // flag then says "on" without the frame having said so, and must not be sent back.
+    // False unless the last "AT" answer said enabled or disabled: an unanswered query, an
+    // echo, an empty or an unreadable answer leaves the flag saying "on" without the frame
+    // having said so, and it must not be sent back.
     bool redundantAutoSwitchKnown() const { return redundantAutoSwitchKnown_; }
+    // Whether the last "RD" was answered with something: until then an empty capability list
+    // says nothing about the frame's watchdog cards.
+    bool redundantCapabilityKnown() const { return redundantCapabilityKnown_; }
+    // What the last "GR" said of block card (1..16): on its watchdog card or not. Nothing when
+    // "GR" went unanswered or its answer could not be read, and nothing for a block whose
+    // matrix card record is not valid. Unlike getRedundantCard this is never carried over
+    // from an earlier read or an earlier move.
+    std::optional<bool> redundantCardRead(std::int16_t card) const;
+    // Whether the last "GR" answer could be read at all.
+    bool redundantCardsRead() const { return switchedRead_.has_value(); }
     // Watchdog block k covers inputs blockFirstInput(k).. +127 and outputs
     // blockFirstOutput(k).. +127 (k = 1..16).
     static std::int16_t blockFirstInput(int block);
@@ -146,10 +157,12 @@ private:
     void updatePowerStatus();
     void updateOutputOptionStatus();
     void parseCommonStatus(const std::string& reply);
+    void readErrorTotal(const std::string& reply);
     void clearPollValues();
     void applyTemperatureWord(std::int32_t word);
     void applyPortWord(std::int32_t word);
     void detectStatusChange();
+    void readSwitchedBlocks(bool answered, const std::string& answer);
     static void compareSlot(const std::string& now, std::string& last, bool& changed);
 
     ICommandChannel* channel_;
@@ -199,7 +212,9 @@ private:
     std::array<bool, kWatchdogBlocks + 1> redundantCapableCard_{};
     bool redundantAutoSwitch_ = false;
     bool redundantAutoSwitchKnown_ = false;
+    bool redundantCapabilityKnown_ = false;
     bool redundantOutputsRead_ = false;
+    std::optional<std::array<bool, kWatchdogBlocks + 1>> switchedRead_;
     std::string frameType_;
     std::string frameInfo_;
 };

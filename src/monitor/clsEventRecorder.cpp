@@ -26,8 +26,8 @@ std::pair<std::string, std::string> supplyOf(const std::string& line) {
 }
 
 std::vector<std::string> shownRows(const AlarmGroupWrite& group, std::vector<std::string> kept) {
-    // A fan heading without entries says nothing (the window keeps its list): keep ours too.
-    if (!group.led)
+    // A heading with no line under it names no supply: the lines listed before stay listed.
+    if (!group.led || (*group.led == kRed && group.rows.empty()))
         return kept;
     if (*group.led != kRed)
         return {};

@@ -233,8 +233,11 @@ void clsPollCycle::controllerStateStep() {
 }
 
 void clsPollCycle::alarmStep() {
-    std::string alarm = commands_.getAlarm();
-    if (channel_.lastAnswered() && alarm != lastAlarm_) {
+    // An answer without an alarm list (an echo alone, a cut reply) says nothing about the
+    // alarms: it is neither their clearing nor, once the list is back, news.
+    const std::optional<std::string> read = commands_.readAlarm();
+    if (read && *read != lastAlarm_) {
+        const std::string& alarm = *read;
         lastAlarm_ = alarm;
         const std::string entry = "New Alarm: " + alarm;
         if (logging_->simpleLog())

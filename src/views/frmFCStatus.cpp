@@ -37,13 +37,13 @@ Colour syncColour(const std::string& syncText) {
 namespace {
 
 // A refresh that writes a list replaces it whole: a row left over from a longer, earlier
-// list would show an alarm that has cleared beneath "No ... Alarms". A refresh that writes
-// no row (a fan heading without entries) leaves the list as it was.
+// list would show an alarm that has cleared beneath "No ... Alarms", or under a red lamp
+// whose heading came with no line.
 void apply(AlarmList& list, const AlarmGroupWrite& write) {
-    if (write.led)
-        list.led = write.led;
-    if (!write.rows.empty())
-        list.rows = write.rows;
+    if (!write.led)
+        return;
+    list.led = write.led;
+    list.rows = write.rows;
 }
 
 } // namespace
@@ -104,10 +104,15 @@ void frmFCStatus::readStep(clsControllerCommands& commands, const ICommandChanne
         take(d.macAddress, commands.getEthernetConfig("MACAddress"));
         break;
     case 3: {
-        const std::string alarm = commands.getAlarm();
-        if (!channel.lastAnswered())
+        const std::optional<std::string> alarm = commands.readAlarm();
+        // No alarm list came back: that is not a frame without alarms. The lists keep what
+        // they showed, marked as not current.
+        if (!channel.lastAnswered() || !alarm) {
+            d.alarmsStale = true;
             break;
-        const AlarmWrites writes = parseAlarms(alarm);
+        }
+        d.alarmsStale = false;
+        const AlarmWrites writes = parseAlarms(*alarm);
         apply(d.overtemp, writes.overtemp);
         apply(d.power, writes.power);
         apply(d.fan, writes.fan);

@@ -45,6 +45,9 @@ struct FCStatusDisplay {
     AlarmList overtemp;
     AlarmList power;
     AlarmList fan;
+    // The last alarm query got no answer holding an alarm list: the lists still show the
+    // answer before, which may no longer be the frame's.
+    bool alarmsStale = false;
 };
 
 class frmFCStatus {

@@ -45,6 +45,9 @@ FrameLasts readFrameLasts(ISettingsStore& store) {
 }
 
 std::int16_t cardOfFrameNumber(std::int16_t number) {
+    // No card holds a number below 1; rounding up would give a negative number card 1.
+    if (number <= 0)
+        return 0;
     return static_cast<std::int16_t>(number / kPerCardSlot + (number % kPerCardSlot != 0 ? 1 : 0));
 }
 

@@ -36,8 +36,8 @@ struct FrameLasts {
 };
 FrameLasts readFrameLasts(ISettingsStore& store);
 
-// The card slot of a frame input or output (16 per slot; 0 for 0) and its place on the card
-// (1..16).
+// The card slot of a frame input or output (16 per slot; 0 for 0 and any number below) and
+// its place on the card (1..16).
 std::int16_t cardOfFrameNumber(std::int16_t number);
 std::int16_t positionOnCard(std::int16_t number);
 

@@ -63,7 +63,7 @@ TEST_F(ControllerCommands, RollCallPresenceReadsEachEntrysOwnCodeFromEitherReply
     EXPECT_EQ(commands.rollCallPresence(), (std::vector<bool>{false, true, true, false}));
 }
 
-TEST_F(ControllerCommands, StateQueriesKeepTheStateWordAndItsLineEnds) {
+TEST_F(ControllerCommands, StateQueriesReadTheStateLineWhetherOrNotTheCommandIsEchoed) {
     struct Case {
         std::function<std::string(clsControllerCommands&)> query;
         std::string command;
@@ -76,13 +76,17 @@ TEST_F(ControllerCommands, StateQueriesKeepTheStateWordAndItsLineEnds) {
         {active, "AC", "ACTIVE\r\n>", "ACTIVE"},
         {active, "AC", "STANDBY\r\n>", "STANDBY"},
         {active, "AC", "  SINGLE  \r\n>", "SINGLE"},
-        {active, "AC", "AC\r\nSTANDBY\r\n>", "\r\nSTANDBY\r\n"},
-        {active, "AC", "AC\r\nACTIVE\r\n>", "AC"},
+        {active, "AC", "AC\r\nSTANDBY\r\n>", "STANDBY"},
+        // The echo is not the state: an echoing controller that is active reads as active.
+        {active, "AC", "AC\r\nACTIVE\r\n>", "ACTIVE"},
         {active, "AC", "", ""},
         {active, "AC", "STANDBY", "STANDBY"},
-        {active, "AC", "AC", "AC"}, // echo and nothing else: no line end to start from
-        {sync2, "SY 2", "SY 2\r\nBAD\r\n>", "\r\nBAD\r\n"},
-        {sync2, "SY 2", "SY 2\r\nNO SYNC\r\n>", "SY 2"},
+        {active, "AC", "AC", ""},      // echo and nothing else
+        {active, "AC", "AC\r\n>", ""}, // echo and the prompt
+        {active, "AC", "\r\nSINGLE\r\n>", "SINGLE"},
+        {sync2, "SY 2", "SY 2\r\nBAD\r\n>", "BAD"},
+        {sync2, "SY 2", "SY 2\r\nNO SYNC\r\n>", "NO SYNC"},
+        {sync2, "SY 2", "SY 2\r\nSYNC 2 OK 1080i\r\n>", "SYNC 2 OK 1080i"},
         {sync2, "SY 2", "SYNC OK\r\n>", "SYNC OK"},
         {sync2, "SY 2", "", ""},
     };
@@ -310,6 +314,36 @@ TEST_F(ControllerCommands, ASwitchSaysWhetherTheControllerAnsweredIt) {
     for (const auto& [outcome, answered] : cases) {
         channel.failing = outcome;
         EXPECT_EQ(commands.doSwitch(5, 12, false, 0), answered) << static_cast<int>(outcome);
+    }
+}
+
+// A reclock command says what the controller answered when it did not take it; an answer it
+// never gave at all is the channel's to tell.
+TEST_F(ControllerCommands, AReclockSaysWhatTheControllerAnsweredWhenItWasNoSuccess) {
+    const std::optional<std::string> taken;
+    const struct {
+        const char* reply;
+        ICommandChannel::Outcome outcome;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"Reclock 2,7 HD\r\n>", ICommandChannel::Outcome::Answered, taken},
+        {"LR 2,7,HD\r\nReclock 2,7 HD\r\n>", ICommandChannel::Outcome::Answered, taken},
+        {"Error: unknown reclock rate\r\n>", ICommandChannel::Outcome::Answered,
+         "Error: unknown reclock rate"},
+        {"LR 2,7,HD\r\ncomm error\r\n>", ICommandChannel::Outcome::Answered, "comm error"},
+        {"Reclock\r\n  ERROR 5\r\n>", ICommandChannel::Outcome::Answered, "ERROR 5"},
+        {"LR 2,7,HD\r\n>", ICommandChannel::Outcome::Answered, ""},
+        {"\r\n>", ICommandChannel::Outcome::Answered, ""},
+        {"", ICommandChannel::Outcome::Answered, ""},
+        {"", ICommandChannel::Outcome::Silent, taken},
+        {"", ICommandChannel::Outcome::NotSent, taken},
+    };
+    for (const auto& c : cases) {
+        FakeCommandChannel ch;
+        clsControllerCommands cmd{ch};
+        ch.defaultReply = c.reply;
+        ch.outcomes["LR 2,7,HD"] = c.outcome;
+        EXPECT_EQ(cmd.doManualReclock(2, 7, "HD"), c.refusal) << c.reply;
     }
 }
 

@@ -193,7 +193,11 @@ TEST(OutputRange, AFailedCheckIsToldAndTheBoxesStayAsTyped) {
     hooks.finished = [&] { finished = true; };
     const auto run = executeOverRange(
         start, end, 4, rig.prompt, {"a ", "b "}, calls,
-        [&sent](clsControllerCommands&, int) { ++sent; }, std::move(hooks));
+        [&sent](clsControllerCommands&, int) -> std::optional<std::string> {
+            ++sent;
+            return std::nullopt;
+        },
+        std::move(hooks));
     EXPECT_FALSE(run.has_value());
     EXPECT_EQ(sent, 0);
     EXPECT_TRUE(rig.channel.commands.empty());

@@ -92,12 +92,123 @@ TEST(WatchdogDiagnostics, EveryCapableBlockShowsItsOwnFlag) {
     rig.form.load();
     ASSERT_FALSE(rig.form.filling());
     EXPECT_EQ(rig.rowChecks(), (std::vector<bool>{false, false, true, true}));
-    rig.form.btnGroup();
+    rig.form.grid().operatorToggle(RedundantForm::kColCheck, 4); // block 6 back to primary
     rig.channel.commands.clear();
     EXPECT_TRUE(rig.form.ok());
-    EXPECT_EQ(
-        rig.channel.commands,
-        (std::vector<std::string>{"SR 1,1,1", "SR 129,1,1", "SR 1,129,2", "SR 129,129,2", "AT 0"}));
+    EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"SR 129,129,1", "AT 0"}));
+}
+
+// Slot mode sends the rows the operator changed from what was read, and no other: a row left
+// alone goes nowhere, so a block the frame moved meanwhile is not moved back.
+TEST(WatchdogDiagnostics, OnlyTheRowsTheOperatorChangedAreSent) {
+    const struct {
+        const char* name;
+        std::vector<int> toggles; // rows, in order
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"none changed", {}, {"AT 0"}},
+        {"row 1 to watchdog", {1}, {"SR 1,1,2", "AT 0"}},
+        {"row 2 to primary", {2}, {"SR 129,1,1", "AT 0"}},
+        {"row 2 changed and changed back", {2, 2}, {"AT 0"}},
+        {"rows 4 and 1", {4, 1}, {"SR 1,1,2", "SR 129,129,2", "AT 0"}},
+    };
+    for (const auto& c : cases) {
+        WatchdogRig rig; // blocks 1, 2, 5 and 6; block 2 on its watchdog card
+        rig.form.load();
+        rig.form.btnGroup();
+        for (int row : c.toggles)
+            rig.form.grid().operatorToggle(RedundantForm::kColCheck, row);
+        rig.channel.commands.clear();
+        EXPECT_TRUE(rig.form.ok()) << c.name;
+        EXPECT_EQ(rig.channel.commands, c.sent) << c.name;
+        EXPECT_TRUE(rig.prompt.boxes.empty()) << c.name;
+    }
+}
+
+// A block whose state could not be read is shown as not known, with the reason, has no box
+// to change and is never sent; OK in slot mode says which blocks were left and why.
+TEST(WatchdogDiagnostics, ABlockWhoseStateIsNotKnownIsShownSoAndNeverSent) {
+    const std::string gr = "the answer to \"GR\" could not be read";
+    const struct {
+        const char* name;
+        std::string grReply;
+        ICommandChannel::Outcome grOutcome;
+        int invalidMatrixCard; // 0: none
+        std::vector<std::string> notes;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"GR unanswered",
+         "1,129\r\n>",
+         ICommandChannel::Outcome::Silent,
+         0,
+         {gr, gr, gr, gr},
+         {"AT 0"}},
+        {"GR echo only",
+         "GR\r\n\r\n>",
+         ICommandChannel::Outcome::Answered,
+         0,
+         {gr, gr, gr, gr},
+         {"AT 0"}},
+        {"GR unreadable",
+         "Error: busy\r\n>",
+         ICommandChannel::Outcome::Answered,
+         0,
+         {gr, gr, gr, gr},
+         {"AT 0"}},
+        {"matrix card 2 not valid",
+         "1,129\r\n>",
+         ICommandChannel::Outcome::Answered,
+         2,
+         {"", "matrix card 2 is not valid", "", ""},
+         {"SR 1,1,2", "AT 0"}},
+    };
+    for (const auto& c : cases) {
+        WatchdogRig rig;
+        if (c.invalidMatrixCard != 0) {
+            const auto card = static_cast<std::int16_t>(c.invalidMatrixCard);
+            rig.channel.replies["MB " + std::to_string(card)] = "comm error\r\n>";
+            rig.inventory.matrixCard(card)->updateStatus();
+            ASSERT_FALSE(rig.inventory.matrixCard(card)->isBoardValid());
+        }
+        rig.channel.replies["GR"] = c.grReply;
+        rig.channel.outcomes["GR"] = c.grOutcome;
+        rig.form.load();
+        std::vector<std::string> notes;
+        for (int r = 1; r <= rig.form.grid().maxRows(); ++r) {
+            notes.push_back(rig.form.grid().text(RedundantForm::kColNote, r));
+            const bool known = notes.back().empty();
+            EXPECT_EQ(rig.form.grid().kind(RedundantForm::kColCheck, r),
+                      known ? CellKind::CheckBox : CellKind::Text)
+                << c.name << " row " << r;
+            if (!known) {
+                EXPECT_EQ(rig.form.grid().text(RedundantForm::kColCheck, r), kWatchdogStateUnknown)
+                    << c.name;
+            }
+        }
+        EXPECT_EQ(notes, c.notes) << c.name;
+
+        // The operator tries every row; only the rows with a box take it.
+        rig.form.btnGroup();
+        for (int r = 1; r <= rig.form.grid().maxRows(); ++r)
+            if (r != 2)
+                rig.form.grid().operatorToggle(RedundantForm::kColCheck, r);
+        rig.form.grid().operatorToggle(RedundantForm::kColCheck, 2);
+        rig.form.grid().operatorToggle(RedundantForm::kColCheck, 2);
+        for (int r = 2; r <= rig.form.grid().maxRows(); ++r)
+            rig.form.grid().operatorToggle(RedundantForm::kColCheck, r);
+        rig.channel.commands.clear();
+        EXPECT_TRUE(rig.form.ok()) << c.name;
+        EXPECT_EQ(rig.channel.commands, c.sent) << c.name;
+        ASSERT_EQ(rig.prompt.boxes.size(), 1U) << c.name;
+        const std::string& box = rig.prompt.boxes[0].message;
+        EXPECT_EQ(box.rfind(kWatchdogNotSent, 0), 0U) << box;
+        for (std::size_t r = 0; r < c.notes.size(); ++r) {
+            if (!c.notes[r].empty()) {
+                EXPECT_NE(box.find(rig.rowTexts()[r] + ": " + c.notes[r] + "."), std::string::npos)
+                    << box;
+            }
+        }
+    }
 }
 
 TEST(WatchdogDiagnostics, ModesAndTheirLamps) {
@@ -140,14 +251,11 @@ TEST(WatchdogDiagnostics, OkSendsPerMode) {
         std::vector<std::string> boxes;
     } cases[] = {
         {"no mode", [](RedundantForm&) {}, {}, true, {"AT 0"}, {}},
-        {"slot, row 2 checked",
-         [](RedundantForm& f) {
-             f.grid().operatorToggle(RedundantForm::kColCheck, 2); // off
-             f.grid().operatorToggle(RedundantForm::kColCheck, 2); // on again
-         },
+        {"slot, row 2 unchecked",
+         [](RedundantForm& f) { f.grid().operatorToggle(RedundantForm::kColCheck, 2); },
          {},
          true,
-         {"SR 1,1,1", "SR 129,1,2", "SR 1,129,1", "SR 129,129,1", "AT 0"},
+         {"SR 129,1,1", "AT 0"},
          {}},
         {"all to watchdog",
          [](RedundantForm& f) { f.btnEntireMatrix(); },
@@ -185,13 +293,18 @@ TEST(WatchdogDiagnostics, OkSendsPerMode) {
 }
 
 TEST(WatchdogDiagnostics, ALostSwitchoverAnswerIsNeverSentBackAsOn) {
+    // No answer, the echo of "AT" alone (with or without an empty line), or an answer that
+    // says neither enabled nor disabled: nothing is written back.
+    for (const char* reply : {"", "AT\r\n>", "AT\r\n\r\n>", "Error: busy\r\n>", "AT\r\n?\r\n>"}) {
+        WatchdogRig rig;
+        rig.channel.replies["AT"] = reply;
+        rig.form.load();
+        EXPECT_FALSE(rig.form.autoSwitch().has_value()) << reply;
+        rig.channel.commands.clear();
+        EXPECT_TRUE(rig.form.ok());
+        EXPECT_TRUE(rig.channel.commands.empty()) << reply;
+    }
     WatchdogRig rig;
-    rig.channel.replies["AT"] = "";
-    rig.form.load();
-    EXPECT_FALSE(rig.form.autoSwitch().has_value());
-    rig.channel.commands.clear();
-    EXPECT_TRUE(rig.form.ok());
-    EXPECT_TRUE(rig.channel.commands.empty());
 
     rig.channel.replies["AT"] = "AT\r\nAuto switchover Enabled\r\n>";
     rig.form.load();
@@ -237,8 +350,8 @@ TEST(WatchdogDiagnostics, AfterReinitializeOkActsOnTheNewFrameRecord) {
     rig.form.grid().operatorToggle(RedundantForm::kColCheck, 1);
     rig.channel.commands.clear();
     rig.form.ok();
+    EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"SR 1,1,2", "AT 0"}));
     EXPECT_TRUE(rig.inventory.frameRecord()->getRedundantCard(1));
-    EXPECT_TRUE(rig.inventory.frameRecord()->getRedundantCard(2));
     EXPECT_FALSE(rig.inventory.frameRecord()->getRedundantCard(5));
 
     // Moving all blocks reads the new record's capability first.
@@ -272,9 +385,13 @@ TEST(WatchdogMain, MovesEveryCapableBlockOnlyWhenCheckedAndConfirmed) {
     for (const auto& c : cases) {
         WatchdogRig rig;
         RedundantMainForm form(rig.calls, rig.prompt);
+        bool closed = false;
+        form.close = [&] { closed = true; };
         form.chkWatchdog = c.checked;
         rig.prompt.answers = c.answers;
-        EXPECT_EQ(form.ok(), c.closes);
+        form.ok();
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_FALSE(form.moving());
         EXPECT_EQ(rig.channel.commands, c.sent);
         ASSERT_EQ(rig.prompt.boxes.size(), c.boxes);
         if (c.boxes > 0) {
@@ -291,6 +408,53 @@ TEST(WatchdogMain, MovesEveryCapableBlockOnlyWhenCheckedAndConfirmed) {
     rig.prompt.answers = {PromptAnswer::Ok};
     form.ok();
     EXPECT_EQ(rig.channel.commands.front(), "SR 1,1,2");
+}
+
+// A confirmed move that moved nothing is told, and the window stays for another try; the
+// capability is asked again as long as the frame has not answered it.
+TEST(WatchdogMain, AConfirmedMoveThatMovedNothingIsToldAndTheWindowStays) {
+    const struct {
+        const char* name;
+        std::string rd;
+        ICommandChannel::Outcome outcome;
+        const char* box;
+    } cases[] = {
+        {"RD unanswered", "RD\r\nWatchdog 1-128,1-128\r\n>", ICommandChannel::Outcome::Silent,
+         kNothingMovedUnanswered},
+        {"RD echo only", "RD\r\n>", ICommandChannel::Outcome::Answered, kNothingMovedUnanswered},
+        {"RD empty", "", ICommandChannel::Outcome::Answered, kNothingMovedUnanswered},
+        {"no capable block", "RD\r\nWatchdog NOT INSTALLED\r\n>",
+         ICommandChannel::Outcome::Answered, kNothingMovedNoBlocks},
+    };
+    for (const auto& c : cases) {
+        WatchdogRig rig;
+        rig.channel.replies["RD"] = c.rd;
+        rig.channel.outcomes["RD"] = c.outcome;
+        RedundantMainForm form(rig.calls, rig.prompt);
+        bool closed = false;
+        form.close = [&] { closed = true; };
+        form.chkWatchdog = true;
+        rig.prompt.answers = {PromptAnswer::Ok};
+        form.ok();
+        EXPECT_FALSE(closed) << c.name;
+        EXPECT_FALSE(form.moving()) << c.name;
+        EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"RD", "GR", "AT"})) << c.name;
+        ASSERT_EQ(rig.prompt.boxes.size(), 2U) << c.name;
+        EXPECT_EQ(rig.prompt.boxes[1].message, c.box) << c.name;
+
+        // The frame answers now: the next OK reads the capability again and moves.
+        rig.channel.replies["RD"] =
+            "RD\r\nWatchdog 1-128,1-128 1-128,129-256 129-256,1-128 129-256,129-256\r\n>";
+        rig.channel.outcomes.erase("RD");
+        rig.channel.commands.clear();
+        rig.prompt.answers = {PromptAnswer::Ok};
+        form.ok();
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_EQ(rig.channel.commands,
+                  (std::vector<std::string>{"RD", "GR", "AT", "SR 1,1,2", "SR 129,1,2",
+                                            "SR 1,129,2", "SR 129,129,2"}))
+            << c.name;
+    }
 }
 
 } // namespace

@@ -24,6 +24,7 @@ struct ReclockRig : MonitorRig {
     ReclockRig() {
         start({0, 4, 0, 0, 0});
         channel.commands.clear();
+        channel.defaultReply = "Reclock set\r\n>"; // the controller takes every command
     }
     DirectFrameCalls calls{commands, inventory, channel, prompt};
     ReclockForm form{inventory, calls, prompt};
@@ -43,7 +44,7 @@ TEST(Reclock, ARangeSendsOneCommandPerOutputWithItsCardAndPosition) {
               std::vector<std::string>{"Output reclock rate set for outputs 17 to 20"});
 }
 
-TEST(Reclock, OneOutputEveryRateAndNoRate) {
+TEST(Reclock, OneOutputEveryRate) {
     for (const char* rate : kReclockRates) {
         ReclockRig rig;
         rig.form.txtStart = "32";
@@ -54,11 +55,68 @@ TEST(Reclock, OneOutputEveryRateAndNoRate) {
         EXPECT_EQ(rig.prompt.messages(),
                   std::vector<std::string>{"Output reclock rate set for output 32"});
     }
-    ReclockRig rig;
-    rig.form.txtStart = "64";
-    rig.form.txtEnd = "64";
-    rig.form.execute();
-    EXPECT_EQ(rig.channel.commands, std::vector<std::string>{"LR 4,16,"});
+}
+
+// Without a rate the controller would refuse every command: OK is refused once the range is
+// valid, and nothing is sent. The range's own messages still come first.
+TEST(Reclock, OkWithoutARateSendsNothingAndSaysSo) {
+    const struct {
+        const char* start;
+        const char* end;
+        const char* box;
+    } cases[] = {
+        {"64", "64", kReclockNoRate},
+        {"1", "0064", kReclockNoRate},
+        {"5", "4", "The start value cannot be larger than the end value."},
+        {"", "4", "The start value is not valid."},
+        {"1", "65", "The end value is not a valid output."},
+    };
+    for (const auto& c : cases) {
+        ReclockRig rig;
+        rig.form.txtStart = c.start;
+        rig.form.txtEnd = c.end;
+        EXPECT_FALSE(rig.form.execute().has_value()) << c.start << "-" << c.end;
+        EXPECT_TRUE(rig.channel.commands.empty());
+        EXPECT_EQ(rig.prompt.messages(), std::vector<std::string>{c.box});
+        EXPECT_EQ(rig.form.txtEnd, c.end) << "the boxes stay as typed";
+    }
+}
+
+// An answer that is no success ends the run at that output, and the report names it with
+// what the controller said.
+TEST(Reclock, AnAnswerThatIsNoSuccessEndsTheRunAndNamesTheOutput) {
+    const struct {
+        const char* reply; // to the command for output 19 (card 2, output 3)
+        std::vector<std::string> sent;
+        const char* box;
+    } cases[] = {
+        {"Error: unknown reclock rate\r\n>",
+         {"LR 2,1,HD", "LR 2,2,HD", "LR 2,3,HD"},
+         "Output reclock rate set for outputs 17 to 18\nOutput reclock rate not set for outputs "
+         "19 to 20: the frame controller answered \"Error: unknown reclock rate\" to the command "
+         "for output 19."},
+        {"LR 2,3,HD\r\ncomm error\r\n>",
+         {"LR 2,1,HD", "LR 2,2,HD", "LR 2,3,HD"},
+         "Output reclock rate set for outputs 17 to 18\nOutput reclock rate not set for outputs "
+         "19 to 20: the frame controller answered \"comm error\" to the command for output 19."},
+        {"LR 2,3,HD\r\n>",
+         {"LR 2,1,HD", "LR 2,2,HD", "LR 2,3,HD"},
+         "Output reclock rate set for outputs 17 to 18\nOutput reclock rate not set for outputs "
+         "19 to 20: the frame controller gave no answer to the command for output 19."},
+        {"LR 2,3,HD\r\nReclock 2,3 HD\r\n>",
+         {"LR 2,1,HD", "LR 2,2,HD", "LR 2,3,HD", "LR 2,4,HD"},
+         "Output reclock rate set for outputs 17 to 20"},
+    };
+    for (const auto& c : cases) {
+        ReclockRig rig;
+        rig.channel.replies["LR 2,3,HD"] = c.reply;
+        rig.form.txtStart = "17";
+        rig.form.txtEnd = "20";
+        rig.form.rateCode = "HD";
+        ASSERT_TRUE(rig.form.execute().has_value());
+        EXPECT_EQ(rig.channel.commands, c.sent) << c.reply;
+        EXPECT_EQ(rig.prompt.messages(), std::vector<std::string>{c.box});
+    }
 }
 
 TEST(Reclock, TheOutputCountIsTheInventorysAtEachPress) {

@@ -8,6 +8,7 @@
 
 #include "commands/CardCategories.h"
 #include "commands/clsControllerCommands.h"
+#include "config/ConverterOptions.h"
 #include "link/clsConnectionData.h"
 #include "link/frmDebug.h"
 #include "link/modUtilities.h"
@@ -328,6 +329,89 @@ TEST_P(CardModelAgainstSimulator, ControllerQueriesMatchTheFrameFile) {
             << "output " << output;
     commands.doSwitch(2, 7, false, 0);
     EXPECT_EQ(commands.getStatus(2, false), 7);
+}
+
+// What every reader of the command set and the card records makes of the frame, one line
+// per reading, so that two runs can be compared line by line.
+std::vector<std::string> everyReading(ICommandChannel& channel, Inventory& cards) {
+    std::vector<std::string> out;
+    auto line = [&out](const std::string& name, const std::string& value) {
+        out.push_back(name + " = " + value);
+    };
+    clsControllerCommands commands(channel);
+    for (const auto& [category, word] : kCategories)
+        line("roll call " + std::string(word),
+             std::to_string(commands.getRollCall(std::string(word))));
+    line("active status", commands.getActiveStatus());
+    line("sync 1", commands.getSyncStatus(1));
+    line("sync 2", commands.getSyncStatus(2));
+    line("alarm", commands.getAlarm());
+    for (std::int16_t output : {1, 2, 3, 17})
+        line("route of " + std::to_string(output),
+             std::to_string(commands.getStatus(output, false)));
+    line("monitor 2", std::to_string(commands.getStatus(2, true)));
+    line("controller temperature", std::to_string(commands.getFCTemp()));
+    line("monitor temperature", std::to_string(commands.getMonitorTemp()));
+    line("FPGA", commands.getFCVersion());
+    for (const char* field : {"IPAddress", "SubnetMask", "DHCP", "MACAddress"})
+        line(field, commands.getEthernetConfig(field));
+    line("watchdog frame", commands.isRedundantFrame());
+    line("fan controllers", std::to_string(commands.hasFanControllers()));
+    for (std::int16_t output : {1, 3, 81})
+        line("converter " + std::to_string(output),
+             converterCells(readConverterReply(commands.getConverterCardOptions(output)))
+                 .safeGraticule);
+    line("power of output card 1",
+         commands.getPowerManagement("O", 1).find("ON") != std::string::npos ? "ON" : "not ON");
+
+    for (const auto& [category, word] : kCategories) {
+        for (const auto& record : cards.list(category)) {
+            record->updateStatus();
+            const std::string name = std::string(word) + " " + std::to_string(record->boardIndex());
+            line(name + " valid", record->isBoardValid() ? "yes" : "no");
+            line(name + " subtype", record->boardSubType());
+            line(name + " port", record->PortListen());
+            line(name + " temperature", std::to_string(record->temperature()));
+            line(name + " errors", std::to_string(record->errorCount()));
+            line(name + " option", record->OptionBoardType());
+        }
+    }
+    for (const auto& record : cards.list(Category::Power)) {
+        if (record->boardIndex() < 18)
+            continue;
+        record->getFanControllerInfo(record->boardIndex());
+        line("fan controller active", record->fanControllerActive() ? "yes" : "no");
+        line("fan controller error", record->fanControllerError() ? "yes" : "no");
+    }
+    clsQuorvelBoard frame(channel, &cards);
+    frame.getFrameTypeInfo();
+    line("frame type", frame.getFrameType());
+    line("frame info", frame.getFrameInfo());
+    frame.getRedundantOutputs();
+    for (std::int16_t block = 1; block <= 16; ++block) {
+        const auto read = frame.redundantCardRead(block);
+        line("block " + std::to_string(block),
+             std::string(frame.getRedundantCapableCard(block) ? "capable" : "-") +
+                 (frame.getRedundantCard(block) ? " switched" : "") +
+                 (read ? (*read ? " read on watchdog" : " read on primary") : " not known"));
+    }
+    line("automatic switchover", frame.getRedundantAutoSwitch() ? "on" : "off");
+    line("switchover known", frame.redundantAutoSwitchKnown() ? "yes" : "no");
+    line("capability known", frame.redundantCapabilityKnown() ? "yes" : "no");
+    return out;
+}
+
+// A controller that echoes each command before its reply is read exactly as one that does
+// not: no reader takes the echoed line for the answer.
+TEST_P(CardModelAgainstSimulator, EveryReaderReadsTheSameWhenTheControllerEchoes) {
+    ASSERT_NO_FATAL_FAILURE(takeInventory());
+    ASSERT_EQ(simulator->control("echo off"), "OK");
+    const std::vector<std::string> plain = everyReading(*channel, cards);
+    ASSERT_EQ(simulator->control("echo on"), "OK");
+    const std::vector<std::string> echoed = everyReading(*channel, cards);
+    ASSERT_EQ(echoed.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(echoed[i], plain[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, CardModelAgainstSimulator,

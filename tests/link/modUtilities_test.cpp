@@ -98,6 +98,30 @@ TEST(TrimNonPrintable, StripsControlCharactersAtTheEndsOnly) {
     EXPECT_EQ(trimNonPrintable(" x "), " x ");
 }
 
+TEST(WithoutEcho, DropsOnlyAFirstLineThatIsTheCommand) {
+    const struct {
+        const char* reply;
+        const char* command;
+        const char* expected;
+    } cases[] = {
+        {"AT\r\nAuto switchover Enabled\r\n>", "AT", "Auto switchover Enabled\r\n>"},
+        {"AT\r\n>", "AT", ">"},
+        {"AT", "AT", ""},
+        {"\r\nGR\r\n1,129\r\n>", "GR", "1,129\r\n>"},
+        {"SY 2\nBAD\r\n>", "SY 2", "BAD\r\n>"},
+        {"SY 2\rBAD", "SY 2", "BAD"},
+        // Not an echo: the answer starts with the command's letters, or is something else.
+        {"ACTIVE\r\n>", "AC", "ACTIVE\r\n>"},
+        {"AT 1\r\n>", "AT", "AT 1\r\n>"},
+        {"1,129\r\nGR\r\n>", "GR", "1,129\r\nGR\r\n>"},
+        {"", "AT", ""},
+        {"\r\n>", "AT", "\r\n>"},
+        {"AT\r\n>", "", "AT\r\n>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withoutEcho(c.reply, c.command), c.expected) << c.reply;
+}
+
 TEST(FileHelpers, AppendWritesLineEndAndReportsFailure) {
     testing::MemoryFileSystem files;
     testing::FakePrompt prompt;

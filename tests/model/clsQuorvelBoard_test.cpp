@@ -296,28 +296,38 @@ TEST_F(Board, ACardNeverHeardReadsAnUnansweredCommandAsOffline) {
 
 // --- Fields common to every card ---
 
+// Every card kind reads its total the same way, power supplies included.
 TEST_F(Board, ErrorTotalsGiveTheDeltaSinceTheLastTotal) {
-    clsQuorvelBoard b = card("INPUT", 1);
     const struct {
-        const char* total; // nullptr: no "Total Errors" item
-        std::int32_t count;
-        std::int16_t delta;
-    } steps[] = {
-        {"5", 5, 5},
-        {"8", 8, 3},
-        {nullptr, 8, 0},
-        {"0", 0, -8},
-        {"10000", 0x10000, 32767}, // beyond 16 bits: saturated, sign kept
-        {"0", 0, -32768},
-        {"FFFFFFFFF", 0x7FFFFFFF, 32767},
-    };
-    for (const auto& s : steps) {
-        Words words{{"WC", "5"}};
-        if (s.total)
-            words.emplace_back("Total Errors", s.total);
-        poll(b, statusReply("IB 1", words));
-        EXPECT_EQ(b.errorCount(), s.count) << (s.total ? s.total : "none");
-        EXPECT_EQ(b.deltaErrorCount(), s.delta) << (s.total ? s.total : "none");
+        const char* category;
+        std::int16_t slot;
+        const char* command;
+        const char* wc;
+    } kinds[] = {{"INPUT", 1, "IB 1", "5"}, {"POWER", 4, "SB 4", "A"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.category);
+        clsQuorvelBoard b = card(k.category, k.slot);
+        const struct {
+            const char* total; // nullptr: no "Total Errors" item
+            std::int32_t count;
+            std::int16_t delta;
+        } steps[] = {
+            {"5", 5, 5},
+            {"8", 8, 3},
+            {nullptr, 8, 0},
+            {"0", 0, -8},
+            {"10000", 0x10000, 32767}, // beyond 16 bits: saturated, sign kept
+            {"0", 0, -32768},
+            {"FFFFFFFFF", 0x7FFFFFFF, 32767},
+        };
+        for (const auto& s : steps) {
+            Words words{{"WC", k.wc}};
+            if (s.total)
+                words.emplace_back("Total Errors", s.total);
+            poll(b, statusReply(k.command, words));
+            EXPECT_EQ(b.errorCount(), s.count) << (s.total ? s.total : "none");
+            EXPECT_EQ(b.deltaErrorCount(), s.delta) << (s.total ? s.total : "none");
+        }
     }
 }
 
@@ -509,8 +519,8 @@ TEST_F(Board, PowerSupplyValues) {
         EXPECT_EQ(b.temperature(), 0x33);
         EXPECT_EQ(b.SWrevision(), 2);
         EXPECT_EQ(b.rawWord(4), "0x0233");
-        EXPECT_EQ(b.errorCount(), 0) << "a supply's reply does not update the error total";
-        EXPECT_FALSE(b.Volt28OK()) << "nor its rail flags";
+        EXPECT_EQ(b.errorCount(), 7) << "a supply's reply carries its error total";
+        EXPECT_FALSE(b.Volt28OK()) << "but no rail flags";
     }
 }
 
@@ -769,7 +779,8 @@ TEST_F(Board, FrameTypeReply) {
     channel.replies["FT"] = "FT\r\nFrame Type: A 512x512 HD\r\n>";
     EXPECT_EQ(frame.getFrameTypeInfo(), "");
     EXPECT_EQ(frame.getFrameType(), "A");
-    EXPECT_EQ(frame.getFrameInfo(), "FT\r\nFrame Type: A 512x512 ");
+    // The echo of "FT" is no part of the frame type text the operator is shown.
+    EXPECT_EQ(frame.getFrameInfo(), "Frame Type: A 512x512 ");
 
     const std::pair<const char*, const char*> keepType[] = {
         {"FT: 5", ""}, {"no colon here", "no colon"}, {"", ""}, {"abc", ""}, {":", ""}};
@@ -779,6 +790,13 @@ TEST_F(Board, FrameTypeReply) {
         EXPECT_EQ(frame.getFrameType(), "A") << reply;
         EXPECT_EQ(frame.getFrameInfo(), info) << reply;
     }
+    channel.replies["FT"] = "Frame Type: B 256x256 HD\r\n\r\n>";
+    frame.getFrameTypeInfo();
+    EXPECT_EQ(frame.getFrameInfo(), "Frame Type: B 256x256 HD");
+    channel.replies["FT"] = "FT\r\nFrame Type: C 256x256 HD\r\n\r\n>";
+    frame.getFrameTypeInfo();
+    EXPECT_EQ(frame.getFrameType(), "C");
+    EXPECT_EQ(frame.getFrameInfo(), "Frame Type: C 256x256 HD");
 }
 
 TEST_F(Board, FanControllerQueryReadsTwoAnswers) {
@@ -900,7 +918,8 @@ TEST_F(Watchdog, AutomaticSwitchoverUnlessDisabledOrError) {
 }
 
 // A lost "AT" reply still reads as "on" (nothing says "Disabled"), but the record says it
-// does not know, so no window sends that guess back to the frame.
+// does not know, so no window sends that guess back to the frame. Only an answer that says
+// enabled or disabled is known: an echo alone, an error or any other text is not.
 TEST_F(Watchdog, AnUnansweredSwitchoverQueryLeavesTheStateUnknown) {
     EXPECT_FALSE(frame.redundantAutoSwitchKnown());
     EXPECT_FALSE(frame.redundantOutputsRead());
@@ -910,7 +929,13 @@ TEST_F(Watchdog, AnUnansweredSwitchoverQueryLeavesTheStateUnknown) {
         {" \r\n >", false},
         {"AT\r\nAuto switchover Disabled\r\n>", true},
         {"Auto switchover Enabled\r\n>", true},
-        {"Error", true},
+        {"AUTO SWITCHOVER DISABLED\r\n>", true},
+        {"AT\r\n>", false},
+        {"AT\r\n\r\n>", false},
+        {"AT", false},
+        {"Error", false},
+        {"Error: unknown command\r\n>", false},
+        {"Auto switchover ???\r\n>", false},
     };
     for (const auto& [reply, known] : cases) {
         read("", "", reply);
@@ -919,6 +944,105 @@ TEST_F(Watchdog, AnUnansweredSwitchoverQueryLeavesTheStateUnknown) {
     }
     frame.setRedundantAutoSwitch(0);
     EXPECT_TRUE(frame.redundantAutoSwitchKnown());
+}
+
+// An echo of the query ahead of its answer reads as the answer alone.
+TEST_F(Watchdog, EchoedAnswersReadAsTheAnswersWithoutTheirEcho) {
+    const struct {
+        const char* rd;
+        const char* gr;
+        const char* at;
+        std::vector<int> capable;
+        std::vector<int> switched;
+        bool automatic;
+        bool known;
+    } cases[] = {
+        {"RD\r\nWatchdog 1-128,1-128 1-128,129-256\r\n>",
+         "GR\r\n1,129 385,385\r\n>",
+         "AT\r\nAuto switchover Disabled\r\n>",
+         {1, 2},
+         {2, 16},
+         false,
+         true},
+        {"RD\r\nWatchdog 129-256,1-128\r\n>",
+         "GR\r\n257,1\r\n>",
+         "AT\r\nAuto switchover Enabled\r\n>",
+         {5},
+         {9},
+         true,
+         true},
+        // The echo and nothing else: no answer to read, and nothing to send back.
+        {"RD\r\n>", "GR\r\n>", "AT\r\n>", {}, {}, true, false},
+    };
+    for (const auto& c : cases) {
+        frame = clsQuorvelBoard(channel, &directory); // a fresh record for each answer
+        read(c.rd, c.gr, c.at);
+        EXPECT_EQ(capable(), c.capable) << c.rd;
+        EXPECT_EQ(switched(), c.switched) << c.gr;
+        EXPECT_EQ(frame.getRedundantAutoSwitch(), c.automatic) << c.at;
+        EXPECT_EQ(frame.redundantAutoSwitchKnown(), c.known) << c.at;
+    }
+}
+
+// What "GR" said of each block, for a window that must not act on a guess: nothing when the
+// answer could not be read, or for a block whose matrix card is not valid (card 3 here).
+TEST_F(Watchdog, WhatTheSwitchedListSaidOfEachBlock) {
+    using Blocks = std::vector<std::optional<bool>>; // blocks 1..4 and 16
+    const std::optional<bool> unknown;
+    const Blocks none(5, unknown);
+    const struct {
+        const char* gr;
+        ICommandChannel::Outcome outcome;
+        Blocks blocks;
+    } cases[] = {
+        {"1,129 385,385\r\n>",
+         ICommandChannel::Outcome::Answered,
+         {false, true, unknown, false, true}},
+        {"GR\r\n1,129\r\n>",
+         ICommandChannel::Outcome::Answered,
+         {false, true, unknown, false, false}},
+        {"4095\r\n>", ICommandChannel::Outcome::Answered, {true, true, unknown, true, true}},
+        {"0\r\n>", ICommandChannel::Outcome::Answered, {false, false, unknown, false, false}},
+        {"1,129\r\n>", ICommandChannel::Outcome::Silent, none},
+        {"1,129\r\n>", ICommandChannel::Outcome::Busy, none},
+        {"", ICommandChannel::Outcome::Answered, none},
+        {"\r\n>", ICommandChannel::Outcome::Answered, none},
+        {"GR\r\n\r\n>", ICommandChannel::Outcome::Answered, none},
+        {"Error: unknown command\r\n>", ICommandChannel::Outcome::Answered, none},
+        {"1,129 bad\r\n>", ICommandChannel::Outcome::Answered, none},
+        {"1,12", ICommandChannel::Outcome::Answered, none},
+        {"10\r\n>", ICommandChannel::Outcome::Answered, none},
+    };
+    for (const auto& c : cases) {
+        channel.outcomes["GR"] = c.outcome;
+        read("", c.gr, "");
+        Blocks blocks;
+        for (std::int16_t k : {1, 2, 3, 4, 16})
+            blocks.push_back(frame.redundantCardRead(k));
+        EXPECT_EQ(blocks, c.blocks) << c.gr;
+        EXPECT_EQ(frame.redundantCardRead(0), unknown);
+        EXPECT_EQ(frame.redundantCardRead(17), unknown);
+    }
+}
+
+TEST_F(Watchdog, TheCapabilityIsKnownOnlyFromAnAnswer) {
+    EXPECT_FALSE(frame.redundantCapabilityKnown());
+    const struct {
+        const char* rd;
+        ICommandChannel::Outcome outcome;
+        bool known;
+    } cases[] = {
+        {"RD\r\nWatchdog 1-128,1-128\r\n>", ICommandChannel::Outcome::Answered, true},
+        {"Watchdog NOT INSTALLED\r\n>", ICommandChannel::Outcome::Answered, true},
+        {"RD\r\n>", ICommandChannel::Outcome::Answered, false},
+        {"", ICommandChannel::Outcome::Answered, false},
+        {"RD\r\nWatchdog 1-128,1-128\r\n>", ICommandChannel::Outcome::Silent, false},
+    };
+    for (const auto& c : cases) {
+        channel.outcomes["RD"] = c.outcome;
+        read(c.rd, "", "");
+        EXPECT_EQ(frame.redundantCapabilityKnown(), c.known) << c.rd;
+    }
 }
 
 TEST_F(Watchdog, MovingBlocksAndOutputs) {

@@ -481,6 +481,27 @@ TEST(PollCycle, AnUnansweredStateOrAlarmIsNoNewsAndNeitherIsTheSameAnswerAfterIt
     }
 }
 
+// An answer that holds no alarm list is not a frame whose alarms cleared: nothing is
+// announced, and the list coming back is no news either.
+TEST(PollCycle, AnAlarmAnswerWithoutItsListIsNoNews) {
+    for (const char* empty : {"", "AL\r\n>", "AL\r\nAlar"}) {
+        SCOPED_TRACE(empty);
+        MonitorRig rig;
+        rig.start({0, 0, 0, 0, 0});
+        rig.logEverything();
+        Watcher watcher;
+        rig.cycle.addObserver(&watcher);
+        rig.channel.replies["AL"] = "AL\r\nAlarms: FAN: PWR 3>";
+        rig.runToRoundEnd();
+        rig.channel.replies["AL"] = empty;
+        rig.runToRoundEnd();
+        rig.channel.replies["AL"] = "AL\r\nAlarms: FAN: PWR 3>";
+        rig.runToRoundEnd();
+        EXPECT_EQ(watcher.events, std::vector<std::string>{"New Alarm: FAN: PWR 3"});
+        EXPECT_EQ(rig.simpleLog(), kStamp + "New Alarm: FAN: PWR 3\r\n");
+    }
+}
+
 TEST(PollCycle, AnUnansweredRedundancyQueryLeavesTheWatchdogMenu) {
     for (const Outcome outcome : kUnanswered) {
         SCOPED_TRACE(outcomeName(outcome));

@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         DrillCase{"commerror input 1 on", "IB 1", "comm error", ""},
         DrillCase{"errors matrix 1 7", "MB 1", "Total Errors = 7\r\nCRC Error = 7\r\n", ""},
         DrillCase{"errors matrix 1 26 len", "MB 1", "Total Errors = 1A\r\n", "Total Errors = 0"},
+        // A power supply's reply carries its error total like every other card's.
+        DrillCase{"errors power 2 5", "SB 2", "Total Errors = 5\r\n", "Total Errors = 0"},
         DrillCase{"temp output 2 90", "OB 2", "OD10 = 0x035A\r\n", "OD10 = 0x0323"},
         DrillCase{"temp controller 99", "ST", "Frame Controller: 0x63\r\n", "0x26"},
         DrillCase{"power matrix 1 off", "MB 1", "comm error", "WC = "},
@@ -107,6 +109,8 @@ TEST(DrillReplies, MistakesAreAnsweredWithAnErrorLine) {
                             "slots widgets 1",
                             "slots output",
                             "silent maybe",
+                            "mute GR",
+                            "mute GR maybe",
                             "drop later",
                             "drop after",
                             "drop after -1",
@@ -121,6 +125,27 @@ TEST(DrillReplies, MistakesAreAnsweredWithAnErrorLine) {
         EXPECT_EQ(sim.control(bad).rfind("ERROR", 0), 0u) << bad;
     }
     EXPECT_EQ(sim.handleCommand("OB 1").find("comm error"), std::string::npos);
+}
+
+// A muted command is heard (echoed when echo is on) and answered with nothing: the reply a
+// console gets from a controller that says nothing readable about it.
+TEST(DrillReplies, AMutedCommandIsAnsweredWithAnEmptyLineAndDoesNothing) {
+    auto sim = FrameSimulator::fromFile(framePath("small.json"));
+    ASSERT_EQ(sim.handleCommand("GR"), "1,129\r\n>");
+    ASSERT_EQ(sim.control("mute gr on"), "OK");
+    ASSERT_EQ(sim.control("mute AT on"), "OK");
+    EXPECT_EQ(sim.handleCommand("GR"), "\r\n>");
+    EXPECT_EQ(sim.handleCommand("AT 1"), "\r\n>");
+    ASSERT_EQ(sim.control("echo on"), "OK");
+    EXPECT_EQ(sim.handleCommand("GR"), "GR\r\n\r\n>");
+    EXPECT_EQ(sim.handleCommand("AT"), "AT\r\n\r\n>");
+    EXPECT_EQ(sim.handleCommand("RD").find("RD\r\nWatchdog"), 0u) << "only the muted words";
+
+    ASSERT_EQ(sim.control("mute GR off"), "OK");
+    ASSERT_EQ(sim.control("mute at off"), "OK");
+    EXPECT_EQ(sim.handleCommand("GR"), "GR\r\n1,129\r\n>");
+    EXPECT_NE(sim.handleCommand("AT").find("Disabled"), std::string::npos)
+        << "the muted \"AT 1\" changed nothing";
 }
 
 TEST(DrillReplies, AlarmsClearAndLayOutAsTheControllerWindowWalksThem) {

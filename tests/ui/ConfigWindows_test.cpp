@@ -131,6 +131,7 @@ TEST(ReclockWindow, CancelDuringARunStopsItAndTheWindowComesBack) {
     ASSERT_NE(w, nullptr);
     w->fraRange->txtStart->setText("1");
     w->fraRange->txtEnd->setText("100");
+    w->optRate[0]->click(); // 143
     const std::size_t boxes = f.run.prompt.boxes.size();
     f.replyDelay(100); // Cancel is pressed while the first output waits for its answer
     w->btnExecute->click();
@@ -151,7 +152,31 @@ TEST(ReclockWindow, CancelDuringARunStopsItAndTheWindowComesBack) {
     w->fraRange->txtEnd->setText("6");
     w->btnExecute->click();
     f.settle();
-    EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,5,", "LR 1,6,"}));
+    EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,5,143", "LR 1,6,143"}));
+}
+
+// OK without a rate sends nothing and says why; a command the controller refuses (an output
+// card that does not answer) is reported as not set, naming the output.
+TEST(ReclockWindow, NoRateSendsNothingAndARefusedCommandIsReportedAsNotSet) {
+    ConfigFixture f;
+    f.main().mnuReclock->trigger();
+    auto* w = f.window<ui::frmReclock>("frmReclock");
+    ASSERT_NE(w, nullptr);
+    w->fraRange->txtStart->setText("16");
+    w->fraRange->txtEnd->setText("18");
+    w->btnExecute->click();
+    f.settle();
+    EXPECT_TRUE(f.sentSinceMark("LR").empty());
+    EXPECT_EQ(f.run.prompt.messages().back(), kReclockNoRate);
+
+    ASSERT_EQ(f.run.drill("offline output 2"), "OK");
+    w->optRate[5]->click(); // HD
+    w->btnExecute->click();
+    f.settle();
+    EXPECT_EQ(f.sentSinceMark("LR"), (std::vector<std::string>{"LR 1,16,HD", "LR 2,1,HD"}));
+    EXPECT_EQ(f.run.prompt.messages().back(),
+              "Output reclock rate set for output 16\nOutput reclock rate not set for outputs 17 "
+              "to 18: the frame controller answered \"comm error\" to the command for output 17.");
 }
 
 // The bar follows the run as it goes; the report names the outputs that were actually set.
@@ -323,6 +348,45 @@ TEST(ConverterWindows, TheSummaryKeepsItsCardAndOpensOnePortWindowPerOutput) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.portWindows() == 0; }));
 }
 
+// Each output card has a summary of its own, titled with its card: opened for a second card,
+// the summary shows that card's outputs, and the first card's stays as it was.
+TEST(ConverterWindows, EachCardOpensItsOwnSummary) {
+    SummaryFixture f;
+    ui::frmConvSummary* six = f.openSummaryFrom("Output 6");
+    ASSERT_NE(six, nullptr);
+    EXPECT_EQ(six->windowTitle(), "HD to SD Converter Summary - Output Card 6");
+    EXPECT_EQ(six->form().grid().text(1, 1), "81");
+
+    ASSERT_TRUE(f.run.console->openNodeByText("Output 7"));
+    QMdiSubWindow* cardSeven = f.main().IsLoaded("frmOutputCard", "Output 7");
+    ASSERT_NE(cardSeven, nullptr);
+    auto* button = cardSeven->widget()->findChild<QPushButton*>("btnConverterOptions");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    f.settle();
+    QMdiSubWindow* sub =
+        f.main().IsLoaded("frmConvSummary", "HD to SD Converter Summary - Output Card 7");
+    ASSERT_NE(sub, nullptr);
+    auto* seven = qobject_cast<ui::frmConvSummary*>(sub->widget());
+    ASSERT_NE(seven, nullptr);
+    ASSERT_NE(seven, six);
+    EXPECT_EQ(f.main().area()->activeSubWindow(), sub);
+    EXPECT_EQ(seven->form().card(), 7);
+    EXPECT_EQ(seven->form().grid().text(1, 1), "97");
+    EXPECT_EQ(seven->form().grid().text(2, 1), "ON") << "output 97's own options";
+    EXPECT_EQ(six->form().card(), 6);
+    EXPECT_EQ(six->form().grid().text(1, 1), "81");
+
+    // Card 6's button brings card 6's summary back, not card 7's.
+    ui::frmConvSummary* again = f.openSummaryFrom("Output 6");
+    EXPECT_EQ(f.main().area()->activeSubWindow(), six->subWindow());
+    EXPECT_NE(again, nullptr);
+    int summaries = 0;
+    for (QMdiSubWindow* s : f.main().area()->subWindowList())
+        summaries += s->widget() && s->widget()->objectName() == "frmConvSummary" ? 1 : 0;
+    EXPECT_EQ(summaries, 2);
+}
+
 TEST(ConverterWindows, ASummaryWithoutACardAsksNothing) {
     SummaryFixture f;
     ui::frmConvSummary* w = f.openSummary(0);
@@ -381,6 +445,99 @@ TEST(WatchdogWindows, BlocksMoveToTheWatchdogMatrixAndBack) {
     EXPECT_NE(gr.find('0'), std::string::npos);
     EXPECT_EQ(gr.find("4095"), std::string::npos);
     EXPECT_NE(f.ask("RD").find("1-128,1-128"), std::string::npos);
+}
+
+// A block whose matrix card has gone offline, or a frame whose "GR" answer cannot be read:
+// the row says it is not known and why, has no box, and OK in slot mode never sends it.
+TEST(WatchdogWindows, ABlockWhoseStateCannotBeReadIsShownSoAndNeverSent) {
+    ConfigFixture f;
+    const struct {
+        const char* name;
+        const char* on;
+        const char* off;
+        const char* note;
+    } cases[] = {
+        {"matrix card offline", "offline matrix 1", "online matrix 1",
+         "matrix card 1 is not valid"},
+        {"GR unreadable", "mute GR on", "mute GR off", "the answer to \"GR\" could not be read"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(f.run.drill(c.on), "OK");
+        ASSERT_TRUE(f.run.tickUntil([&] {
+            const clsQuorvelBoard* m = f.run.console->inventory().matrixCard(1);
+            return m && m->isBoardValid() == (std::string(c.on) != "offline matrix 1");
+        })) << c.name;
+        f.main().openSingle("frmRedundant", QStringLiteral("Matrix Watchdog Diagnostics"));
+        f.settle();
+        auto* d = f.window<ui::frmRedundant>("frmRedundant");
+        ASSERT_NE(d, nullptr);
+        SpreadGrid& grid = d->form().grid();
+        ASSERT_EQ(grid.maxRows(), 1) << c.name;
+        EXPECT_EQ(grid.text(1, 1), kWatchdogStateUnknown) << c.name;
+        EXPECT_EQ(grid.kind(1, 1), CellKind::Text) << c.name;
+        EXPECT_EQ(grid.text(3, 1), c.note) << c.name;
+        grid.operatorToggle(1, 1);
+        d->btnGroup->click();
+        f.mark();
+        const std::size_t boxes = f.run.prompt.boxes.size();
+        d->btnOK->click();
+        f.settle();
+        EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"AT 0"})) << c.name;
+        ASSERT_EQ(f.run.prompt.boxes.size(), boxes + 1) << c.name;
+        EXPECT_EQ(f.run.prompt.messages().back(),
+                  std::string(kWatchdogNotSent) + "\nInput 1-64 and Output 1-64: " + c.note + ".")
+            << c.name;
+        EXPECT_TRUE(f.closed("frmRedundant"));
+        ASSERT_EQ(f.run.drill(c.off), "OK");
+    }
+}
+
+// A controller that echoes and then says nothing about "AT": the switchover is shown as not
+// known and never written back, so automatic switch-over is not turned on from a guess.
+TEST(WatchdogWindows, AnAnswerThatIsOnlyTheEchoIsNeverWrittenBack) {
+    ConfigFixture f;
+    ASSERT_EQ(f.run.drill("echo on"), "OK");
+    ASSERT_EQ(f.run.drill("mute AT on"), "OK");
+    f.main().openSingle("frmRedundant", QStringLiteral("Matrix Watchdog Diagnostics"));
+    f.settle();
+    auto* d = f.window<ui::frmRedundant>("frmRedundant");
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->optAutoSwitch->isChecked());
+    EXPECT_FALSE(d->optManualSwitch->isChecked());
+    EXPECT_FALSE(d->form().grid().checked(1, 1));
+    EXPECT_EQ(d->form().grid().kind(1, 1), CellKind::CheckBox) << "GR was read through its echo";
+    f.mark();
+    d->btnOK->click();
+    f.settle();
+    EXPECT_TRUE(f.sentSinceMark().empty());
+    ASSERT_EQ(f.run.drill("mute AT off"), "OK");
+    EXPECT_NE(f.run.answer("AT").find("Disabled"), std::string::npos);
+}
+
+// The main window's confirmed OK when the frame does not say which blocks have a watchdog
+// card: the operator is told nothing was moved, and the window stays.
+TEST(WatchdogWindows, AMoveThatMovedNothingIsTold) {
+    ConfigFixture f;
+    ASSERT_EQ(f.run.drill("mute RD on"), "OK");
+    f.main().mnuRedundantMatrix->trigger();
+    auto* w = f.window<ui::frmRedundantMain>("frmRedundantMain");
+    ASSERT_NE(w, nullptr);
+    w->chkWatchdog->click();
+    f.run.prompt.answers = {PromptAnswer::Ok};
+    w->btnOK->click();
+    f.settle();
+    EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"RD", "GR", "AT"}));
+    EXPECT_EQ(f.run.prompt.messages().back(), kNothingMovedUnanswered);
+    EXPECT_NE(f.main().IsLoaded("frmRedundantMain", ""), nullptr) << "stays open";
+    EXPECT_TRUE(w->btnOK->isEnabled());
+
+    ASSERT_EQ(f.run.drill("mute RD off"), "OK");
+    f.mark();
+    f.run.prompt.answers = {PromptAnswer::Ok};
+    w->btnOK->click();
+    f.settle();
+    EXPECT_EQ(f.sentSinceMark(), (std::vector<std::string>{"RD", "GR", "AT", "SR 1,1,2"}));
+    EXPECT_TRUE(f.closed("frmRedundantMain"));
 }
 
 TEST(WatchdogWindows, CancelAndNoSendNothing) {

@@ -11,6 +11,7 @@
 #include "ui/views/frmOutMonitor.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -105,6 +106,31 @@ TEST(FrameControllerStatusWindow, ShowsTheControllerAndFollowsAlarmAndSyncDrills
     EXPECT_EQ(w->fpListFan->cell(0, 0), "No Fan Alarms");
     for (ui::LedIndicator* led : {w->LEDOverTemp, w->LEDPower, w->LEDFan})
         EXPECT_EQ(led->colour(), kGreen);
+}
+
+// The controller answers the alarm query with nothing: the lists keep what they showed,
+// greyed and marked as not current, until an answer comes again.
+TEST(FrameControllerStatusWindow, AnUnansweredAlarmQueryKeepsTheListsMarkedNotCurrent) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.start());
+    auto* w = openWindow<ui::frmFCStatus>(run, "Frame Controller Status");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->lblAlarmsStale->isVisibleTo(w));
+    ASSERT_EQ(run.drill("alarm clear"), "OK");
+    ASSERT_EQ(run.drill("mute AL on"), "OK");
+    rotate(run, w);
+    EXPECT_TRUE(w->lblAlarmsStale->isVisibleTo(w));
+    EXPECT_FALSE(w->fpListFan->isEnabled());
+    EXPECT_EQ(w->fpListOvertemp->cell(0, 0), "OUT 3 temperature 78C");
+    EXPECT_EQ(w->fpListFan->cell(0, 0), "PWR 4 fan 2 stopped");
+    EXPECT_EQ(w->LEDFan->colour(), kRed);
+
+    ASSERT_EQ(run.drill("mute AL off"), "OK");
+    rotate(run, w);
+    EXPECT_FALSE(w->lblAlarmsStale->isVisibleTo(w));
+    EXPECT_TRUE(w->fpListFan->isEnabled());
+    EXPECT_EQ(w->fpListFan->cell(0, 0), "No Fan Alarms");
+    EXPECT_EQ(w->LEDFan->colour(), kGreen);
 }
 
 TEST(ControllerWindows, OneInstanceEachAndOnlyTheActiveOneRefreshes) {

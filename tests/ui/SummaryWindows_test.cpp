@@ -122,6 +122,22 @@ TEST(SummaryWindows, FollowTheSimulatorLive) {
     EXPECT_EQ(comm->form().grid(0).text(1, 5), "no");
 }
 
+// A supply's error total comes with its status: a supply with errors turns red.
+TEST(SummaryWindows, ASupplyWithErrorsTurnsRedInThePowerSummary) {
+    SummaryFixture f;
+    auto* power = f.open<ui::frmPowerSummary>("Power Supplies");
+    ASSERT_NE(power, nullptr);
+    SpreadGrid& grid = power->form().fpSpreadSum();
+    EXPECT_EQ(grid.text(3, 2), "0");
+    EXPECT_EQ(grid.rowColour(2), kWhite);
+    f.run.drill("errors power 2 5");
+    ASSERT_TRUE(f.run.tickUntil(
+        [&] { return f.run.console->inventory().powerCard(2)->errorCount() == 5; }));
+    power->tick();
+    EXPECT_EQ(grid.text(3, 2), "5");
+    EXPECT_EQ(grid.rowColour(2), kRed);
+}
+
 TEST(SummaryWindows, ActivatingARowOpensThatCardsWindow) {
     SummaryFixture f;
     auto* inputs = f.open<ui::frmSummary>("Inputs");

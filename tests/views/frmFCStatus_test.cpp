@@ -169,9 +169,27 @@ TEST(parseAlarms, SingleSectionTextsAndTheirEdges) {
         {"two fan alarms",
          alarms({"FAN:", "PWR 1 fan 2 stopped", "PWR 2 fan 1 stopped"}),
          {kNoOvertemp, kNoPower, {kRed, {"PWR 1 fan 2 stopped", "PWR 2 fan 1 stopped"}}}},
-        {"fan heading without entries keeps the fan LED and list",
-         alarms({"FAN:", "nothing"}),
-         {kNoOvertemp, kNoPower, {}}},
+        // A heading is an alarm even when the reader knows none of its lines: red, and the
+        // lines as they came, never "No ... Alarms".
+        {"fan heading without a supply line",
+         alarms({"FAN:", "FAN 3 STOPPED"}),
+         {kNoOvertemp, kNoPower, {kRed, {"FAN 3 STOPPED"}}}},
+        {"overtemp heading without a card keyword",
+         alarms({"OVERTEMP:", "CARD 9 HOT", "FRAME HOT"}),
+         {{kRed, {"CARD 9 HOT", "FRAME HOT"}}, kNoPower, kNoFan}},
+        {"power heading without a supply line",
+         alarms({"POWER:", "MAINS LOW", "MAINS B LOW"}),
+         {kNoOvertemp, {kRed, {"MAINS LOW"}}, kNoFan}},
+        // Keywords count only where a line starts.
+        {"OUT line with IN inside it",
+         alarms({"OVERTEMP:", "OUT 3 WARNING"}),
+         {{kRed, {"OUT 3 WARNING"}}, kNoPower, kNoFan}},
+        {"MAT line with MON and IN inside it",
+         alarms({"OVERTEMP:", "MAT 2 MONITORING FAN"}),
+         {{kRed, {"MAT 2 MONITORING FAN"}}, kNoPower, kNoFan}},
+        {"fan line naming a supply later on",
+         alarms({"FAN:", "FAN 2 OF PWR 3"}),
+         {kNoOvertemp, kNoPower, {kRed, {"FAN 2 OF PWR 3"}}}},
     };
     for (const AlarmCase& c : cases)
         EXPECT_EQ(parseAlarms(c.text), c.expected) << c.name;
@@ -207,21 +225,21 @@ TEST(parseAlarms, SeveralSectionsAreSplitAtTheirHeadingsFirst) {
 
 TEST(parseAlarms, OddLayoutsNeverFailAndGiveOneRowPerAlarmLine) {
     const AlarmCase cases[] = {
-        {"shorter than the heading cut", "OVERTEMP", {{kRed, {}}, kNoPower, kNoFan}},
+        {"bare overtemp heading", "OVERTEMP", {{kRed, {}}, kNoPower, kNoFan}},
         {"keyword after the first line end",
          "OVERTEMP:\r\n  OUT 7 hot\r\n  IN 2 hot\r\n",
          {{kRed, {"IN 2 hot", "OUT 7 hot"}}, kNoPower, kNoFan}},
         {"no line end after the entry",
          "OVERTEMP:\r\n  OUT 7 hot",
          {{kRed, {"OUT 7 hot"}}, kNoPower, kNoFan}},
-        {"no line end at all", "OVERTEMP: OUT 7 hot", {{kRed, {}}, kNoPower, kNoFan}},
+        {"no line end at all", "OVERTEMP: OUT 7 hot", {{kRed, {"OUT 7 hot"}}, kNoPower, kNoFan}},
         {"fan entry without line end",
          "FAN:\r\n  PWR 1 fan 2 stopped",
          {kNoOvertemp, kNoPower, {kRed, {"PWR 1 fan 2 stopped"}}}},
         {"fan entries after a stray line",
          "FAN:\r\n  unknown\r\n  PWR 1 a\r\n  PWR 2 b",
          {kNoOvertemp, kNoPower, {kRed, {"PWR 1 a", "PWR 2 b"}}}},
-        {"bare fan heading", "FAN:", {kNoOvertemp, kNoPower, {}}},
+        {"bare fan heading", "FAN:", {kNoOvertemp, kNoPower, {kRed, {}}}},
         {"power heading with a line of its own",
          "POWER:\r\n  mains\r\n",
          {kNoOvertemp, {kRed, {"mains"}}, kNoFan}},
@@ -290,7 +308,68 @@ TEST(frmFCStatus, AControllerThatDoesNotAnswerShowsEmptyBoxesAndABarAtZero) {
         EXPECT_EQ(*box, "");
     EXPECT_EQ(d.syncColour[0], kGreen);
     EXPECT_EQ(d.temperature, 0);
-    EXPECT_EQ(d.overtemp.rows, Rows{"No Overtemp Alarms"});
+    // An empty answer is no alarm list: nothing is claimed about the alarms.
+    EXPECT_TRUE(d.alarmsStale);
+    for (const AlarmList* list : {&d.overtemp, &d.power, &d.fan}) {
+        EXPECT_FALSE(list->led.has_value());
+        EXPECT_TRUE(list->rows.empty());
+    }
+}
+
+// An alarm query that brought no alarm list back keeps the lists of the answer before and
+// marks them as not current; it never turns a group green.
+TEST(frmFCStatus, AnAlarmQueryWithoutAnAnswerKeepsTheLastListsMarkedNotCurrent) {
+    const struct {
+        const char* name;
+        const char* reply;
+        ICommandChannel::Outcome outcome;
+    } cases[] = {
+        {"nothing", "", ICommandChannel::Outcome::Answered},
+        {"the echo alone", "AL\r\n>", ICommandChannel::Outcome::Answered},
+        {"a cut answer", "AL\r\nAlar", ICommandChannel::Outcome::Answered},
+        {"silence", "", ICommandChannel::Outcome::Silent},
+        {"an earlier command's answer", "Alarms: none\r\n>", ICommandChannel::Outcome::Busy},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        w.channel.replies["AL"] =
+            "Alarms: " + alarms({"OVERTEMP:", "OUT 3 hot", "FAN:", "PWR 4 fan 2 stopped"}) + ">";
+        w.window.runStep(3);
+        const FCStatusDisplay before = w.window.display();
+        ASSERT_FALSE(before.alarmsStale);
+        w.channel.replies["AL"] = c.reply;
+        w.channel.outcomes["AL"] = c.outcome;
+        w.window.runStep(3);
+        const FCStatusDisplay& d = w.window.display();
+        EXPECT_TRUE(d.alarmsStale) << c.name;
+        EXPECT_EQ(d.overtemp.led, kRed) << c.name;
+        EXPECT_EQ(d.overtemp.rows, Rows{"OUT 3 hot"}) << c.name;
+        EXPECT_EQ(d.power.rows, Rows{"No Power Alarms"}) << c.name;
+        EXPECT_EQ(d.fan.led, kRed) << c.name;
+        EXPECT_EQ(d.fan.rows, Rows{"PWR 4 fan 2 stopped"}) << c.name;
+
+        w.channel.replies["AL"] = "AL\r\nAlarms: none\r\n>";
+        w.channel.outcomes.erase("AL");
+        w.window.runStep(3);
+        EXPECT_FALSE(w.window.display().alarmsStale) << c.name;
+        EXPECT_EQ(w.window.display().fan.rows, Rows{"No Fan Alarms"}) << c.name;
+    }
+}
+
+// A fan heading whose lines the reader does not know turns a green "No Fan Alarms" red with
+// those lines, and a bare heading leaves no earlier alarm standing under its red lamp.
+TEST(frmFCStatus, AHeadingWithoutKnownLinesReplacesTheGreenList) {
+    Window w;
+    w.window.runStep(3);
+    ASSERT_EQ(w.window.display().fan.rows, Rows{"No Fan Alarms"});
+    w.channel.replies["AL"] = "Alarms: " + alarms({"FAN:", "FAN 3 STOPPED"}) + ">";
+    w.window.runStep(3);
+    EXPECT_EQ(w.window.display().fan.led, kRed);
+    EXPECT_EQ(w.window.display().fan.rows, Rows{"FAN 3 STOPPED"});
+    w.channel.replies["AL"] = "Alarms: FAN:\r\n>";
+    w.window.runStep(3);
+    EXPECT_EQ(w.window.display().fan.led, kRed);
+    EXPECT_TRUE(w.window.display().fan.rows.empty());
 }
 
 } // namespace

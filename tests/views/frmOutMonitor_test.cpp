@@ -115,6 +115,10 @@ TEST(frmOutMonitor, TakingAMonitorRoutesTheOutputAndFillsItsSixDetails) {
         {33, 200, {"3", "270", "200", "13", "NO", "11"}},
         {1, 15, {"1", "NA", "15", "1", "NO", "1"}},
         {5, 0, {"1", "NA", "0", "0", "NO", "0"}},
+        // A negative input (a garbled answer) is on no input card.
+        {6, -3, {"1", "NA", "-3", "0", "NO", "0"}},
+        {7, -16, {"1", "NA", "-16", "0", "NO", "0"}},
+        {8, -17, {"1", "NA", "-17", "0", "NO", "0"}},
     };
     for (const Case& c : cases) {
         MonitorFrame f;
@@ -210,6 +214,8 @@ TEST(frmOutMonitor, FrameNumbersToCardAndPosition) {
         EXPECT_EQ(cardOfFrameNumber(c.number), c.card) << c.number;
         EXPECT_EQ(positionOnCard(c.number), c.position) << c.number;
     }
+    for (const std::int16_t below : {-1, -3, -15, -16, -17, -32768})
+        EXPECT_EQ(cardOfFrameNumber(below), 0) << below;
 }
 
 TEST(frmOutMonitor, ClearErrorsAndPowerAddressTheMonitorCard) {

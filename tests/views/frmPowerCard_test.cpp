@@ -63,6 +63,16 @@ TEST(PowerSupplyWindow, MeterCaptionAndCurrentFromTheRecordKeptWhileNotValid) {
     }
 }
 
+TEST(PowerSupplyWindow, ErrorsShowTheSuppliesOwnTotal) {
+    CardRig rig;
+    rig.start({0, 0, 0, 4, 0});
+    rig.poll("POWER", 3, {{8, temperatureWord(4, 33)}}, 9);
+    frmPowerCard w(rig.inventory, rig.calls, 3);
+    w.load();
+    EXPECT_EQ(w.frame().errors, "9");
+    EXPECT_EQ(w.frame().errorsBackground, kRed);
+}
+
 class FanControllerWindow : public ::testing::Test {
 protected:
     void SetUp() override { rig.start({0, 0, 0, 19, 0}); }

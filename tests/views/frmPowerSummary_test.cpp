@@ -93,6 +93,24 @@ TEST(PowerSummaryRows, SuppliesShowFansPowerCurrentVoltageAndTemperature) {
     EXPECT_EQ(grid.rowColour(2), kRed); // kept
 }
 
+// A supply's error total comes from its status reply, so a supply with errors turns red.
+TEST(PowerSummaryRows, ASupplyWithErrorsShowsItsTotalInRed) {
+    MonitorRig rig;
+    rig.start({0, 0, 0, 19, 0});
+    for (const auto& [slot, total] : {std::pair{2, 0}, std::pair{3, 5}}) {
+        const std::string command = "SB " + std::to_string(slot);
+        rig.channel.replies[command] = cardStatusReply(command, 10, {{8, 40}}, total);
+        rig.inventory.powerCard(static_cast<std::int16_t>(slot))->updateStatus();
+    }
+    frmPowerSummary summary(rig.inventory, nullptr);
+    summary.refresh();
+    const SpreadGrid& grid = summary.fpSpreadSum();
+    EXPECT_EQ(grid.text(3, 2), "0");
+    EXPECT_EQ(grid.rowColour(2), kWhite);
+    EXPECT_EQ(grid.text(3, 3), "5");
+    EXPECT_EQ(grid.rowColour(3), kRed);
+}
+
 TEST(PowerSummaryRows, OverallPowerAddsEveryValidRecordIncludingTheThreeWithoutRows) {
     MonitorRig rig;
     rig.start({0, 0, 0, 19, 0});

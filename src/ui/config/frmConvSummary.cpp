@@ -13,7 +13,7 @@ namespace tessivar::ui {
 frmConvSummary::frmConvSummary(WindowContext& context)
     : ChildWindow(context, QStringLiteral("frmConvSummary")),
       form_(frameCalls(), context.selectedCardNumber) {
-    setWindowTitle(QStringLiteral("HD to SD Converter Summary"));
+    setWindowTitle(QString::fromStdString(convSummaryTitle(form_.card())));
     lblCard = named(new QLabel(this), "lblCard");
     lblCard->setAlignment(Qt::AlignCenter);
     QFont bold = lblCard->font();

@@ -1,6 +1,7 @@
 #pragma once
 // "HD to SD Converter Summary": the converter options of the 16 outputs of the output card it
-// was opened for. A chosen row (double click or Enter) opens that output's port window.
+// was opened for, one window per card, titled with its card. A chosen row (double click or
+// Enter) opens that output's port window.
 
 #include "config/frmConvSummary.h"
 #include "ui/shell/ChildWindow.h"

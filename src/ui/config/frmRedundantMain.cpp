@@ -49,12 +49,17 @@ frmRedundantMain::frmRedundantMain(WindowContext& context)
     });
     connect(btnOK, &QPushButton::clicked, this, [this] { guarded([this] { btnOK_Click(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { closeWindow(*this); });
+    form_.close = [this] {
+        if (!isClosing())
+            closeWindow(*this);
+    };
+    // OK waits while the frame moves the blocks.
+    form_.changed = [this] { btnOK->setEnabled(!form_.moving()); };
 }
 
 void frmRedundantMain::btnOK_Click() {
     form_.chkWatchdog = chkWatchdog->isChecked();
-    if (form_.ok() && !isClosing())
-        closeWindow(*this);
+    form_.ok();
 }
 
 } // namespace tessivar::ui

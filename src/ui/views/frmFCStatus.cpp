@@ -113,6 +113,13 @@ frmFCStatus::frmFCStatus(WindowContext& context, QWidget* parent)
     alarmRow(1, QStringLiteral("Power Alarms"), LEDPower, fpListPower);
     alarmRow(2, QStringLiteral("Fan Alarms"), LEDFan, fpListFan);
     alarms->setColumnStretch(2, 1);
+    lblAlarmsStale = new QLabel(QStringLiteral("Not current: the frame controller did not answer "
+                                               "the last alarm query. The lists show the answer "
+                                               "before it."));
+    lblAlarmsStale->setObjectName(QStringLiteral("lblAlarmsStale"));
+    lblAlarmsStale->setWordWrap(true);
+    lblAlarmsStale->hide();
+    alarms->addWidget(lblAlarmsStale, 3, 0, 1, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -152,6 +159,10 @@ void frmFCStatus::render() {
     showList(fpListOvertemp, d.overtemp);
     showList(fpListPower, d.power);
     showList(fpListFan, d.fan);
+    // Lists that may no longer be the frame's are greyed and say so.
+    for (MultiColumnList* list : {fpListOvertemp, fpListPower, fpListFan})
+        list->setEnabled(!d.alarmsStale);
+    lblAlarmsStale->setVisible(d.alarmsStale);
 }
 
 } // namespace tessivar::ui

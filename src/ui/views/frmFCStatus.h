@@ -3,6 +3,8 @@
 #include "ui/shell/ChildWindow.h"
 #include "views/frmFCStatus.h"
 
+class QLabel;
+
 namespace tessivar::ui {
 
 class LedIndicator;
@@ -34,6 +36,8 @@ public:
     MultiColumnList* fpListOvertemp = nullptr;
     MultiColumnList* fpListPower = nullptr;
     MultiColumnList* fpListFan = nullptr;
+    // Shown while the lists are those of an earlier alarm query.
+    QLabel* lblAlarmsStale = nullptr;
 
 protected:
     void load() override;

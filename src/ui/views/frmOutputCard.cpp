@@ -1,5 +1,6 @@
 #include "ui/views/frmOutputCard.h"
 
+#include "config/frmConvSummary.h"
 #include "switching/RoutingState.h"
 #include "ui/controls/Indicators.h"
 #include "ui/shell/mdiMain.h"
@@ -100,10 +101,11 @@ void frmOutputCard::openOutputOption() {
 
 void frmOutputCard::openConverterOptions() {
     // The summary reads the card number as it loads: this window's card, whatever was chosen
-    // in the tree since.
-    context_.selectedCardNumber = card_->cardNumber();
-    context_.main.openSingle(tessivar::frmOutputCard::kConverterSummaryKind,
-                             QStringLiteral("HD to SD Converter Summary"));
+    // in the tree since. Another card's open summary is not this card's.
+    const std::int16_t n = card_->cardNumber();
+    context_.selectedCardNumber = n;
+    context_.main.openByTitle(tessivar::frmOutputCard::kConverterSummaryKind, convSummaryTitle(n),
+                              QString::fromLatin1(kConvSummaryTitle));
 }
 
 } // namespace tessivar::ui

@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -339,7 +341,7 @@ void answerFileDialog(PanelFixture& f, const QString& name, QString* folderSeen)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("Scratchpad Files (*.spd)"),
-                                                      QStringLiteral("All Files (*.*)")}));
+                                                      QStringLiteral("All Files (*)")}));
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         *folderSeen = dialog->directory().absolutePath();
         dialog->selectFile(name);
@@ -384,6 +386,42 @@ TEST(SwitchPanelWindow, SaveClearAndLoadThroughTheDialogsRestoreTheScratchpad) {
     ASSERT_EQ(f.run.prompt.boxes.size(), 1U);
     EXPECT_EQ(f.run.prompt.boxes[0].title, "Preset Save");
     EXPECT_EQ(f.run.files.files[path], saved);
+}
+
+// A scratchpad saved under a name without an extension is listed under "All Files" and
+// loads.
+TEST(SwitchPanelWindow, AScratchpadSavedWithoutAnExtensionIsListedAndLoads) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    testing::TempDir folder;
+    f.run.files.directory = folder.path().string();
+    const std::string path = folder.file("preset");
+    const std::string text = "#Scratchpad File\r\nSYN,1,0\r\nSWX,1,9,1\r\n";
+    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(folder.file("other.spd"), std::ios::binary) << text;
+    f.run.files.files[path] = text;
+
+    std::unique_ptr<QFileDialog> dialog(f.window->fileDialog(false));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    dialog->show();
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    const auto listed = [list] {
+        QStringList names;
+        const QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+            names << model->index(row, 0, list->rootIndex()).data().toString();
+        return names;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed().contains(QStringLiteral("other.spd")); }));
+    EXPECT_TRUE(listed().contains(QStringLiteral("preset"))) << listed().join(' ').toStdString();
+    dialog->hide();
+
+    QString folderSeen;
+    answerFileDialog(f, QString::fromStdString(path), &folderSeen);
+    f.window->cmdLoad->click();
+    EXPECT_EQ(f.grid().text(3, 1), "9");
 }
 
 } // namespace

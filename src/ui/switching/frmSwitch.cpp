@@ -352,8 +352,9 @@ QFileDialog* frmSwitch::fileDialog(bool save) {
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowTitle(save ? QStringLiteral("Save Scratchpad")
                                 : QStringLiteral("Load Scratchpad"));
+    // "*", not "*.*": a scratchpad saved without an extension must be listed to be loaded.
     dialog->setNameFilters(
-        {QStringLiteral("Scratchpad Files (*.spd)"), QStringLiteral("All Files (*.*)")});
+        {QStringLiteral("Scratchpad Files (*.spd)"), QStringLiteral("All Files (*)")});
     dialog->setDirectory(QString::fromStdString(context_.files.programDirectory()));
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

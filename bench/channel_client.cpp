@@ -46,8 +46,8 @@ constexpr const char* kProgram = "tessivar_channel_client";
 // A box the bench would have to close: printed instead, so a failure is seen.
 class StderrPrompt : public IOperatorPrompt {
 public:
-    PromptAnswer ask(const std::string& message, PromptButtons, PromptIcon,
-                     const std::string&) override {
+    PromptAnswer ask(const std::string& message, PromptButtons, PromptIcon, const std::string&,
+                     PromptAnswer) override {
         std::fprintf(stderr, "tessivar_channel_client: box: %s\n", message.c_str());
         return PromptAnswer::Ok;
     }

@@ -268,9 +268,10 @@ void frmSwitch::leaveStepSize() {
 
 std::string frmSwitch::saveScratch(const std::string& fileName, bool fromStatus) {
     saveFailure_.clear();
-    // Any existing name is asked about, also a file that cannot be read.
+    // Any existing name is asked about, also a file that cannot be read; overwriting loses
+    // that file's routes, so No is the default.
     if (s_.files.exists(fileName) &&
-        !s_.prompt.askYesNo("File Exists.\rDo You wish to overwrite file?", "Preset Save"))
+        !s_.prompt.confirm("File Exists.\rDo You wish to overwrite file?", "Preset Save"))
         return "Duplicate File Name";
     const LocalDateTime now = s_.clock.localNow();
     const std::string text =

@@ -41,13 +41,16 @@ struct PromptRecord {
     // For choose(): the two captions.
     std::string first;
     std::string second;
+    // The button Enter presses.
+    PromptAnswer byDefault = PromptAnswer::Ok;
 };
 
 class FakePrompt : public IOperatorPrompt {
 public:
+    using IOperatorPrompt::ask;
     PromptAnswer ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
-                     const std::string& title) override {
-        boxes.push_back({message, buttons, icon, title, {}, {}});
+                     const std::string& title, PromptAnswer byDefault) override {
+        boxes.push_back({message, buttons, icon, title, {}, {}, byDefault});
         if (onBox)
             onBox(boxes.back());
         if (!answers.empty()) {
@@ -66,7 +69,8 @@ public:
     }
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override {
-        boxes.push_back({message, PromptButtons::Ok, PromptIcon::None, title, first, second});
+        boxes.push_back(
+            {message, PromptButtons::Ok, PromptIcon::None, title, first, second, PromptAnswer::Ok});
         if (onBox)
             onBox(boxes.back());
         if (!choices.empty()) {

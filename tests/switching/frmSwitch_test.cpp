@@ -727,6 +727,8 @@ TEST(SwitchPanel, AnExistingFileIsOverwrittenOnlyWhenTheOperatorSaysYes) {
         EXPECT_EQ(p.prompt.boxes[0].title, "Preset Save");
         EXPECT_EQ(p.prompt.boxes[0].message, "File Exists.\rDo You wish to overwrite file?");
         EXPECT_EQ(p.prompt.boxes[0].buttons, PromptButtons::YesNo);
+        // The earlier file's routes would be lost: Enter keeps them.
+        EXPECT_EQ(p.prompt.boxes[0].byDefault, PromptAnswer::No);
         EXPECT_EQ(p.panel.saveScratch("/y/other.spd", false), ""); // unrelated name: no box
         p.prompt.answers = {c.answer};
         EXPECT_EQ(p.panel.saveScratch("/x/a.spd", false), c.result) << c.name;

@@ -47,12 +47,35 @@ QMessageBox::StandardButtons toQtButtons(PromptButtons buttons) {
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton toQtButton(PromptAnswer answer) {
+    switch (answer) {
+    case PromptAnswer::Ok:
+        return QMessageBox::Ok;
+    case PromptAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case PromptAnswer::Yes:
+        return QMessageBox::Yes;
+    case PromptAnswer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+// Enter presses the button asked for; left to itself the box would take its first accepting
+// button, Yes or OK, also for a question whose Yes switches something off.
+void setDefault(QMessageBox& box, PromptAnswer byDefault) {
+    if (auto* button = qobject_cast<QPushButton*>(box.button(toQtButton(byDefault))))
+        box.setDefaultButton(button);
+}
+
 } // namespace
 
 PromptAnswer QtOperatorPrompt::ask(const std::string& message, PromptButtons buttons,
-                                   PromptIcon icon, const std::string& title) {
+                                   PromptIcon icon, const std::string& title,
+                                   PromptAnswer byDefault) {
     QMessageBox box(toQtIcon(icon), QString::fromStdString(title), QString::fromStdString(message),
                     toQtButtons(buttons), QApplication::activeWindow());
+    setDefault(box, byDefault);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return PromptAnswer::Ok;
@@ -136,6 +159,7 @@ void QtPromptPresenter::present(const engine::PromptBox& box, std::function<void
         shown->setDefaultButton(first);
     } else {
         shown->setStandardButtons(toQtButtons(box.buttons));
+        setDefault(*shown, box.byDefault);
     }
     const PromptButtons buttons = box.buttons;
     const bool isChoice = box.isChoice;
@@ -156,7 +180,8 @@ void PresenterOverPrompt::present(const engine::PromptBox& box, std::function<vo
     if (box.isChoice)
         answered(prompt_.choose(box.title, box.message, box.first, box.second));
     else
-        answered(static_cast<int>(prompt_.ask(box.message, box.buttons, box.icon, box.title)));
+        answered(static_cast<int>(
+            prompt_.ask(box.message, box.buttons, box.icon, box.title, box.byDefault)));
 }
 
 void AnsweringPresenter::present(const engine::PromptBox& box, std::function<void(int)> answered) {
@@ -177,7 +202,7 @@ void AnsweringPrompt::hold(const std::string& title, const std::string& message)
 }
 
 PromptAnswer AnsweringPrompt::ask(const std::string& message, PromptButtons buttons, PromptIcon,
-                                  const std::string& title) {
+                                  const std::string& title, PromptAnswer) {
     hold(title, message);
     return answerThatDoesNothing(buttons);
 }

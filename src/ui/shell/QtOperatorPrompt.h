@@ -14,8 +14,9 @@ namespace tessivar {
 // Message boxes on QMessageBox, modal over the active window.
 class QtOperatorPrompt : public IOperatorPrompt {
 public:
+    using IOperatorPrompt::ask;
     PromptAnswer ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
-                     const std::string& title) override;
+                     const std::string& title, PromptAnswer byDefault) override;
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override;
 };
@@ -27,8 +28,9 @@ public:
 class AnsweringPrompt : public IOperatorPrompt {
 public:
     AnsweringPrompt(std::string logPath, std::chrono::milliseconds openFor);
+    using IOperatorPrompt::ask;
     PromptAnswer ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
-                     const std::string& title) override;
+                     const std::string& title, PromptAnswer byDefault) override;
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override;
 

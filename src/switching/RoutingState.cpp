@@ -103,6 +103,48 @@ Subscription RoutingState::watchRows(std::function<void(int firstRow, int lastRo
         [watcher = std::move(watcher)](int, int row1, int, int row2) { watcher(row1, row2); });
 }
 
+void RoutingState::clearScratch() {
+    clearCells(kColScratch, 1, kColSync2, rows());
+}
+
+void RoutingState::clearSelected() {
+    CellRange r = panelSelection(grid_);
+    r.col1 = std::max(r.col1, kColScratch);
+    if (!r.empty())
+        clearCells(r.col1, r.row1, r.col2, r.row2);
+}
+
+void RoutingState::clearCells(int firstCol, int firstRow, int lastCol, int lastRow) {
+    ClearedCells cleared{generation_, firstRow, firstCol, {}};
+    bool work = false;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        auto& texts = cleared.texts.emplace_back();
+        for (int col = firstCol; col <= lastCol; ++col) {
+            texts.push_back(grid_.text(col, row));
+            // An unchecked Sync2 box is no work of the operator's; a scratch route or a mark is.
+            work = work || (col == kColSync2 ? texts.back() == "1" : !texts.back().empty());
+        }
+    }
+    // Emptying empty cells loses nothing: an earlier clear stays the one to undo. Kept before
+    // the cells are emptied, so the windows told of the change can offer the undo.
+    if (work)
+        undo_ = std::move(cleared);
+    grid_.clearRange(firstCol, firstRow, lastCol, lastRow);
+}
+
+void RoutingState::undoClear() {
+    if (!canUndoClear())
+        return;
+    const ClearedCells cleared = std::move(*undo_);
+    undo_.reset();
+    grid_.beginUpdate();
+    for (std::size_t r = 0; r < cleared.texts.size(); ++r)
+        for (std::size_t c = 0; c < cleared.texts[r].size(); ++c)
+            grid_.setText(cleared.firstCol + static_cast<int>(c),
+                          cleared.firstRow + static_cast<int>(r), cleared.texts[r][c]);
+    grid_.endUpdate();
+}
+
 std::string RoutingState::annotation(int col, int row) const {
     if (col == kColOutput)
         return names_->name(PortKind::Output, outputOfRow(row));

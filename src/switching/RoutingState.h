@@ -114,7 +114,23 @@ public:
     // Changes of statuses, scratch routes, names or protection, as a span of rows.
     [[nodiscard]] Subscription watchRows(std::function<void(int firstRow, int lastRow)> watcher);
 
+    // Clear All and Clear Selected (the panel's, the view's Clear Scratch): they empty the
+    // Scratch and Sync2 cells of every row or of the panel's selection, and keep what they
+    // emptied, so the last clear that emptied any of the operator's work can be undone once.
+    void clearScratch();
+    void clearSelected();
+    bool canUndoClear() const { return undo_.has_value() && undo_->generation == generation_; }
+    // Puts the emptied cells back as they were; nothing when there is no clear to undo.
+    void undoClear();
+
 private:
+    struct ClearedCells {
+        int generation = 0;
+        int firstRow = 0;
+        int firstCol = 0;
+        std::vector<std::vector<std::string>> texts; // by row, then column
+    };
+    void clearCells(int firstCol, int firstRow, int lastCol, int lastRow);
     std::string annotation(int col, int row) const;
     void colourProtectedRows();
 
@@ -125,6 +141,7 @@ private:
     bool busy_ = false;
     std::stop_source operation_{std::nostopstate};
     int generation_ = 0;
+    std::optional<ClearedCells> undo_;
     Subscription namesChanged_;
     Subscription protectionChanged_;
 };

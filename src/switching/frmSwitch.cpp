@@ -140,11 +140,15 @@ void frmSwitch::tellSkipped(const std::vector<std::int16_t>& skipped, const std:
 }
 
 void frmSwitch::clearSelected() {
-    tessivar::clearSelected(grdStatus());
+    routing_->clearSelected();
 }
 
 void frmSwitch::clearScratch() {
-    tessivar::clearScratch(grdStatus());
+    routing_->clearScratch();
+}
+
+void frmSwitch::undoClear() {
+    routing_->undoClear();
 }
 
 void frmSwitch::moveStatus() {

@@ -96,6 +96,9 @@ public:
     void takeRows(int firstRow, int lastRow);
     void clearSelected();
     void clearScratch();
+    // Ctrl+Z, "Undo Clear": the cells the last Clear All or Clear Selected emptied, back once.
+    void undoClear();
+    bool canUndoClear() const { return routing_->canUndoClear(); }
     void moveStatus();
     // "Protect/Unprotect": protects the outputs of the selected rows, or frees them when every
     // one of them is protected already.

@@ -127,7 +127,7 @@ void frmXYCrosspoints::getStatus() {
 }
 
 void frmXYCrosspoints::clearScratch() {
-    tessivar::clearScratch(routing_->grid());
+    routing_->clearScratch();
 }
 
 void frmXYCrosspoints::toggleProtected(int output) {

@@ -389,6 +389,74 @@ TEST(SwitchPanel, TakeSelectedTakesTheRowsOfTheSelection) {
     }
 }
 
+// Clear All and Clear Selected throw away the operator's routes at a click: the last clear
+// that emptied anything comes back once, over whatever was typed into those cells since.
+TEST(SwitchPanel, TheLastClearThatEmptiedRoutesCanBeUndoneOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(frmSwitch&)> clear;
+        Texts scratchAfterClear;
+        Texts scratchAfterUndo;
+        Texts syncAfterUndo;
+    } cases[] = {
+        {"Clear All",
+         [](frmSwitch& p) { p.clearScratch(); },
+         {"", "", "", ""},
+         {"5", "", "7", "8"},
+         {"0", "1", "0", "0"}},
+        {"Clear Selected",
+         [](frmSwitch& p) {
+             p.grdStatus().setSelection({{3, 3, 4, 4}});
+             p.clearSelected();
+         },
+         {"5", "", "", ""},
+         {"5", "", "7", "8"},
+         {"0", "1", "0", "0"}},
+        {"Clear Selected of empty cells leaves the earlier clear to undo",
+         [](frmSwitch& p) {
+             p.grdStatus().setSelection({{3, 1, 3, 1}});
+             p.clearSelected();
+             p.grdStatus().setSelection({{3, 1, 3, 1}});
+             p.clearSelected();
+         },
+         {"", "", "7", "8"},
+         {"5", "", "7", "8"},
+         {"0", "1", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        Panel p({1, 16, 1, 4});
+        SpreadGrid& grid = p.panel.grdStatus();
+        EXPECT_FALSE(p.panel.canUndoClear()) << c.name;
+        grid.setText(kColScratch, 1, "5");
+        grid.setText(kColScratch, 3, "7");
+        grid.setText(kColScratch, 4, "8");
+        grid.setChecked(kColSync2, 2, true);
+        c.clear(p.panel);
+        EXPECT_EQ(p.column(kColScratch), c.scratchAfterClear) << c.name;
+        EXPECT_TRUE(p.panel.canUndoClear()) << c.name;
+        p.panel.undoClear();
+        EXPECT_EQ(p.column(kColScratch), c.scratchAfterUndo) << c.name;
+        EXPECT_EQ(p.column(kColSync2), c.syncAfterUndo) << c.name;
+        // Once only.
+        EXPECT_FALSE(p.panel.canUndoClear()) << c.name;
+        grid.setText(kColScratch, 1, "9");
+        p.panel.undoClear();
+        EXPECT_EQ(grid.text(kColScratch, 1), "9") << c.name;
+    }
+
+    // Clearing an empty scratchpad loses nothing and leaves nothing to undo; a grid built
+    // again has other rows, and nothing of the old one comes back into it.
+    Panel p({1, 16, 1, 4});
+    p.panel.clearScratch();
+    EXPECT_FALSE(p.panel.canUndoClear());
+    p.panel.grdStatus().setText(kColScratch, 2, "6");
+    p.panel.clearScratch();
+    p.panel.loadMtxRegistry({1, 16, 1, 4});
+    EXPECT_FALSE(p.panel.canUndoClear());
+    p.panel.undoClear();
+    EXPECT_EQ(p.panel.grdStatus().text(kColScratch, 2), "");
+}
+
 // A take, a pattern or the crosspoint view's take ends at the first switch that is not
 // answered. The operator is told in one box what was switched and what was not; the Status
 // column shows what was switched; nothing more goes out, then or later.

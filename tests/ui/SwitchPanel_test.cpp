@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -97,8 +98,9 @@ TEST(SwitchPanelWindow, OpensFromTheTreeWithTheFramesRangeTimersAndMenus) {
     EXPECT_EQ(f.window->tmrUpdate.interval(), 150);
     EXPECT_EQ(f.window->mnuFile->title(), QStringLiteral("&File"));
     EXPECT_EQ(actionTexts(f.window->mnuFile), (Texts{"E&xit"}));
-    EXPECT_EQ(actionTexts(f.window->mnuPopup), (Texts{"Load Diagonal", "Fill Up", "Fill Down",
-                                                      "Reverse", "-", "Delete", "-", "Take"}));
+    EXPECT_EQ(actionTexts(f.window->mnuPopup),
+              (Texts{"Load Diagonal", "Fill Up", "Fill Down", "Reverse", "-", "Delete",
+                     "Undo Clear", "-", "Take"}));
 
     // Opening it again brings the same panel forward.
     EXPECT_TRUE(f.run.console->openNodeByText("Router/Switch Status"));
@@ -333,6 +335,33 @@ TEST(SwitchPanelWindow, TypedPatternFieldsDriveAllCallAndTheLeaveCheck) {
     QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(f.window->txtBlockSize, &tab);
     EXPECT_EQ(f.run.prompt.messages(), (Texts{"0 Is not a valid block size!"}));
+}
+
+// A Clear All or Clear Selected at the wrong moment is taken back by Ctrl+Z or the grid's
+// popup menu.
+TEST(SwitchPanelWindow, AClearIsUndoneByCtrlZOrThePopupMenu) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.grid().operatorEdit(3, 2, "12");
+    f.grid().operatorEdit(3, 7, "40");
+    EXPECT_FALSE(f.window->mnuUndoClear->isEnabled());
+    f.window->cmdClearAll->click();
+    EXPECT_EQ(f.grid().text(3, 2), "");
+    EXPECT_TRUE(f.window->mnuUndoClear->isEnabled());
+    QMainWindow& main = f.run.console->main();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    f.window->grdStatus->setFocus();
+    QTest::keyClick(f.window->grdStatus, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.grid().text(3, 2), "12");
+    EXPECT_EQ(f.grid().text(3, 7), "40");
+    EXPECT_FALSE(f.window->mnuUndoClear->isEnabled());
+
+    f.grid().operatorSelect({{3, 7, 3, 7}}, 3, 7);
+    f.window->cmdClearSelected->click();
+    EXPECT_EQ(f.grid().text(3, 7), "");
+    f.window->mnuUndoClear->trigger();
+    EXPECT_EQ(f.grid().text(3, 7), "40");
 }
 
 // Answers the next file dialog with a name, after checking how it was set up.

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -241,6 +242,14 @@ QGroupBox* frmSwitch::buildStatusFrame() {
     mnuReverse = item(QStringLiteral("Reverse"), [this] { panel_->reverse(); });
     mnuPopup->addSeparator();
     mnuDelete = item(QStringLiteral("Delete"), [this] { panel_->clearSelected(); });
+    mnuUndoClear = item(QStringLiteral("Undo Clear"), [this] { panel_->undoClear(); });
+    mnuUndoClear->setShortcut(QKeySequence::Undo);
+    mnuUndoClear->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(mnuUndoClear);
+    // Offered only while a clear can be undone: a clear, an undo and a new grid change it.
+    mnuUndoClear->setEnabled(false);
+    rowsChanged_ = panel_->routing().watchRows(
+        [this](int, int) { mnuUndoClear->setEnabled(panel_->canUndoClear()); });
     mnuPopup->addSeparator();
     mnuTake = item(QStringLiteral("Take"), [this] { panel_->takeSelected(); });
     return frame;

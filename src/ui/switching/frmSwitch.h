@@ -84,6 +84,8 @@ public:
     QAction* mnuFillDown = nullptr;
     QAction* mnuReverse = nullptr;
     QAction* mnuDelete = nullptr;
+    // Also Ctrl+Z anywhere in the panel outside a cell being edited.
+    QAction* mnuUndoClear = nullptr;
     QAction* mnuTake = nullptr;
 
 protected:
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<tessivar::frmSwitch> panel_;
     bool leaving_ = false;
     Subscription namesChanged_;
+    Subscription rowsChanged_;
     QElapsedTimer progressShown_;
 };
 

@@ -7,7 +7,9 @@
 #include "ui/switching/CrosspointView.h"
 #include "ui/switching/SwitchingHost.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,6 +43,17 @@ frmXYCrosspoints::frmXYCrosspoints(WindowContext& context, QWidget* parent)
     cmdTake = button(QStringLiteral("&Take"), "cmdTake", [this] { core_->take(); });
     cmdClearScratch = button(QStringLiteral("Clear Scratch"), "cmdClearScratch",
                              [this] { core_->clearScratch(); });
+    // Ctrl+Z brings back what the last clear of the scratchpad emptied, in either window.
+    auto* undoClear = new QAction(QStringLiteral("Undo Clear"), this);
+    undoClear->setObjectName(QStringLiteral("mnuUndoClear"));
+    undoClear->setShortcut(QKeySequence::Undo);
+    undoClear->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoClear, &QAction::triggered, this, [this] {
+        guarded([this] { core_->routing().undoClear(); });
+        if (!isClosing())
+            showState();
+    });
+    addAction(undoClear);
     cmdZoomOut =
         button(QStringLiteral("\u2212"), "cmdZoomOut", [this] { grdCrosspoints->zoomOut(); });
     cmdZoomIn = button(QStringLiteral("+"), "cmdZoomIn", [this] { grdCrosspoints->zoomIn(); });

@@ -93,8 +93,16 @@ void frmSwitch::takeSelected() {
     if (busy())
         return;
     const CellRange selected = panelSelection(grdStatus());
-    if (!selected.empty())
-        takeRows(selected.row1, selected.row2);
+    if (selected.empty())
+        return;
+    const ChosenRoutes chosen = chosenRoutes(*routing_, selected.row1, selected.row2);
+    // A click on a column's header selects every row: taking it is a Take All of a live
+    // frame, which the operator may not have meant. The routes asked about are the ones sent.
+    if (wholeColumnsSelected(grdStatus()) && !chosen.routes.empty() &&
+        !s_.prompt.confirm("Take all " + std::to_string(chosen.routes.size()) + " outputs?"))
+        return;
+    if (runner_.begin())
+        sendRoutes(chosen, false);
 }
 
 void frmSwitch::takeRows(int firstRow, int lastRow) {
@@ -167,6 +175,11 @@ void frmSwitch::toggleProtectSelected() {
         outputs.push_back(routing_->outputOfRow(row));
         allProtected = allProtected && routing_->isProtectedRow(row);
     }
+    // A column's header selects every output of the frame: asked first, like a take of it.
+    if (wholeColumnsSelected(grdStatus()) &&
+        !s_.prompt.confirm((allProtected ? "Unprotect all " : "Protect all ") +
+                           std::to_string(outputs.size()) + " outputs?"))
+        return;
     s_.shared->protection().setProtected(outputs, !allProtected);
 }
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -366,17 +368,19 @@ TEST(SwitchPanel, TakeSelectedTakesTheRowsOfTheSelection) {
         std::vector<GridBlock> blocks;
         int activeCol, activeRow;
         Texts expected;
+        std::deque<PromptAnswer> answers;
     } cases[] = {
-        {"block", {{3, 2, 3, 3}}, 1, 1, {"SW 2,2", "SW 3,3"}},
-        {"block over the Output column", {{1, 4, 1, 4}}, 1, 1, {"SW 4,4"}},
-        {"whole rows", {{-1, 5, -1, 6}}, 1, 1, {"SW 5,5", "SW 6,6"}},
+        {"block", {{3, 2, 3, 3}}, 1, 1, {"SW 2,2", "SW 3,3"}, {}},
+        {"block over the Output column", {{1, 4, 1, 4}}, 1, 1, {"SW 4,4"}, {}},
+        {"whole rows", {{-1, 5, -1, 6}}, 1, 1, {"SW 5,5", "SW 6,6"}, {}},
         {"whole column is every row",
          {{3, -1, 3, -1}},
          1,
          1,
-         {"SW 1,1", "SW 2,2", "SW 3,3", "SW 4,4", "SW 5,5", "SW 6,6"}},
-        {"active cell only", {}, 3, 5, {"SW 5,5"}},
-        {"nothing", {}, 0, 0, {}},
+         {"SW 1,1", "SW 2,2", "SW 3,3", "SW 4,4", "SW 5,5", "SW 6,6"},
+         {PromptAnswer::Yes}},
+        {"active cell only", {}, 3, 5, {"SW 5,5"}, {}},
+        {"nothing", {}, 0, 0, {}, {}},
     };
     for (const Case& c : cases) {
         Panel p({1, 16, 1, 6});
@@ -384,8 +388,100 @@ TEST(SwitchPanel, TakeSelectedTakesTheRowsOfTheSelection) {
             p.panel.grdStatus().setText(kColScratch, row, std::to_string(row));
         p.panel.grdStatus().setSelection(c.blocks);
         p.panel.grdStatus().setActiveCell(c.activeCol, c.activeRow);
+        p.prompt.answers = c.answers;
         p.panel.takeSelected();
         EXPECT_EQ(p.switches(), c.expected) << c.name;
+    }
+}
+
+// A click on a column's header selects every output of the live frame: Take Selected and
+// Protect ask first, naming how many, and No changes nothing.
+TEST(SwitchPanel, AWholeColumnIsTakenOrProtectedOnlyAfterTheOperatorSaysYes) {
+    struct Case {
+        const char* name;
+        std::function<void(frmSwitch&)> act;
+        std::function<void(SwitchingRig&)> before;
+        PromptAnswer answer;
+        const char* question; // nullptr: none
+        Texts sent;
+        std::set<std::int16_t> protectedAfter;
+    } cases[] = {
+        {"take, no",
+         [](frmSwitch& p) { p.takeSelected(); },
+         [](SwitchingRig&) {},
+         PromptAnswer::No,
+         "Take all 3 outputs?",
+         {},
+         {}},
+        {"take, yes",
+         [](frmSwitch& p) { p.takeSelected(); },
+         [](SwitchingRig&) {},
+         PromptAnswer::Yes,
+         "Take all 3 outputs?",
+         {"SW 1,7", "SW 2,8", "SW 4,9"},
+         {}},
+        {"take of protected outputs counts the routes that would go",
+         [](frmSwitch& p) { p.takeSelected(); },
+         [](SwitchingRig& rig) { rig.routing.protection().setProtected({2}, true); },
+         PromptAnswer::Yes,
+         "Take all 2 outputs?",
+         {"SW 1,7", "SW 4,9"},
+         {2}},
+        {"take with no route to send",
+         [](frmSwitch& p) {
+             p.grdStatus().clearRange(kColScratch, 1, kColScratch, 4);
+             p.takeSelected();
+         },
+         [](SwitchingRig&) {},
+         PromptAnswer::Yes,
+         nullptr,
+         {},
+         {}},
+        {"protect, no",
+         [](frmSwitch& p) { p.toggleProtectSelected(); },
+         [](SwitchingRig&) {},
+         PromptAnswer::No,
+         "Protect all 4 outputs?",
+         {},
+         {}},
+        {"protect, yes",
+         [](frmSwitch& p) { p.toggleProtectSelected(); },
+         [](SwitchingRig&) {},
+         PromptAnswer::Yes,
+         "Protect all 4 outputs?",
+         {},
+         {1, 2, 3, 4}},
+        {"unprotect, no",
+         [](frmSwitch& p) { p.toggleProtectSelected(); },
+         [](SwitchingRig& rig) {
+             rig.routing.protection().setProtected({1, 2, 3, 4}, true);
+         },
+         PromptAnswer::No,
+         "Unprotect all 4 outputs?",
+         {},
+         {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SwitchingRig rig;
+        c.before(rig);
+        auto panel = rig.openPanel({1, 16, 1, 4});
+        SpreadGrid& grid = panel->grdStatus();
+        grid.setText(kColScratch, 1, "7");
+        grid.setText(kColScratch, 2, "8");
+        grid.setText(kColScratch, 4, "9");
+        grid.setSelection({{kColScratch, -1, kColScratch, -1}});
+        rig.prompt.answers = {c.answer};
+        c.act(*panel);
+        if (c.question) {
+            ASSERT_FALSE(rig.prompt.boxes.empty()) << c.name;
+            EXPECT_EQ(rig.prompt.boxes[0].message, c.question) << c.name;
+            EXPECT_EQ(rig.prompt.boxes[0].buttons, PromptButtons::YesNo) << c.name;
+            EXPECT_EQ(rig.prompt.boxes[0].byDefault, PromptAnswer::No) << c.name;
+        } else {
+            EXPECT_TRUE(rig.prompt.boxes.empty()) << c.name;
+        }
+        EXPECT_EQ(rig.takeSwitches(), c.sent) << c.name;
+        EXPECT_EQ(rig.routing.protection().outputs(), c.protectedAfter) << c.name;
     }
 }
 

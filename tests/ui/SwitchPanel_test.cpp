@@ -1,4 +1,5 @@
 #include "support/TempDir.h"
+#include "switching/SwitchGrid.h"
 #include "ui/RunningConsole.h"
 #include "ui/controls/SpreadGrid.h"
 #include "ui/switching/frmSwitch.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -335,6 +337,29 @@ TEST(SwitchPanelWindow, TypedPatternFieldsDriveAllCallAndTheLeaveCheck) {
     QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(f.window->txtBlockSize, &tab);
     EXPECT_EQ(f.run.prompt.messages(), (Texts{"0 Is not a valid block size!"}));
+}
+
+// A click on the "Scratch" header selects every output: Take Selected then asks before it
+// switches any of them, and No sends nothing.
+TEST(SwitchPanelWindow, TakeSelectedAfterAClickOnTheScratchHeaderAsksFirst) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.grid().operatorEdit(3, 2, "12");
+    f.grid().operatorEdit(3, 9, "30");
+    QHeaderView* header = f.window->grdStatus->horizontalHeader();
+    const int scratch = kColScratch - 1;
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(scratch) + header->sectionSize(scratch) / 2,
+               header->height() / 2));
+    ASSERT_TRUE(wholeColumnsSelected(f.grid()));
+    f.received("SW");
+    f.clickAndWait(f.window->cmdTakeSelected);
+    EXPECT_TRUE(f.received("SW").empty());
+    EXPECT_EQ(f.run.prompt.messages(), (Texts{"Take all 2 outputs?"}));
+    f.run.prompt.answers = {PromptAnswer::Yes};
+    f.clickAndWait(f.window->cmdTakeSelected);
+    EXPECT_EQ(f.received("SW"), (Texts{"SW 2,12", "SW 9,30"}));
 }
 
 // A Clear All or Clear Selected at the wrong moment is taken back by Ctrl+Z or the grid's

@@ -42,14 +42,15 @@ MatrixRange matrixRangeOf(const clsCardInventory& inventory) {
     return range;
 }
 
-RoutingState::RoutingState(PortNames* names, ProtectedOutputs* protection)
-    : names_(names), protection_(protection) {
-    if (names_) {
+RoutingState::RoutingState(PortNames* names, ProtectedOutputs* protection, RouteBoard* board)
+    : names_(names), protection_(protection), board_(board) {
+    if (names_)
         namesChanged_ = names_->changed.subscribe([this] { grid_.refreshAll(); });
-        grid_.setAnnotator([this](int col, int row) { return annotation(col, row); });
-    }
+    grid_.setAnnotator([this](int col, int row) { return annotation(col, row); });
     if (protection_)
         protectionChanged_ = protection_->changed.subscribe([this] { colourProtectedRows(); });
+    if (board_)
+        boardHeard_ = board_->subscribe([this](const RouteNews& news) { apply(news); });
 }
 
 void RoutingState::build(const MatrixRange& range) {
@@ -57,6 +58,7 @@ void RoutingState::build(const MatrixRange& range) {
         operation_.request_stop();
     range_ = range;
     ++generation_;
+    sent_.clear();
     grid_.beginUpdate();
     buildSwitchGrid(grid_, range_.firstOutput, range_.outputs());
     colourProtectedRows();
@@ -92,6 +94,27 @@ std::optional<std::int16_t> RoutingState::scratchInput(int row) const {
 bool RoutingState::isPending(int row) const {
     const auto scratch = scratchInput(row);
     return scratch && scratch != routedInput(row);
+}
+
+void RoutingState::learn(const RouteNews& news) {
+    if (board_)
+        board_->notify(news); // this state hears it too
+    else
+        apply(news);
+}
+
+void RoutingState::apply(const RouteNews& news) {
+    const int row = rowOf(news.output);
+    if (row == 0)
+        return;
+    if (news.sent)
+        sent_.insert(row);
+    else
+        sent_.erase(row);
+    grid_.beginUpdate();
+    grid_.setText(kColStatus, row, news.status);
+    grid_.refreshRow(row);
+    grid_.endUpdate();
 }
 
 bool RoutingState::isProtectedRow(int row) const {
@@ -147,12 +170,15 @@ void RoutingState::undoClear() {
 
 std::string RoutingState::annotation(int col, int row) const {
     if (col == kColOutput)
-        return names_->name(PortKind::Output, outputOfRow(row));
+        return names_ ? names_->name(PortKind::Output, outputOfRow(row)) : std::string();
+    std::string note;
     if (col == kColStatus || col == kColScratch) {
-        if (const auto input = positiveInput(grid_.text(col, row)))
-            return names_->name(PortKind::Input, *input);
+        if (const auto input = positiveInput(grid_.text(col, row)); input && names_)
+            note = names_->name(PortKind::Input, *input);
     }
-    return {};
+    if (col == kColStatus && isSent(row))
+        note += note.empty() ? "(sent)" : " (sent)";
+    return note;
 }
 
 void RoutingState::colourProtectedRows() {
@@ -229,6 +255,7 @@ struct RouteReport {
     int total = 0;
     std::int16_t output = 0;
     std::int16_t input = 0;
+    bool sent = false; // a switch answered, not a read
 };
 
 // Get Status's read of one output: a second try when the first brings no input.
@@ -274,9 +301,9 @@ IFrameCalls::Options RouteRunner::options() {
         const auto& report = std::any_cast<const RouteReport&>(value);
         if (state_->generation() != generation)
             return; // the rows stand for other outputs now; build() has asked the run to stop
-        if (const int row = state_->rowOf(report.output))
-            state_->grid().setText(kColStatus, row,
-                                   report.input > 0 ? std::to_string(report.input) : kNoRoute);
+        state_->learn({report.output,
+                       report.input > 0 ? std::to_string(report.input) : std::string(kNoRoute),
+                       report.sent});
         host_.statusProgress(report.n, report.total);
     };
     return options;
@@ -339,7 +366,7 @@ void RouteRunner::send(std::vector<Route> routes, std::function<void(const Switc
                     break;
                 }
                 run.sent.push_back(*at);
-                f.report(RouteReport{n, total, at->output, at->input});
+                f.report(RouteReport{n, total, at->output, at->input, true});
             }
             return run;
         },
@@ -359,11 +386,11 @@ void RouteRunner::readOne(int row) {
     const std::int16_t output = state_->outputOfRow(row);
     callFrame(
         calls_, [output](FrameAccess& f) { return readRoute(f.commands, output); },
-        [this, generation, row](std::int16_t input) {
+        [this, generation, output](std::int16_t input) {
             readingOne_ = false;
             if (state_->generation() == generation)
-                state_->grid().setText(kColStatus, row,
-                                       input < 0 ? std::string(kNoRoute) : std::to_string(input));
+                state_->learn(
+                    {output, input < 0 ? std::string(kNoRoute) : std::to_string(input), false});
         });
 }
 
@@ -375,7 +402,7 @@ void FrameRouting::setFrame(const std::string& frameKey) {
 std::shared_ptr<RoutingState> FrameRouting::routing() {
     if (auto held = routing_.lock())
         return held;
-    auto fresh = std::make_shared<RoutingState>(&names_, &protection_);
+    auto fresh = std::make_shared<RoutingState>(&names_, &protection_, &board_);
     routing_ = fresh;
     return fresh;
 }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -56,6 +57,19 @@ struct Route {
     bool operator==(const Route&) const = default;
 };
 
+// What the console learnt of one output's route, from whichever window: read from the frame,
+// or switched and answered. status is the Status column's text ("5", "---", or "0" from the
+// continual poll). A switch answered is shown at once and marked as sent until a read of the
+// output brings its route back: the frame may not have made it.
+struct RouteNews {
+    std::int16_t output = 0;
+    std::string status;
+    bool sent = false;
+};
+
+// Where the windows of one console tell each other the routes they learnt.
+using RouteBoard = Notifier<const RouteNews&>;
+
 // What a switching window needs of the window system: its progress shown, and a step run a
 // little later on the window's own thread.
 class ISwitchPanelHost {
@@ -70,8 +84,10 @@ public:
 
 class RoutingState {
 public:
-    // names and protection may be null: no names shown, nothing protected.
-    RoutingState(PortNames* names, ProtectedOutputs* protection);
+    // names and protection may be null: no names shown, nothing protected. board, when
+    // given, is the console's: what this state learns goes to every window through it, and
+    // what the others learn comes back into the Status column.
+    RoutingState(PortNames* names, ProtectedOutputs* protection, RouteBoard* board = nullptr);
     RoutingState(const RoutingState&) = delete;
     RoutingState& operator=(const RoutingState&) = delete;
 
@@ -108,6 +124,12 @@ public:
     bool isPending(int row) const;
     bool isProtectedRow(int row) const;
 
+    // A route read or switched by this window: into the Status column, and to every other
+    // window that shows routes.
+    void learn(const RouteNews& news);
+    // The row's status is a switch that was answered and has not been read back since.
+    bool isSent(int row) const { return sent_.count(row) > 0; }
+
     const PortNames* names() const { return names_; }
     const ProtectedOutputs* protection() const { return protection_; }
 
@@ -124,6 +146,8 @@ public:
     void undoClear();
 
 private:
+    void apply(const RouteNews& news);
+
     struct ClearedCells {
         int generation = 0;
         int firstRow = 0;
@@ -142,8 +166,11 @@ private:
     std::stop_source operation_{std::nostopstate};
     int generation_ = 0;
     std::optional<ClearedCells> undo_;
+    RouteBoard* board_;
+    std::set<int> sent_; // rows
     Subscription namesChanged_;
     Subscription protectionChanged_;
+    Subscription boardHeard_;
 };
 
 // The scratch routes of the rows from first to last (clamped to the grid) that hold a
@@ -233,9 +260,17 @@ public:
     // The routing state the open windows share; a new, unbuilt one when none holds it.
     std::shared_ptr<RoutingState> routing();
 
+    // A route a window read or switched outside the routing state (the output card window's
+    // reads, the command line's "SW"): every window that shows routes shows it at once.
+    void tell(const RouteNews& news) { board_.notify(news); }
+    [[nodiscard]] Subscription watchRoutes(std::function<void(const RouteNews&)> watcher) {
+        return board_.subscribe(std::move(watcher));
+    }
+
 private:
     PortNames names_;
     ProtectedOutputs protection_;
+    RouteBoard board_;
     std::weak_ptr<RoutingState> routing_;
 };
 

@@ -25,6 +25,7 @@ frmXYCrosspoints::RowMarks frmXYCrosspoints::rowMarks(int output) const {
     if (routing_->isPending(row))
         marks.pending = routing_->scratchInput(row);
     marks.isProtected = routing_->isProtectedRow(row);
+    marks.sent = marks.routed && routing_->isSent(row);
     return marks;
 }
 
@@ -50,7 +51,7 @@ std::string frmXYCrosspoints::tooltip(int input, int output) const {
     const RowMarks marks = rowMarks(output);
     switch (mark(input, output)) {
     case CrosspointMark::Routed:
-        tip += "\nrouted";
+        tip += marks.sent ? "\nrouted (sent, not read back)" : "\nrouted";
         break;
     case CrosspointMark::Pending:
         tip += "\nin the scratchpad, not taken";

@@ -1,9 +1,10 @@
 #pragma once
 // "XY Crosspoints": the whole frame as a crosspoint grid, inputs across and outputs down,
 // drawn over the switch panel's routing state (never a copy of it). The crosspoint the frame
-// reports for an output is lit; the scratchpad's route for it, while it differs, is marked
-// as pending. A click puts a crosspoint into the scratchpad (a second click on it takes it
-// out again); "Take" sends the pending routes and reads those outputs back.
+// reports for an output is lit (paler while a switch is not read back yet); the scratchpad's
+// route for it, while it differs, is marked as pending. A click puts a crosspoint into the
+// scratchpad (a second click on it takes it out again); "Take" sends the pending routes and reads
+// those outputs back.
 //
 // Get Status, the take and its read-back are calls to the frame engine, like the panel's: the
 // busy flag of the routing state refuses a second operation that talks to the frame from
@@ -52,6 +53,8 @@ public:
         std::optional<std::int16_t> routed;
         std::optional<std::int16_t> pending;
         bool isProtected = false;
+        // The routed input was switched and answered, not read back yet.
+        bool sent = false;
         bool operator==(const RowMarks&) const = default;
     };
     RowMarks rowMarks(int output) const;

@@ -71,6 +71,8 @@ frmXYCrosspoints::frmXYCrosspoints(WindowContext& context, QWidget* parent)
     legend->setObjectName(QStringLiteral("lblLegend"));
     legend->setText(swatch(QStringLiteral("#1e9e3e"), QStringLiteral("routed")) +
                     QStringLiteral("&nbsp;&nbsp;&nbsp;") +
+                    swatch(QStringLiteral("#8fd19e"), QStringLiteral("sent, not read back")) +
+                    QStringLiteral("&nbsp;&nbsp;&nbsp;") +
                     swatch(QStringLiteral("#1565c0"), QStringLiteral("pending")) +
                     QStringLiteral("&nbsp;&nbsp;&nbsp;") +
                     swatch(toQColor(kProtectedColour).name(), QStringLiteral("protected")));

@@ -51,6 +51,10 @@ RoutingState::RoutingState(PortNames* names, ProtectedOutputs* protection, Route
         protectionChanged_ = protection_->changed.subscribe([this] { colourProtectedRows(); });
     if (board_)
         boardHeard_ = board_->subscribe([this](const RouteNews& news) { apply(news); });
+    scratchChanged_ = grid_.watchCells([this](int col1, int row1, int col2, int row2) {
+        if (col1 <= kColScratch && col2 >= kColScratch)
+            dropChangedPlacements(row1, row2);
+    });
 }
 
 void RoutingState::build(const MatrixRange& range) {
@@ -58,6 +62,7 @@ void RoutingState::build(const MatrixRange& range) {
         operation_.request_stop();
     range_ = range;
     ++generation_;
+    placed_.clear();
     sent_.clear();
     grid_.beginUpdate();
     buildSwitchGrid(grid_, range_.firstOutput, range_.outputs());
@@ -93,7 +98,30 @@ std::optional<std::int16_t> RoutingState::scratchInput(int row) const {
 
 bool RoutingState::isPending(int row) const {
     const auto scratch = scratchInput(row);
-    return scratch && scratch != routedInput(row);
+    return scratch && (scratch != routedInput(row) || isPlaced(row));
+}
+
+void RoutingState::place(int row, std::int16_t input) {
+    if (row < 1 || row > rows())
+        return;
+    grid_.setText(kColScratch, row, std::to_string(input));
+    placed_[row] = input;
+    // The cell may have held the input already: the row is pending now all the same.
+    grid_.refreshRow(row);
+}
+
+bool RoutingState::isPlaced(int row) const {
+    const auto it = placed_.find(row);
+    return it != placed_.end() && scratchInput(row) == it->second;
+}
+
+void RoutingState::dropChangedPlacements(int firstRow, int lastRow) {
+    for (auto it = placed_.lower_bound(firstRow); it != placed_.end() && it->first <= lastRow;) {
+        if (scratchInput(it->first) != it->second)
+            it = placed_.erase(it);
+        else
+            ++it;
+    }
 }
 
 void RoutingState::learn(const RouteNews& news) {
@@ -107,10 +135,15 @@ void RoutingState::apply(const RouteNews& news) {
     const int row = rowOf(news.output);
     if (row == 0)
         return;
-    if (news.sent)
+    if (news.sent) {
         sent_.insert(row);
-    else
+        // The operator's placement has gone out: from now on the status says what it is.
+        if (const auto it = placed_.find(row);
+            it != placed_.end() && std::to_string(it->second) == news.status)
+            placed_.erase(it);
+    } else {
         sent_.erase(row);
+    }
     grid_.beginUpdate();
     grid_.setText(kColStatus, row, news.status);
     grid_.refreshRow(row);

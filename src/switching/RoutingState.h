@@ -23,6 +23,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -120,9 +121,16 @@ public:
     // field holds; nothing for "---", an empty cell, 0 or text.
     std::optional<std::int16_t> routedInput(int row) const;
     std::optional<std::int16_t> scratchInput(int row) const;
-    // The scratch route differs from the route the frame reported.
+    // The scratch route waits to be taken: it differs from the route the frame reported, or
+    // the operator placed it (place) and it has not been sent since.
     bool isPending(int row) const;
     bool isProtectedRow(int row) const;
+
+    // The operator chose this input for the row's output (a click in the crosspoint view): it
+    // is pending whatever the last status says, which may be stale, until it is sent or the
+    // scratch cell is changed another way.
+    void place(int row, std::int16_t input);
+    bool isPlaced(int row) const;
 
     // A route read or switched by this window: into the Status column, and to every other
     // window that shows routes.
@@ -147,6 +155,8 @@ public:
 
 private:
     void apply(const RouteNews& news);
+    // Placements whose scratch cell no longer holds the input placed are dropped.
+    void dropChangedPlacements(int firstRow, int lastRow);
 
     struct ClearedCells {
         int generation = 0;
@@ -167,10 +177,12 @@ private:
     int generation_ = 0;
     std::optional<ClearedCells> undo_;
     RouteBoard* board_;
-    std::set<int> sent_; // rows
+    std::map<int, std::int16_t> placed_; // row: input placed
+    std::set<int> sent_;                 // rows
     Subscription namesChanged_;
     Subscription protectionChanged_;
     Subscription boardHeard_;
+    Subscription scratchChanged_;
 };
 
 // The scratch routes of the rows from first to last (clamped to the grid) that hold a

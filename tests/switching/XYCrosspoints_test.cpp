@@ -130,6 +130,63 @@ TEST(XYCrosspoints, TakeSendsThePendingRoutesAndReadsThoseOutputsBack) {
     EXPECT_TRUE(rig.channel.commands.empty());
 }
 
+// The last read showed input 5 on output 3, and the frame has been switched elsewhere since.
+// A click on input 5 is the operator's choice: it is pending and Take sends it, whatever the
+// last read said. A scratch value that only repeats the status is no such choice.
+TEST(XYCrosspoints, ARoutePlacedOverAStaleStatusIsPendingAndTaken) {
+    SwitchingRig rig;
+    auto view = rig.openView(kRange);
+    auto panel = rig.openPanel(kRange);
+    SpreadGrid& grid = view->routing().grid();
+    grid.setText(kColStatus, 3, "5");
+    grid.setText(kColStatus, 4, "6");
+    panel->moveStatus(); // output 4's scratch repeats its status
+    rig.route(3, 5);
+    EXPECT_EQ(view->place(5, 3), "");
+    EXPECT_EQ(view->mark(5, 3), CrosspointMark::Pending);
+    EXPECT_EQ(view->rowMarks(3), (Marks{5, 5, false}));
+    EXPECT_EQ(view->tooltip(5, 3), "5 \u2192 3\nin the scratchpad, not taken");
+    EXPECT_EQ(view->mark(6, 4), CrosspointMark::Routed);
+    EXPECT_EQ(view->pendingCount(), 1);
+    view->take();
+    EXPECT_EQ(rig.takeSwitches(), (Texts{"SW 3,5"}));
+    // Sent and read back: routed, nothing waits.
+    EXPECT_EQ(view->mark(5, 3), CrosspointMark::Routed);
+    EXPECT_EQ(view->pendingCount(), 0);
+    view->take();
+    EXPECT_TRUE(rig.takeSwitches().empty());
+
+    // A second click takes a placement out again; a placement the panel's cell changed is no
+    // longer the operator's click, even when the cell comes back to the same input.
+    struct Case {
+        const char* name;
+        std::function<void()> afterPlacing;
+        int pending;
+    } cases[] = {
+        {"placed", [] {}, 1},
+        {"clicked again", [&] { view->place(6, 4); }, 0},
+        {"typed over and back",
+         [&] {
+             grid.operatorEdit(kColScratch, 4, "7");
+             grid.operatorEdit(kColScratch, 4, "6");
+         },
+         0},
+        {"cleared and moved again",
+         [&] {
+             panel->clearScratch();
+             panel->moveStatus();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        panel->clearScratch();
+        panel->moveStatus();
+        view->place(6, 4);
+        c.afterPlacing();
+        EXPECT_EQ(view->pendingCount(), c.pending) << c.name;
+    }
+}
+
 TEST(XYCrosspoints, ReadingStopsForAClosingWindowAStopOrAGridBuiltAgain) {
     using View = std::unique_ptr<frmXYCrosspoints>;
     struct Case {

@@ -56,6 +56,11 @@ public:
         std::fprintf(stderr, "tessivar_channel_client: box: %s\n", message.c_str());
         return -1;
     }
+    int pick(const std::string&, const std::string& message, const std::vector<std::string>&,
+             const std::string&, const std::string&) override {
+        std::fprintf(stderr, "tessivar_channel_client: box: %s\n", message.c_str());
+        return -1;
+    }
 };
 
 // One line to the simulator's fault drill port, waiting for its answer.

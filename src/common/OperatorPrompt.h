@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tessivar {
 
@@ -34,6 +35,12 @@ public:
     // the second, and -1 when the box is left any other way.
     virtual int choose(const std::string& title, const std::string& message,
                        const std::string& first, const std::string& second) = 0;
+
+    // A modal box listing choices, the first one selected: the button captioned take returns
+    // the index of the selected one; the button captioned none, or leaving the box, -1.
+    virtual int pick(const std::string& title, const std::string& message,
+                     const std::vector<std::string>& choices, const std::string& take,
+                     const std::string& none) = 0;
 
     // The box with its yes as the default button.
     PromptAnswer ask(const std::string& message, PromptButtons buttons, PromptIcon icon,

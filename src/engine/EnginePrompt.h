@@ -59,6 +59,12 @@ public:
                      const std::string& title, PromptAnswer byDefault) override;
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override;
+    // The engine asks no question of this kind; one asked would be left unanswered, which
+    // picks nothing.
+    int pick(const std::string&, const std::string&, const std::vector<std::string>&,
+             const std::string&, const std::string&) override {
+        return -1;
+    }
 
     // Any thread, when the program ends: every box waited for now, and every box asked for
     // later, is answered at once with the answer that changes nothing.

@@ -1,6 +1,7 @@
 #include "switching/RoutingState.h"
 
 #include "commands/clsControllerCommands.h"
+#include "common/OperatorPrompt.h"
 #include "link/CommandChannel.h"
 #include "model/clsQuorvelBoard.h"
 #include "monitor/clsCardInventory.h"
@@ -428,8 +429,53 @@ void RouteRunner::readOne(int row) {
 }
 
 void FrameRouting::setFrame(const std::string& frameKey) {
+    path_ = frameKey;
     names_.setFrame(frameKey);
     protection_.setFrame(frameKey);
+}
+
+void FrameRouting::connectThrough(const std::string& path, IOperatorPrompt& prompt) {
+    if (!links_.isLinked(path)) {
+        const StoredFrame own = links_.stored(path);
+        std::vector<StoredFrame> others;
+        if (own.names == 0 && own.protectedOutputs == 0)
+            for (StoredFrame& frame : links_.storedFrames())
+                if (frame.key != path)
+                    others.push_back(std::move(frame));
+        // The same frame reached another way would otherwise start with nothing protected,
+        // and nobody would notice.
+        if (!others.empty()) {
+            std::vector<std::string> choices;
+            for (const StoredFrame& frame : others)
+                choices.push_back(storedFrameText(frame));
+            const int picked = prompt.pick(
+                kWhichFrameTitle,
+                "No names or protected outputs are stored for the frame reached through " + path +
+                    ".\rIs it one of these frames, reached another way? Its names and protected "
+                    "outputs are then in force here too.",
+                choices, "Same Frame", "Another Frame");
+            if (picked >= 0 && picked < static_cast<int>(others.size()))
+                links_.link(path, others[static_cast<std::size_t>(picked)].key);
+        }
+    }
+    const std::string frame = links_.frameOf(path);
+    path_ = path;
+    names_.setFrame(frame);
+    protection_.setFrame(frame);
+}
+
+std::string FrameRouting::protectionInForce() const {
+    if (frame().empty())
+        return "Protection in force: none (no frame connected)";
+    const std::size_t count = protection_.outputs().size();
+    std::string text =
+        "Protection in force: " + frame() + " (" +
+        (count == 0 ? std::string("no outputs")
+                    : std::to_string(count) + (count == 1 ? " output" : " outputs")) +
+        " protected)";
+    if (path_ != frame())
+        text += ", reached through " + path_;
+    return text;
 }
 
 std::shared_ptr<RoutingState> FrameRouting::routing() {

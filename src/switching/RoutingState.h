@@ -16,6 +16,7 @@
 
 #include "common/Notifier.h"
 #include "monitor/FrameCalls.h"
+#include "switching/FrameLinks.h"
 #include "switching/PortNames.h"
 #include "switching/ProtectedOutputs.h"
 #include "views/SpreadGrid.h"
@@ -34,6 +35,7 @@
 namespace tessivar {
 
 class clsCardInventory;
+class IOperatorPrompt;
 class ISettingsStore;
 
 // Inputs and outputs of the frame, from the card inventory when a window opens.
@@ -259,12 +261,27 @@ private:
 
 class FrameRouting {
 public:
-    explicit FrameRouting(ISettingsStore& store) : names_(store), protection_(store) {}
+    explicit FrameRouting(ISettingsStore& store)
+        : names_(store), protection_(store), links_(store) {}
     FrameRouting(const FrameRouting&) = delete;
     FrameRouting& operator=(const FrameRouting&) = delete;
 
-    // The connected frame (frameKeyOf): its names and protected outputs are read.
+    // The frame whose names and protected outputs are read, reached by its own key.
     void setFrame(const std::string& frameKey);
+    // The console connected through path (frameKeyOf). The names and protected outputs are
+    // those of the stored frame the path is linked to, or the path's own. A path without a
+    // link and with nothing of its own stored, while other frames have names or protection,
+    // is asked about, one question at the connection: the operator picks the frame it reaches
+    // (the path is linked to it, for good) or says it is another frame, and is asked again at
+    // the next connection while the path still has nothing stored. Nothing goes to the frame.
+    void connectThrough(const std::string& path, IOperatorPrompt& prompt);
+    // The path connected through, and the stored frame whose names and protection are in
+    // force.
+    const std::string& path() const { return path_; }
+    const std::string& frame() const { return protection_.frame(); }
+    // What the switching windows show of it: "Protection in force: COM7 (3 outputs
+    // protected), reached through 10.20.30.40".
+    std::string protectionInForce() const;
 
     PortNames& names() { return names_; }
     ProtectedOutputs& protection() { return protection_; }
@@ -282,6 +299,8 @@ public:
 private:
     PortNames names_;
     ProtectedOutputs protection_;
+    FrameLinks links_;
+    std::string path_;
     RouteBoard board_;
     std::weak_ptr<RoutingState> routing_;
 };

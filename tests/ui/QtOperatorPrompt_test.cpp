@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -222,6 +224,51 @@ TEST(QtOperatorPrompt, EnterPressesTheDefaultButtonTheQuestionNames) {
             c.byDefault ? prompt.ask("Turn it OFF?", c.buttons, PromptIcon::None, "T", *c.byDefault)
                         : prompt.ask("Turn it OFF?", c.buttons, PromptIcon::None, "T");
         EXPECT_EQ(answer, c.expected) << static_cast<int>(c.expected);
+    }
+}
+
+// The list question: its take button gives the choice selected, its other button and a box
+// closed another way give none.
+TEST(QtOperatorPrompt, PickGivesTheChoiceSelectedOrNone) {
+    testing::ensureQtApplication();
+    const std::vector<std::string> choices{"10.20.30.40: 2 names", "COM7: 2 protected outputs"};
+    struct Case {
+        int selected;
+        const char* press; // nullptr: the box is closed
+        int expected;
+    } cases[] = {
+        {0, "Same Frame", 0}, {1, "Same Frame", 1}, {1, "Another Frame", -1}, {1, nullptr, -1}};
+    for (const Case& c : cases) {
+        QStringList captions;
+        QString label;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer.stop();
+            label = dialog->labelText();
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                captions << b->text().remove('&');
+            dialog->setTextValue(QString::fromStdString(choices[c.selected]));
+            if (!c.press) {
+                dialog->close();
+                return;
+            }
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text().remove('&') == QString::fromUtf8(c.press))
+                    b->click();
+        });
+        timer.start();
+        QtOperatorPrompt prompt;
+        EXPECT_EQ(prompt.pick("Which Frame?", "Is it one of these frames?", choices, "Same Frame",
+                              "Another Frame"),
+                  c.expected)
+            << c.selected << (c.press ? c.press : "closed");
+        EXPECT_EQ(label, QStringLiteral("Is it one of these frames?"));
+        EXPECT_TRUE(captions.contains(QStringLiteral("Same Frame")));
+        EXPECT_TRUE(captions.contains(QStringLiteral("Another Frame")));
     }
 }
 

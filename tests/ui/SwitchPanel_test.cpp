@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -360,6 +361,68 @@ TEST(SwitchPanelWindow, TakeSelectedAfterAClickOnTheScratchHeaderAsksFirst) {
     f.run.prompt.answers = {PromptAnswer::Yes};
     f.clickAndWait(f.window->cmdTakeSelected);
     EXPECT_EQ(f.received("SW"), (Texts{"SW 2,12", "SW 9,30"}));
+}
+
+// The protected outputs stored for the frame are in force from the connection on, also when
+// the frame is reached another way than before: the console asks which stored frame it is,
+// links the path, and the switching windows say whose protection is in force.
+TEST(SwitchPanelWindow, TheStoredProtectionOfTheFrameReachedIsInForceAndNamed) {
+    struct Case {
+        const char* name;
+        const char* storedUnder;
+        std::deque<int> picks;
+        std::size_t questions;
+        bool isProtected;
+        const char* inForce;
+    } cases[] = {
+        {"its own address",
+         "127.0.0.1",
+         {},
+         0,
+         true,
+         "Protection in force: 127.0.0.1 (2 outputs protected)"},
+        {"reached before over serial, the same frame",
+         "COM7",
+         {0},
+         1,
+         true,
+         "Protection in force: COM7 (2 outputs protected), reached through 127.0.0.1"},
+        {"reached before over serial, another frame",
+         "COM7",
+         {-1},
+         1,
+         false,
+         "Protection in force: 127.0.0.1 (no outputs protected)"},
+    };
+    for (const Case& c : cases) {
+        RunningConsole run(demoFrame());
+        run.store.write("Protected", c.storedUnder, "3-4");
+        run.prompt.picks = c.picks;
+        ASSERT_TRUE(run.start()) << c.name;
+        ASSERT_EQ(run.prompt.boxes.size(), c.questions) << c.name;
+        if (c.questions > 0) {
+            EXPECT_EQ(run.prompt.boxes[0].title, "Which Frame?");
+            EXPECT_EQ(run.prompt.boxes[0].choices, (Texts{"COM7: 2 protected outputs"}));
+        }
+        EXPECT_EQ(run.console->routing().protection().isProtected(3), c.isProtected) << c.name;
+        ASSERT_TRUE(run.console->openNodeByText("Router/Switch Status"));
+        auto* panel =
+            qobject_cast<ui::frmSwitch*>(run.console->main().IsLoaded("frmSwitch", "")->widget());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->lblProtection->text().toStdString(), c.inForce) << c.name;
+        ASSERT_TRUE(run.console->openNodeByText("XY Crosspoints"));
+        auto* xy = qobject_cast<ui::frmXYCrosspoints*>(
+            run.console->main().IsLoaded("frmXYCrosspoints", "")->widget());
+        ASSERT_NE(xy, nullptr);
+        EXPECT_EQ(xy->lblProtection->text().toStdString(), c.inForce) << c.name;
+        // A Take All leaves the protected outputs alone.
+        panel->panel().grdStatus().operatorEdit(kColScratch, 3, "9");
+        panel->cmdTakeAll->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->panel().busy(); }));
+        run.sync();
+        EXPECT_EQ(run.answer("SS 3").find("Input: 9") == std::string::npos, c.isProtected)
+            << c.name;
+    }
 }
 
 // A Clear All or Clear Selected at the wrong moment is taken back by Ctrl+Z or the grid's

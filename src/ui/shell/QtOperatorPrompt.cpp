@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -113,6 +114,25 @@ int QtOperatorPrompt::choose(const std::string& title, const std::string& messag
     return -1;
 }
 
+int QtOperatorPrompt::pick(const std::string& title, const std::string& message,
+                           const std::vector<std::string>& choices, const std::string& take,
+                           const std::string& none) {
+    QStringList items;
+    for (const std::string& choice : choices)
+        items << QString::fromStdString(choice);
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setLabelText(QString::fromStdString(message));
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setOkButtonText(QString::fromStdString(take));
+    dialog.setCancelButtonText(QString::fromStdString(none));
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return static_cast<int>(items.indexOf(dialog.textValue()));
+}
+
 namespace {
 
 void logBox(const std::string& logPath, const std::string& title, const std::string& message) {
@@ -209,6 +229,12 @@ PromptAnswer AnsweringPrompt::ask(const std::string& message, PromptButtons butt
 
 int AnsweringPrompt::choose(const std::string& title, const std::string& message,
                             const std::string&, const std::string&) {
+    hold(title, message);
+    return -1;
+}
+
+int AnsweringPrompt::pick(const std::string& title, const std::string& message,
+                          const std::vector<std::string>&, const std::string&, const std::string&) {
     hold(title, message);
     return -1;
 }

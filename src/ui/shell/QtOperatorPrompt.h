@@ -19,6 +19,9 @@ public:
                      const std::string& title, PromptAnswer byDefault) override;
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override;
+    int pick(const std::string& title, const std::string& message,
+             const std::vector<std::string>& choices, const std::string& take,
+             const std::string& none) override;
 };
 
 // The operator's stand-in for unattended runs (the soak): each box is written as a line to
@@ -33,6 +36,9 @@ public:
                      const std::string& title, PromptAnswer byDefault) override;
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override;
+    int pick(const std::string& title, const std::string& message,
+             const std::vector<std::string>& choices, const std::string& take,
+             const std::string& none) override;
 
 private:
     void hold(const std::string& title, const std::string& message);

@@ -48,6 +48,13 @@ public:
         window_.guarded([&] { chosen = prompt_.choose(title, message, first, second); });
         return chosen;
     }
+    int pick(const std::string& title, const std::string& message,
+             const std::vector<std::string>& choices, const std::string& take,
+             const std::string& none) override {
+        int picked = -1;
+        window_.guarded([&] { picked = prompt_.pick(title, message, choices, take, none); });
+        return picked;
+    }
 
 private:
     ChildWindow& window_;

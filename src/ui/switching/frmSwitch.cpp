@@ -93,6 +93,7 @@ frmSwitch::frmSwitch(WindowContext& context, QWidget* parent)
         {cmdLoad, "cmdLoad"},
         {cmdSave, "cmdSave"},
         {cmdProtect, "cmdProtect"},
+        {lblProtection, "lblProtection"},
     };
     for (const auto& [object, name] : names)
         object->setObjectName(QString::fromLatin1(name));
@@ -193,6 +194,9 @@ QGroupBox* frmSwitch::buildStatusFrame() {
     progress->addWidget(cmdStop);
     fraProgress->hide();
     layout->addWidget(fraProgress, 1, 0, 1, 2);
+    lblProtection = new QLabel(frame);
+    lblProtection->setTextFormat(Qt::PlainText);
+    layout->addWidget(lblProtection, 2, 0, 1, 2);
 
     auto* side = new QVBoxLayout;
     side->setSpacing(6);
@@ -271,6 +275,13 @@ void frmSwitch::load() {
     grdStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fitColumns();
     namesChanged_ = context_.routing.names().changed.subscribe([this] { fitColumns(); });
+    showProtection();
+    protectionChanged_ =
+        context_.routing.protection().changed.subscribe([this] { showProtection(); });
+}
+
+void frmSwitch::showProtection() {
+    lblProtection->setText(QString::fromStdString(context_.routing.protectionInForce()));
 }
 
 void frmSwitch::fitColumns() {

@@ -113,8 +113,18 @@ frmXYCrosspoints::frmXYCrosspoints(WindowContext& context, QWidget* parent)
     progress->addWidget(cmdStop);
     fraProgress->hide();
 
+    lblProtection = new QLabel(this);
+    lblProtection->setObjectName(QStringLiteral("lblProtection"));
+    lblProtection->setTextFormat(Qt::PlainText);
+    const auto showProtection = [this] {
+        lblProtection->setText(QString::fromStdString(context_.routing.protectionInForce()));
+    };
+    showProtection();
+    protectionChanged_ = context_.routing.protection().changed.subscribe(showProtection);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    layout->addWidget(lblProtection);
     layout->addWidget(grdCrosspoints, 1);
     layout->addWidget(fraProgress);
     layout->addWidget(lblHover);

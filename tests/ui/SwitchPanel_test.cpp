@@ -2,6 +2,7 @@
 #include "switching/SwitchGrid.h"
 #include "ui/RunningConsole.h"
 #include "ui/controls/SpreadGrid.h"
+#include "ui/shell/ScreenshotJob.h"
 #include "ui/switching/frmSwitch.h"
 #include "ui/switching/frmXYCrosspoints.h"
 
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -423,6 +425,23 @@ TEST(SwitchPanelWindow, TheStoredProtectionOfTheFrameReachedIsInForceAndNamed) {
         EXPECT_EQ(run.answer("SS 3").find("Input: 9") == std::string::npos, c.isProtected)
             << c.name;
     }
+}
+
+// The screenshot job presses its buttons one after another, each once what the one before
+// asked of the frame has come back: Move Status copies every status Get Status read, however
+// long the read takes.
+TEST(SwitchPanelWindow, TheScreenshotJobMovesTheStatusOnceGetStatusIsBack) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    testing::TempDir folder;
+    const std::string picture = folder.file("switch-panel.png");
+    f.slowReplies(20); // 128 outputs: well over the job's pause between two steps
+    ui::scheduleScreenshot(*f.run.console, QString::fromStdString(picture),
+                           {QStringLiteral("cmdGetStatus"), QStringLiteral("cmdMoveStatus")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(picture); }, 60000));
+    f.slowReplies(0);
+    EXPECT_EQ(f.grid().text(kColScratch, 3), "17");
+    EXPECT_EQ(f.grid().text(kColScratch, 128), "128");
 }
 
 // A Clear All or Clear Selected at the wrong moment is taken back by Ctrl+Z or the grid's

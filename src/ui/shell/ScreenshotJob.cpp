@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tessivar::ui {
@@ -98,14 +100,40 @@ void pressInActiveWindow(Console& console, const QString& name) {
     button->click();
 }
 
+constexpr int kStepMs = 600;
+
+// The steps in turn. Each waits until what the one before asked of the frame has come back
+// (a Get Status of every output lasts longer than any fixed pause), then gives the windows a
+// moment to be laid out and repainted.
+struct Steps : std::enable_shared_from_this<Steps> {
+    Steps(Console& c, std::vector<std::function<void()>> s) : console(c), steps(std::move(s)) {}
+
+    void runNext() {
+        if (next >= steps.size())
+            return;
+        steps[next++]();
+        auto self = shared_from_this();
+        // Twice: what came back may have asked for more (a take's read-back).
+        console.engine().whenIdle([self] {
+            self->console.engine().whenIdle([self] {
+                QTimer::singleShot(kStepMs, &self->console.main(), [self] { self->runNext(); });
+            });
+        });
+    }
+
+    Console& console;
+    std::vector<std::function<void()>> steps;
+    std::size_t next = 0;
+};
+
 } // namespace
 
 void scheduleScreenshot(Console& console, const QString& path, const QStringList& press) {
     // A bare X server has no window manager to maximise the window: fill the screen here.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         console.main().setGeometry(screen->availableGeometry());
-    // One step after another, each given time to be laid out and for what it asked of the
-    // frame to come back before the next (Get Status before Move Status).
+    // One step after another, each once what the step before asked of the frame is back
+    // (Get Status before Move Status).
     std::vector<std::function<void()>> steps;
     steps.emplace_back([&console] {
         const bool windowsOpen = !console.main().area()->subWindowList().isEmpty();
@@ -127,9 +155,8 @@ void scheduleScreenshot(Console& console, const QString& path, const QStringList
             std::fprintf(stderr, "tessivar: cannot write %s\n", qPrintable(path));
         QApplication::quit();
     });
-    constexpr int kStepMs = 600;
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        QTimer::singleShot(static_cast<int>(kStepMs * (i + 1)), &console.main(), steps[i]);
+    auto sequence = std::make_shared<Steps>(console, std::move(steps));
+    QTimer::singleShot(kStepMs, &console.main(), [sequence] { sequence->runNext(); });
 }
 
 } // namespace tessivar::ui

@@ -46,13 +46,18 @@ constexpr const char* kProgram = "tessivar_channel_client";
 // A box the bench would have to close: printed instead, so a failure is seen.
 class StderrPrompt : public IOperatorPrompt {
 public:
-    PromptAnswer ask(const std::string& message, PromptButtons, PromptIcon,
-                     const std::string&) override {
+    PromptAnswer ask(const std::string& message, PromptButtons, PromptIcon, const std::string&,
+                     PromptAnswer) override {
         std::fprintf(stderr, "tessivar_channel_client: box: %s\n", message.c_str());
         return PromptAnswer::Ok;
     }
     int choose(const std::string&, const std::string& message, const std::string&,
                const std::string&) override {
+        std::fprintf(stderr, "tessivar_channel_client: box: %s\n", message.c_str());
+        return -1;
+    }
+    int pick(const std::string&, const std::string& message, const std::vector<std::string>&,
+             const std::string&, const std::string&) override {
         std::fprintf(stderr, "tessivar_channel_client: box: %s\n", message.c_str());
         return -1;
     }

@@ -16,6 +16,9 @@ public:
     virtual std::optional<std::string> read(const std::string& section, const std::string& key) = 0;
     virtual void write(const std::string& section, const std::string& key,
                        const std::string& value) = 0;
+    // Every key of the section that holds a value, in order; a key written with "/" in it
+    // ("COM1/Inputs") is listed so.
+    virtual std::vector<std::string> keys(const std::string& section) = 0;
 
     std::string get(const std::string& section, const std::string& key,
                     const std::string& fallback) {
@@ -39,6 +42,14 @@ public:
         std::lock_guard lock(mutex_);
         values_[{section, key}] = value;
         writes_.push_back(section + "/" + key);
+    }
+    std::vector<std::string> keys(const std::string& section) override {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> found;
+        for (auto it = values_.lower_bound({section, {}});
+             it != values_.end() && it->first.first == section; ++it)
+            found.push_back(it->first.second);
+        return found;
     }
     std::vector<std::string> writes() const {
         std::lock_guard lock(mutex_);

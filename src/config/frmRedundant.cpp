@@ -36,8 +36,9 @@ int watchdogBlockOfText(const std::string& text) {
 }
 
 bool confirmWatchdogMove(IOperatorPrompt& prompt, const char* text) {
-    return prompt.ask(text, PromptButtons::OkCancel, PromptIcon::Exclamation, kProgramTitle) ==
-           PromptAnswer::Ok;
+    // Every output leaves the matrix card it is on: Cancel, which stays, is the default.
+    return prompt.ask(text, PromptButtons::OkCancel, PromptIcon::Exclamation, kProgramTitle,
+                      PromptAnswer::Cancel) == PromptAnswer::Ok;
 }
 
 WatchdogMove moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix) {

@@ -56,12 +56,13 @@ std::optional<int> EnginePrompt::present(const PromptBox& box) {
 }
 
 PromptAnswer EnginePrompt::ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
-                               const std::string& title) {
+                               const std::string& title, PromptAnswer byDefault) {
     PromptBox box;
     box.message = message;
     box.buttons = buttons;
     box.icon = icon;
     box.title = title;
+    box.byDefault = byDefault;
     const std::optional<int> answer = present(box);
     return answer ? static_cast<PromptAnswer>(*answer) : safeAnswer(buttons);
 }

@@ -22,6 +22,8 @@ struct PromptBox {
     PromptButtons buttons = PromptButtons::Ok;
     PromptIcon icon = PromptIcon::None;
     std::string title;
+    // The button Enter presses.
+    PromptAnswer byDefault = PromptAnswer::Ok;
     // A box with two captioned buttons (choose) rather than standard ones.
     bool isChoice = false;
     std::string first;
@@ -52,10 +54,17 @@ public:
 
     explicit EnginePrompt(Show show) : show_(std::move(show)) {}
 
+    using IOperatorPrompt::ask;
     PromptAnswer ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
-                     const std::string& title) override;
+                     const std::string& title, PromptAnswer byDefault) override;
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override;
+    // The engine asks no question of this kind; one asked would be left unanswered, which
+    // picks nothing.
+    int pick(const std::string&, const std::string&, const std::vector<std::string>&,
+             const std::string&, const std::string&) override {
+        return -1;
+    }
 
     // Any thread, when the program ends: every box waited for now, and every box asked for
     // later, is answered at once with the answer that changes nothing.

@@ -1,10 +1,64 @@
 #include "link/frmCmdScreen.h"
 
+#include "common/OperatorPrompt.h"
+#include "link/CommandChannel.h"
 #include "monitor/FrameCalls.h"
 
-#include "link/CommandChannel.h"
+#include <cctype>
 
 namespace tessivar {
+
+namespace {
+
+std::string trimBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A field the controller reads as a whole number: digits, spaces around them.
+std::optional<std::int16_t> wholeNumber(const std::string& field) {
+    const std::string digits = trimBlanks(field);
+    if (digits.empty() || digits.size() > 5)
+        return std::nullopt;
+    for (char c : digits)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    const int value = std::stoi(digits);
+    if (value > 32767)
+        return std::nullopt;
+    return static_cast<std::int16_t>(value);
+}
+
+} // namespace
+
+std::optional<TypedSwitch> typedSwitch(const std::string& command) {
+    const std::string line = trimBlanks(command);
+    if (line.size() < 3 || std::toupper(static_cast<unsigned char>(line[0])) != 'S' ||
+        std::toupper(static_cast<unsigned char>(line[1])) != 'W')
+        return std::nullopt;
+    // "SW" is the whole word: "SWX" is another command.
+    if (line[2] != ' ' && line[2] != '\t' && !std::isdigit(static_cast<unsigned char>(line[2])))
+        return std::nullopt;
+    std::vector<std::string> fields;
+    const std::string rest = line.substr(2);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = rest.find(',', start);
+        fields.push_back(rest.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (fields.size() < 2 || fields.size() > 3)
+        return std::nullopt; // a monitor switch has its "M" as a third field before the sync
+    const auto output = wholeNumber(fields[0]);
+    const auto input = wholeNumber(fields[1]);
+    if (!output || !input || (fields.size() == 3 && !wholeNumber(fields[2])))
+        return std::nullopt;
+    return TypedSwitch{*output, *input};
+}
 
 std::string prependReply(const std::string& reply, const std::string& previous, std::size_t cap) {
     std::string text = reply + '\r' + previous;
@@ -37,8 +91,14 @@ void frmCmdScreen::send() {
     // read as that one's.
     if (sending_)
         return;
-    sending_ = true;
     CommandSplit split = splitFirstLine(command_);
+    const std::optional<TypedSwitch> typed = switching_ ? typedSwitch(split.command) : std::nullopt;
+    if (typed && switching_->isProtected(typed->output) &&
+        !switching_->prompt.confirm("Output " + switching_->outputText(typed->output) +
+                                        " is protected.\rSend \"" + split.command + "\" anyway?",
+                                    "Protected Outputs"))
+        return;
+    sending_ = true;
     if (!split.command.empty() && (history_.empty() || history_.back() != split.command)) {
         history_.push_back(split.command);
         if (history_.size() > kHistoryLimit)
@@ -47,15 +107,24 @@ void frmCmdScreen::send() {
     browse_ = history_.size();
     draft_.clear();
     command_ = std::move(split.rest);
+    struct Sent {
+        std::string reply;
+        bool answered = false;
+    };
     callFrame(
         calls_,
         [command = std::move(split.command)](FrameAccess& f) {
             float timeout = 0;
-            return f.channel.SendDEBUGCmd(command, timeout);
+            std::string reply = f.channel.SendDEBUGCmd(command, timeout);
+            return Sent{std::move(reply), f.channel.lastAnswered()};
         },
-        [this](std::string reply) {
-            response_ = prependReply(reply, response_);
+        [this, typed](const Sent& sent) {
+            response_ = prependReply(sent.reply, response_);
             sending_ = false;
+            // Like a take's: the frame answered, so the route is shown, as sent. Input 0 is no
+            // route a window could show.
+            if (typed && typed->input > 0 && sent.answered && switching_->switched)
+                switching_->switched(*typed);
             if (changed)
                 changed();
         });

@@ -3,15 +3,22 @@
 // controller as it is typed, and the raw reply is put on top of the earlier ones, the oldest
 // falling off the bottom past about 3000 characters. Earlier commands come back with
 // Up and Down as in a terminal.
+//
+// A typed switch of an output is no back door round the console's switching: a protected
+// output is asked about first, and a switch the frame answered is shown in every window that
+// shows routes, as a take's is.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tessivar {
 
 class IFrameCalls;
+class IOperatorPrompt;
 
 inline constexpr std::size_t kResponseCap = 3000;
 inline constexpr std::size_t kHistoryLimit = 100;
@@ -31,9 +38,30 @@ struct CommandSplit {
 };
 CommandSplit splitFirstLine(const std::string& text);
 
+// The output and input a typed command switches, as the controller reads it: "SW", in any
+// case, then output and input as numbers, then an optional sync number; nothing for anything
+// else, a monitor switch (",M") included.
+struct TypedSwitch {
+    std::int16_t output = 0;
+    std::int16_t input = 0;
+    bool operator==(const TypedSwitch&) const = default;
+};
+std::optional<TypedSwitch> typedSwitch(const std::string& command);
+
 class frmCmdScreen {
 public:
-    explicit frmCmdScreen(IFrameCalls& calls) : calls_(calls) {}
+    // What the command line needs of the console's switching.
+    struct Switching {
+        IOperatorPrompt& prompt;
+        std::function<bool(std::int16_t output)> isProtected;
+        // The output as the operator knows it: "3 (PGM OUT)".
+        std::function<std::string(std::int16_t output)> outputText;
+        // A typed switch the frame answered.
+        std::function<void(const TypedSwitch&)> switched;
+    };
+
+    explicit frmCmdScreen(IFrameCalls& calls, std::optional<Switching> switching = std::nullopt)
+        : calls_(calls), switching_(std::move(switching)) {}
 
     const std::string& txtCommand() const { return command_; }
     // The operator typed or pasted; leaves history browsing.
@@ -42,7 +70,9 @@ public:
 
     // cmdSend or Enter: the command box's first line goes out, its reply goes on top of the
     // response box when it comes, and the command box keeps what followed the first line
-    // break (empty for a typed command). A send while one is outstanding does nothing.
+    // break (empty for a typed command). A send while one is outstanding does nothing. A
+    // switch of a protected output goes out only when the operator says Yes to the question
+    // naming it; No sends nothing and leaves the command box as it was.
     void send();
     bool sending() const { return sending_; }
     // Told when a reply has come and is on top of the response box.
@@ -56,6 +86,7 @@ public:
 
 private:
     IFrameCalls& calls_;
+    std::optional<Switching> switching_;
     std::string command_;
     std::string response_;
     std::vector<std::string> history_;

@@ -57,4 +57,18 @@ void QtSettingsStore::write(const std::string& section, const std::string& key,
     QFile::setPermissions(settings->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+std::vector<std::string> QtSettingsStore::keys(const std::string& section) {
+    std::lock_guard lock(mutex_);
+    const auto settings = open();
+    settings->beginGroup(QString::fromStdString(section));
+    QStringList all = settings->allKeys();
+    settings->endGroup();
+    all.sort();
+    std::vector<std::string> found;
+    found.reserve(static_cast<std::size_t>(all.size()));
+    for (const QString& key : all)
+        found.push_back(key.toStdString());
+    return found;
+}
+
 } // namespace tessivar

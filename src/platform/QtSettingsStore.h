@@ -23,6 +23,7 @@ public:
     std::optional<std::string> read(const std::string& section, const std::string& key) override;
     void write(const std::string& section, const std::string& key,
                const std::string& value) override;
+    std::vector<std::string> keys(const std::string& section) override;
 
     QString fileName() const { return open()->fileName(); }
 

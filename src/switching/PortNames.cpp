@@ -2,6 +2,7 @@
 
 #include "common/FileSystem.h"
 #include "common/SettingsStore.h"
+#include "link/ComSelect.h"
 #include "link/clsConnectionData.h"
 
 #include <cctype>
@@ -245,6 +246,22 @@ std::string frameKeyOf(const clsConnectionData& connection) {
     if (connection.ConnectionType() == "Telnet")
         return dottedDecimal(connection.TelnetAddress()).value_or(connection.TelnetAddress());
     return "COM" + std::to_string(connection.ComPort());
+}
+
+std::string frameKeyOf(const ComSelectFields& fields) {
+    if (fields.kind == LinkKind::Remote) {
+        const auto checked = checkTelnetFields(fields.telnetPort, fields.address, fields.password);
+        std::string address;
+        if (checked.value) {
+            address = checked.value->address;
+        } else {
+            for (const std::string& part : fields.address)
+                address += (address.empty() ? "" : ".") + part;
+        }
+        return dottedDecimal(address).value_or(address);
+    }
+    const auto checked = checkSerialFields(fields.comPort);
+    return "COM" + (checked.value ? std::to_string(checked.value->comPort) : fields.comPort);
 }
 
 void PortNames::setFrame(const std::string& frameKey) {

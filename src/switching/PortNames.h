@@ -20,6 +20,7 @@ namespace tessivar {
 
 class ISettingsStore;
 class clsConnectionData;
+struct ComSelectFields;
 
 enum class PortKind { Input, Output };
 
@@ -55,6 +56,9 @@ std::string formatNamesCsv(const NameTable& names);
 // The frame a connection reaches, as names and protected outputs are filed under: the
 // Telnet address ("10.20.30.40") or the serial port ("COM1").
 std::string frameKeyOf(const clsConnectionData& connection);
+// The same of the connection dialog's fields as the operator typed them (checked already:
+// the connection was made with them).
+std::string frameKeyOf(const ComSelectFields& fields);
 
 class PortNames {
 public:

@@ -2,7 +2,8 @@
 // Protected outputs: outputs the operator has locked against switching (an output on air).
 // Every take, all-call, diagonal and scratchpad load of the console leaves them alone and
 // tells the operator which it left; the windows draw them in kProtectedColour. The set is
-// kept in the settings store per frame controller address, like the names.
+// kept in the settings store per frame, like the names: under the path the frame was first
+// reached by, which other paths to the same frame are linked to (FrameLinks).
 
 #include "common/Colours.h"
 #include "common/Notifier.h"

@@ -1,6 +1,7 @@
 #include "switching/RoutingState.h"
 
 #include "commands/clsControllerCommands.h"
+#include "common/OperatorPrompt.h"
 #include "link/CommandChannel.h"
 #include "model/clsQuorvelBoard.h"
 #include "monitor/clsCardInventory.h"
@@ -42,14 +43,19 @@ MatrixRange matrixRangeOf(const clsCardInventory& inventory) {
     return range;
 }
 
-RoutingState::RoutingState(PortNames* names, ProtectedOutputs* protection)
-    : names_(names), protection_(protection) {
-    if (names_) {
+RoutingState::RoutingState(PortNames* names, ProtectedOutputs* protection, RouteBoard* board)
+    : names_(names), protection_(protection), board_(board) {
+    if (names_)
         namesChanged_ = names_->changed.subscribe([this] { grid_.refreshAll(); });
-        grid_.setAnnotator([this](int col, int row) { return annotation(col, row); });
-    }
+    grid_.setAnnotator([this](int col, int row) { return annotation(col, row); });
     if (protection_)
         protectionChanged_ = protection_->changed.subscribe([this] { colourProtectedRows(); });
+    if (board_)
+        boardHeard_ = board_->subscribe([this](const RouteNews& news) { apply(news); });
+    scratchChanged_ = grid_.watchCells([this](int col1, int row1, int col2, int row2) {
+        if (col1 <= kColScratch && col2 >= kColScratch)
+            dropChangedPlacements(row1, row2);
+    });
 }
 
 void RoutingState::build(const MatrixRange& range) {
@@ -57,6 +63,8 @@ void RoutingState::build(const MatrixRange& range) {
         operation_.request_stop();
     range_ = range;
     ++generation_;
+    placed_.clear();
+    sent_.clear();
     grid_.beginUpdate();
     buildSwitchGrid(grid_, range_.firstOutput, range_.outputs());
     colourProtectedRows();
@@ -91,7 +99,56 @@ std::optional<std::int16_t> RoutingState::scratchInput(int row) const {
 
 bool RoutingState::isPending(int row) const {
     const auto scratch = scratchInput(row);
-    return scratch && scratch != routedInput(row);
+    return scratch && (scratch != routedInput(row) || isPlaced(row));
+}
+
+void RoutingState::place(int row, std::int16_t input) {
+    if (row < 1 || row > rows())
+        return;
+    grid_.setText(kColScratch, row, std::to_string(input));
+    placed_[row] = input;
+    // The cell may have held the input already: the row is pending now all the same.
+    grid_.refreshRow(row);
+}
+
+bool RoutingState::isPlaced(int row) const {
+    const auto it = placed_.find(row);
+    return it != placed_.end() && scratchInput(row) == it->second;
+}
+
+void RoutingState::dropChangedPlacements(int firstRow, int lastRow) {
+    for (auto it = placed_.lower_bound(firstRow); it != placed_.end() && it->first <= lastRow;) {
+        if (scratchInput(it->first) != it->second)
+            it = placed_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void RoutingState::learn(const RouteNews& news) {
+    if (board_)
+        board_->notify(news); // this state hears it too
+    else
+        apply(news);
+}
+
+void RoutingState::apply(const RouteNews& news) {
+    const int row = rowOf(news.output);
+    if (row == 0)
+        return;
+    if (news.sent) {
+        sent_.insert(row);
+        // The operator's placement has gone out: from now on the status says what it is.
+        if (const auto it = placed_.find(row);
+            it != placed_.end() && std::to_string(it->second) == news.status)
+            placed_.erase(it);
+    } else {
+        sent_.erase(row);
+    }
+    grid_.beginUpdate();
+    grid_.setText(kColStatus, row, news.status);
+    grid_.refreshRow(row);
+    grid_.endUpdate();
 }
 
 bool RoutingState::isProtectedRow(int row) const {
@@ -103,14 +160,59 @@ Subscription RoutingState::watchRows(std::function<void(int firstRow, int lastRo
         [watcher = std::move(watcher)](int, int row1, int, int row2) { watcher(row1, row2); });
 }
 
+void RoutingState::clearScratch() {
+    clearCells(kColScratch, 1, kColSync2, rows());
+}
+
+void RoutingState::clearSelected() {
+    CellRange r = panelSelection(grid_);
+    r.col1 = std::max(r.col1, kColScratch);
+    if (!r.empty())
+        clearCells(r.col1, r.row1, r.col2, r.row2);
+}
+
+void RoutingState::clearCells(int firstCol, int firstRow, int lastCol, int lastRow) {
+    ClearedCells cleared{generation_, firstRow, firstCol, {}};
+    bool work = false;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        auto& texts = cleared.texts.emplace_back();
+        for (int col = firstCol; col <= lastCol; ++col) {
+            texts.push_back(grid_.text(col, row));
+            // An unchecked Sync2 box is no work of the operator's; a scratch route or a mark is.
+            work = work || (col == kColSync2 ? texts.back() == "1" : !texts.back().empty());
+        }
+    }
+    // Emptying empty cells loses nothing: an earlier clear stays the one to undo. Kept before
+    // the cells are emptied, so the windows told of the change can offer the undo.
+    if (work)
+        undo_ = std::move(cleared);
+    grid_.clearRange(firstCol, firstRow, lastCol, lastRow);
+}
+
+void RoutingState::undoClear() {
+    if (!canUndoClear())
+        return;
+    const ClearedCells cleared = std::move(*undo_);
+    undo_.reset();
+    grid_.beginUpdate();
+    for (std::size_t r = 0; r < cleared.texts.size(); ++r)
+        for (std::size_t c = 0; c < cleared.texts[r].size(); ++c)
+            grid_.setText(cleared.firstCol + static_cast<int>(c),
+                          cleared.firstRow + static_cast<int>(r), cleared.texts[r][c]);
+    grid_.endUpdate();
+}
+
 std::string RoutingState::annotation(int col, int row) const {
     if (col == kColOutput)
-        return names_->name(PortKind::Output, outputOfRow(row));
+        return names_ ? names_->name(PortKind::Output, outputOfRow(row)) : std::string();
+    std::string note;
     if (col == kColStatus || col == kColScratch) {
-        if (const auto input = positiveInput(grid_.text(col, row)))
-            return names_->name(PortKind::Input, *input);
+        if (const auto input = positiveInput(grid_.text(col, row)); input && names_)
+            note = names_->name(PortKind::Input, *input);
     }
-    return {};
+    if (col == kColStatus && isSent(row))
+        note += note.empty() ? "(sent)" : " (sent)";
+    return note;
 }
 
 void RoutingState::colourProtectedRows() {
@@ -187,6 +289,7 @@ struct RouteReport {
     int total = 0;
     std::int16_t output = 0;
     std::int16_t input = 0;
+    bool sent = false; // a switch answered, not a read
 };
 
 // Get Status's read of one output: a second try when the first brings no input.
@@ -232,9 +335,9 @@ IFrameCalls::Options RouteRunner::options() {
         const auto& report = std::any_cast<const RouteReport&>(value);
         if (state_->generation() != generation)
             return; // the rows stand for other outputs now; build() has asked the run to stop
-        if (const int row = state_->rowOf(report.output))
-            state_->grid().setText(kColStatus, row,
-                                   report.input > 0 ? std::to_string(report.input) : kNoRoute);
+        state_->learn({report.output,
+                       report.input > 0 ? std::to_string(report.input) : std::string(kNoRoute),
+                       report.sent});
         host_.statusProgress(report.n, report.total);
     };
     return options;
@@ -297,7 +400,7 @@ void RouteRunner::send(std::vector<Route> routes, std::function<void(const Switc
                     break;
                 }
                 run.sent.push_back(*at);
-                f.report(RouteReport{n, total, at->output, at->input});
+                f.report(RouteReport{n, total, at->output, at->input, true});
             }
             return run;
         },
@@ -317,23 +420,68 @@ void RouteRunner::readOne(int row) {
     const std::int16_t output = state_->outputOfRow(row);
     callFrame(
         calls_, [output](FrameAccess& f) { return readRoute(f.commands, output); },
-        [this, generation, row](std::int16_t input) {
+        [this, generation, output](std::int16_t input) {
             readingOne_ = false;
             if (state_->generation() == generation)
-                state_->grid().setText(kColStatus, row,
-                                       input < 0 ? std::string(kNoRoute) : std::to_string(input));
+                state_->learn(
+                    {output, input < 0 ? std::string(kNoRoute) : std::to_string(input), false});
         });
 }
 
 void FrameRouting::setFrame(const std::string& frameKey) {
+    path_ = frameKey;
     names_.setFrame(frameKey);
     protection_.setFrame(frameKey);
+}
+
+void FrameRouting::connectThrough(const std::string& path, IOperatorPrompt& prompt) {
+    if (!links_.isLinked(path)) {
+        const StoredFrame own = links_.stored(path);
+        std::vector<StoredFrame> others;
+        if (own.names == 0 && own.protectedOutputs == 0)
+            for (StoredFrame& frame : links_.storedFrames())
+                if (frame.key != path)
+                    others.push_back(std::move(frame));
+        // The same frame reached another way would otherwise start with nothing protected,
+        // and nobody would notice.
+        if (!others.empty()) {
+            std::vector<std::string> choices;
+            for (const StoredFrame& frame : others)
+                choices.push_back(storedFrameText(frame));
+            const int picked = prompt.pick(
+                kWhichFrameTitle,
+                "No names or protected outputs are stored for the frame reached through " + path +
+                    ".\rIs it one of these frames, reached another way? Its names and protected "
+                    "outputs are then in force here too.",
+                choices, "Same Frame", "Another Frame");
+            if (picked >= 0 && picked < static_cast<int>(others.size()))
+                links_.link(path, others[static_cast<std::size_t>(picked)].key);
+        }
+    }
+    const std::string frame = links_.frameOf(path);
+    path_ = path;
+    names_.setFrame(frame);
+    protection_.setFrame(frame);
+}
+
+std::string FrameRouting::protectionInForce() const {
+    if (frame().empty())
+        return "Protection in force: none (no frame connected)";
+    const std::size_t count = protection_.outputs().size();
+    std::string text =
+        "Protection in force: " + frame() + " (" +
+        (count == 0 ? std::string("no outputs")
+                    : std::to_string(count) + (count == 1 ? " output" : " outputs")) +
+        " protected)";
+    if (path_ != frame())
+        text += ", reached through " + path_;
+    return text;
 }
 
 std::shared_ptr<RoutingState> FrameRouting::routing() {
     if (auto held = routing_.lock())
         return held;
-    auto fresh = std::make_shared<RoutingState>(&names_, &protection_);
+    auto fresh = std::make_shared<RoutingState>(&names_, &protection_, &board_);
     routing_ = fresh;
     return fresh;
 }

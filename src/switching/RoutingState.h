@@ -16,6 +16,7 @@
 
 #include "common/Notifier.h"
 #include "monitor/FrameCalls.h"
+#include "switching/FrameLinks.h"
 #include "switching/PortNames.h"
 #include "switching/ProtectedOutputs.h"
 #include "views/SpreadGrid.h"
@@ -23,8 +24,10 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -32,6 +35,7 @@
 namespace tessivar {
 
 class clsCardInventory;
+class IOperatorPrompt;
 class ISettingsStore;
 
 // Inputs and outputs of the frame, from the card inventory when a window opens.
@@ -56,6 +60,19 @@ struct Route {
     bool operator==(const Route&) const = default;
 };
 
+// What the console learnt of one output's route, from whichever window: read from the frame,
+// or switched and answered. status is the Status column's text ("5", "---", or "0" from the
+// continual poll). A switch answered is shown at once and marked as sent until a read of the
+// output brings its route back: the frame may not have made it.
+struct RouteNews {
+    std::int16_t output = 0;
+    std::string status;
+    bool sent = false;
+};
+
+// Where the windows of one console tell each other the routes they learnt.
+using RouteBoard = Notifier<const RouteNews&>;
+
 // What a switching window needs of the window system: its progress shown, and a step run a
 // little later on the window's own thread.
 class ISwitchPanelHost {
@@ -70,8 +87,10 @@ public:
 
 class RoutingState {
 public:
-    // names and protection may be null: no names shown, nothing protected.
-    RoutingState(PortNames* names, ProtectedOutputs* protection);
+    // names and protection may be null: no names shown, nothing protected. board, when
+    // given, is the console's: what this state learns goes to every window through it, and
+    // what the others learn comes back into the Status column.
+    RoutingState(PortNames* names, ProtectedOutputs* protection, RouteBoard* board = nullptr);
     RoutingState(const RoutingState&) = delete;
     RoutingState& operator=(const RoutingState&) = delete;
 
@@ -104,9 +123,22 @@ public:
     // field holds; nothing for "---", an empty cell, 0 or text.
     std::optional<std::int16_t> routedInput(int row) const;
     std::optional<std::int16_t> scratchInput(int row) const;
-    // The scratch route differs from the route the frame reported.
+    // The scratch route waits to be taken: it differs from the route the frame reported, or
+    // the operator placed it (place) and it has not been sent since.
     bool isPending(int row) const;
     bool isProtectedRow(int row) const;
+
+    // The operator chose this input for the row's output (a click in the crosspoint view): it
+    // is pending whatever the last status says, which may be stale, until it is sent or the
+    // scratch cell is changed another way.
+    void place(int row, std::int16_t input);
+    bool isPlaced(int row) const;
+
+    // A route read or switched by this window: into the Status column, and to every other
+    // window that shows routes.
+    void learn(const RouteNews& news);
+    // The row's status is a switch that was answered and has not been read back since.
+    bool isSent(int row) const { return sent_.count(row) > 0; }
 
     const PortNames* names() const { return names_; }
     const ProtectedOutputs* protection() const { return protection_; }
@@ -114,7 +146,27 @@ public:
     // Changes of statuses, scratch routes, names or protection, as a span of rows.
     [[nodiscard]] Subscription watchRows(std::function<void(int firstRow, int lastRow)> watcher);
 
+    // Clear All and Clear Selected (the panel's, the view's Clear Scratch): they empty the
+    // Scratch and Sync2 cells of every row or of the panel's selection, and keep what they
+    // emptied, so the last clear that emptied any of the operator's work can be undone once.
+    void clearScratch();
+    void clearSelected();
+    bool canUndoClear() const { return undo_.has_value() && undo_->generation == generation_; }
+    // Puts the emptied cells back as they were; nothing when there is no clear to undo.
+    void undoClear();
+
 private:
+    void apply(const RouteNews& news);
+    // Placements whose scratch cell no longer holds the input placed are dropped.
+    void dropChangedPlacements(int firstRow, int lastRow);
+
+    struct ClearedCells {
+        int generation = 0;
+        int firstRow = 0;
+        int firstCol = 0;
+        std::vector<std::vector<std::string>> texts; // by row, then column
+    };
+    void clearCells(int firstCol, int firstRow, int lastCol, int lastRow);
     std::string annotation(int col, int row) const;
     void colourProtectedRows();
 
@@ -125,8 +177,14 @@ private:
     bool busy_ = false;
     std::stop_source operation_{std::nostopstate};
     int generation_ = 0;
+    std::optional<ClearedCells> undo_;
+    RouteBoard* board_;
+    std::map<int, std::int16_t> placed_; // row: input placed
+    std::set<int> sent_;                 // rows
     Subscription namesChanged_;
     Subscription protectionChanged_;
+    Subscription boardHeard_;
+    Subscription scratchChanged_;
 };
 
 // The scratch routes of the rows from first to last (clamped to the grid) that hold a
@@ -203,12 +261,27 @@ private:
 
 class FrameRouting {
 public:
-    explicit FrameRouting(ISettingsStore& store) : names_(store), protection_(store) {}
+    explicit FrameRouting(ISettingsStore& store)
+        : names_(store), protection_(store), links_(store) {}
     FrameRouting(const FrameRouting&) = delete;
     FrameRouting& operator=(const FrameRouting&) = delete;
 
-    // The connected frame (frameKeyOf): its names and protected outputs are read.
+    // The frame whose names and protected outputs are read, reached by its own key.
     void setFrame(const std::string& frameKey);
+    // The console connected through path (frameKeyOf). The names and protected outputs are
+    // those of the stored frame the path is linked to, or the path's own. A path without a
+    // link and with nothing of its own stored, while other frames have names or protection,
+    // is asked about, one question at the connection: the operator picks the frame it reaches
+    // (the path is linked to it, for good) or says it is another frame, and is asked again at
+    // the next connection while the path still has nothing stored. Nothing goes to the frame.
+    void connectThrough(const std::string& path, IOperatorPrompt& prompt);
+    // The path connected through, and the stored frame whose names and protection are in
+    // force.
+    const std::string& path() const { return path_; }
+    const std::string& frame() const { return protection_.frame(); }
+    // What the switching windows show of it: "Protection in force: COM7 (3 outputs
+    // protected), reached through 10.20.30.40".
+    std::string protectionInForce() const;
 
     PortNames& names() { return names_; }
     ProtectedOutputs& protection() { return protection_; }
@@ -216,9 +289,19 @@ public:
     // The routing state the open windows share; a new, unbuilt one when none holds it.
     std::shared_ptr<RoutingState> routing();
 
+    // A route a window read or switched outside the routing state (the output card window's
+    // reads, the command line's "SW"): every window that shows routes shows it at once.
+    void tell(const RouteNews& news) { board_.notify(news); }
+    [[nodiscard]] Subscription watchRoutes(std::function<void(const RouteNews&)> watcher) {
+        return board_.subscribe(std::move(watcher));
+    }
+
 private:
     PortNames names_;
     ProtectedOutputs protection_;
+    FrameLinks links_;
+    std::string path_;
+    RouteBoard board_;
     std::weak_ptr<RoutingState> routing_;
 };
 

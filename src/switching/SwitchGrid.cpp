@@ -47,6 +47,10 @@ CellRange panelSelection(const SpreadGrid& grid) {
                        wholeRows ? kSwitchColumns : b.col2, wholeCols ? grid.maxRows() : b.row2);
 }
 
+bool wholeColumnsSelected(const SpreadGrid& grid) {
+    return grid.isBlockSelected() && grid.selectionBlock(0).row1 == -1;
+}
+
 CellRange fillRange(const SpreadGrid& grid) {
     const GridBlock b = grid.selectionBlock(0);
     const bool wholeRows = b.col1 == -1;

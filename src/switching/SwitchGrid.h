@@ -38,6 +38,8 @@ void buildSwitchGrid(SpreadGrid& grid, std::int16_t firstOutput, int rows);
 // every column, whole columns every row), or the active cell alone when nothing is
 // selected, clamped to the grid.
 CellRange panelSelection(const SpreadGrid& grid);
+// The first selected block is whole columns (a click on a column's header): every row.
+bool wholeColumnsSelected(const SpreadGrid& grid);
 
 // What Fill and Load Diagonal act on: the first selected block with whole rows and whole
 // columns spread over the grid, and a first column of 0 meaning from column 1.

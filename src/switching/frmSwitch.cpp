@@ -93,8 +93,16 @@ void frmSwitch::takeSelected() {
     if (busy())
         return;
     const CellRange selected = panelSelection(grdStatus());
-    if (!selected.empty())
-        takeRows(selected.row1, selected.row2);
+    if (selected.empty())
+        return;
+    const ChosenRoutes chosen = chosenRoutes(*routing_, selected.row1, selected.row2);
+    // A click on a column's header selects every row: taking it is a Take All of a live
+    // frame, which the operator may not have meant. The routes asked about are the ones sent.
+    if (wholeColumnsSelected(grdStatus()) && !chosen.routes.empty() &&
+        !s_.prompt.confirm("Take all " + std::to_string(chosen.routes.size()) + " outputs?"))
+        return;
+    if (runner_.begin())
+        sendRoutes(chosen, false);
 }
 
 void frmSwitch::takeRows(int firstRow, int lastRow) {
@@ -140,11 +148,15 @@ void frmSwitch::tellSkipped(const std::vector<std::int16_t>& skipped, const std:
 }
 
 void frmSwitch::clearSelected() {
-    tessivar::clearSelected(grdStatus());
+    routing_->clearSelected();
 }
 
 void frmSwitch::clearScratch() {
-    tessivar::clearScratch(grdStatus());
+    routing_->clearScratch();
+}
+
+void frmSwitch::undoClear() {
+    routing_->undoClear();
 }
 
 void frmSwitch::moveStatus() {
@@ -163,6 +175,11 @@ void frmSwitch::toggleProtectSelected() {
         outputs.push_back(routing_->outputOfRow(row));
         allProtected = allProtected && routing_->isProtectedRow(row);
     }
+    // A column's header selects every output of the frame: asked first, like a take of it.
+    if (wholeColumnsSelected(grdStatus()) &&
+        !s_.prompt.confirm((allProtected ? "Unprotect all " : "Protect all ") +
+                           std::to_string(outputs.size()) + " outputs?"))
+        return;
     s_.shared->protection().setProtected(outputs, !allProtected);
 }
 
@@ -268,9 +285,10 @@ void frmSwitch::leaveStepSize() {
 
 std::string frmSwitch::saveScratch(const std::string& fileName, bool fromStatus) {
     saveFailure_.clear();
-    // Any existing name is asked about, also a file that cannot be read.
+    // Any existing name is asked about, also a file that cannot be read; overwriting loses
+    // that file's routes, so No is the default.
     if (s_.files.exists(fileName) &&
-        !s_.prompt.askYesNo("File Exists.\rDo You wish to overwrite file?", "Preset Save"))
+        !s_.prompt.confirm("File Exists.\rDo You wish to overwrite file?", "Preset Save"))
         return "Duplicate File Name";
     const LocalDateTime now = s_.clock.localNow();
     const std::string text =

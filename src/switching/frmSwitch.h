@@ -90,15 +90,21 @@ public:
 
     // --- Scratchpad ---
     void takeAll();
+    // The selection's rows; a selection of whole columns (every row) only once the operator
+    // has said Yes to "Take all N outputs?".
     void takeSelected();
     // Sends the scratch route of every row from first to last (clamped to the grid), as one
     // operation; a route that is not answered ends it and the operator is told what was sent.
     void takeRows(int firstRow, int lastRow);
     void clearSelected();
     void clearScratch();
+    // Ctrl+Z, "Undo Clear": the cells the last Clear All or Clear Selected emptied, back once.
+    void undoClear();
+    bool canUndoClear() const { return routing_->canUndoClear(); }
     void moveStatus();
     // "Protect/Unprotect": protects the outputs of the selected rows, or frees them when every
-    // one of them is protected already.
+    // one of them is protected already; for whole columns, after "Protect all N outputs?"
+    // (or "Unprotect all N outputs?") is answered Yes.
     void toggleProtectSelected();
 
     // Popup menu: "Fill Down", "Fill Up", "Load Diagonal", "Reverse"; "Delete" and "Take"

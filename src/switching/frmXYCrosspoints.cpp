@@ -25,15 +25,17 @@ frmXYCrosspoints::RowMarks frmXYCrosspoints::rowMarks(int output) const {
     if (routing_->isPending(row))
         marks.pending = routing_->scratchInput(row);
     marks.isProtected = routing_->isProtectedRow(row);
+    marks.sent = marks.routed && routing_->isSent(row);
     return marks;
 }
 
 CrosspointMark frmXYCrosspoints::mark(int input, int output) const {
     const RowMarks marks = rowMarks(output);
-    if (marks.routed == input)
-        return CrosspointMark::Routed;
+    // A route placed over a status that reads the same is still to be sent.
     if (marks.pending == input)
         return CrosspointMark::Pending;
+    if (marks.routed == input)
+        return CrosspointMark::Routed;
     return CrosspointMark::None;
 }
 
@@ -50,7 +52,7 @@ std::string frmXYCrosspoints::tooltip(int input, int output) const {
     const RowMarks marks = rowMarks(output);
     switch (mark(input, output)) {
     case CrosspointMark::Routed:
-        tip += "\nrouted";
+        tip += marks.sent ? "\nrouted (sent, not read back)" : "\nrouted";
         break;
     case CrosspointMark::Pending:
         tip += "\nin the scratchpad, not taken";
@@ -74,12 +76,11 @@ std::string frmXYCrosspoints::place(int input, int output) {
     const int row = routing_->rowOf(output);
     if (routing_->isProtectedRow(row))
         return "Output " + outputLabel(output) + " is protected";
-    SpreadGrid& grid = routing_->grid();
     // A second click on the pending crosspoint takes it out of the scratchpad again.
     if (routing_->scratchInput(row) == input && routing_->isPending(row))
-        grid.setText(kColScratch, row, {});
+        routing_->grid().setText(kColScratch, row, {});
     else
-        grid.setText(kColScratch, row, std::to_string(input));
+        routing_->place(row, static_cast<std::int16_t>(input));
     return {};
 }
 
@@ -127,7 +128,7 @@ void frmXYCrosspoints::getStatus() {
 }
 
 void frmXYCrosspoints::clearScratch() {
-    tessivar::clearScratch(routing_->grid());
+    routing_->clearScratch();
 }
 
 void frmXYCrosspoints::toggleProtected(int output) {

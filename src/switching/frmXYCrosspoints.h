@@ -1,9 +1,10 @@
 #pragma once
 // "XY Crosspoints": the whole frame as a crosspoint grid, inputs across and outputs down,
 // drawn over the switch panel's routing state (never a copy of it). The crosspoint the frame
-// reports for an output is lit; the scratchpad's route for it, while it differs, is marked
-// as pending. A click puts a crosspoint into the scratchpad (a second click on it takes it
-// out again); "Take" sends the pending routes and reads those outputs back.
+// reports for an output is lit (paler while a switch is not read back yet); the scratchpad's
+// route for it is marked as pending while it differs, and a route the operator placed here
+// until it is sent. A click puts a crosspoint into the scratchpad (a second click on it takes
+// it out again); "Take" sends the pending routes and reads those outputs back.
 //
 // Get Status, the take and its read-back are calls to the frame engine, like the panel's: the
 // busy flag of the routing state refuses a second operation that talks to the frame from
@@ -25,7 +26,7 @@ inline constexpr const char* kXYTitle = "XY Crosspoints";
 
 enum class CrosspointMark {
     None,
-    Routed,  // the frame reports this input on the output (whatever the scratchpad says)
+    Routed,  // the frame reports this input on the output, and it is not pending
     Pending, // the scratchpad holds this input for the output, not yet taken
 };
 
@@ -52,6 +53,8 @@ public:
         std::optional<std::int16_t> routed;
         std::optional<std::int16_t> pending;
         bool isProtected = false;
+        // The routed input was switched and answered, not read back yet.
+        bool sent = false;
         bool operator==(const RowMarks&) const = default;
     };
     RowMarks rowMarks(int output) const;
@@ -65,7 +68,8 @@ public:
 
     // A click on a crosspoint. Returns what the window tells the operator in its status line:
     // empty when the scratchpad took it, why not otherwise (a protected output, a point
-    // outside the frame).
+    // outside the frame). The route placed is pending, and Take sends it, even when the last
+    // status read shows the same input: the frame may have been switched elsewhere since.
     std::string place(int input, int output);
     // "Take": the pending routes, protected outputs left alone (and named in a box), then
     // the outputs sent are read back. A route that is not answered ends the take; the

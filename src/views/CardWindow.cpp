@@ -51,11 +51,13 @@ std::string secondPowerQuestion(const PowerQuestions& q, bool on) {
 bool runPowerDialog(clsControllerCommands& commands, IOperatorPrompt& prompt,
                     const std::string& powerLetter, std::int16_t card, const PowerQuestions& q) {
     const bool on = commands.getPowerManagement(powerLetter, card).find("ON") != std::string::npos;
+    // Turning a card off takes its signals off the frame: Enter pressed by habit must not.
+    const PromptAnswer byDefault = on ? PromptAnswer::No : PromptAnswer::Yes;
     if (prompt.ask(firstPowerQuestion(q, card, on), PromptButtons::YesNo, PromptIcon::None,
-                   kProgramTitle) != PromptAnswer::Yes)
+                   kProgramTitle, byDefault) != PromptAnswer::Yes)
         return false;
     if (prompt.ask(secondPowerQuestion(q, on), PromptButtons::YesNo, PromptIcon::None,
-                   kProgramTitle) != PromptAnswer::Yes)
+                   kProgramTitle, byDefault) != PromptAnswer::Yes)
         return false;
     commands.doPowerManagement(powerLetter, card, on ? "OFF" : "ON");
     return true;

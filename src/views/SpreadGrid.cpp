@@ -111,6 +111,11 @@ void SpreadGrid::refreshAll() {
         changed(1, 1, cols_, rows_);
 }
 
+void SpreadGrid::refreshRow(int row) {
+    if (cols_ > 0 && row >= 1 && row <= rows_)
+        changed(1, row, cols_, row);
+}
+
 void SpreadGrid::setColumnHeader(int col, std::string text) {
     if (col < 1 || col > cols_)
         return;

@@ -93,6 +93,8 @@ public:
     std::string annotation(int col, int row) const;
     // What annotations depend on changed outside the grid: every cell is shown again.
     void refreshAll();
+    // The same for one row.
+    void refreshRow(int row);
 
     // Shape. Cells inside both the old and the new shape keep their contents, kinds and
     // colours; the selection and the active cell are clamped into the new shape.

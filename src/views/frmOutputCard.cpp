@@ -78,6 +78,7 @@ void frmOutputCard::showRoutedInputs(const clsQuorvelBoard* r, bool valid) {
     if (!valid) {
         for (auto& row : rows_)
             row[ColPhyInput] = kNoValue;
+        sent_.fill(false);
         // The next valid refresh starts again at the first row.
         position_ = static_cast<std::int16_t>(outputs + 1);
         return;
@@ -110,14 +111,35 @@ void frmOutputCard::showRoutedInputs(const clsQuorvelBoard* r, bool valid) {
             }
             return inputs;
         },
-        [this, rows](std::vector<std::optional<std::int16_t>> inputs) {
+        [this, rows, asked](std::vector<std::optional<std::int16_t>> inputs) {
             routesAsked_ = false;
-            for (std::size_t i = 0; i < rows.size() && i < inputs.size(); ++i)
-                if (inputs[i] && rows[i] <= kOutputs)
-                    rows_[static_cast<std::size_t>(rows[i] - 1)][ColPhyInput] =
-                        std::to_string(*inputs[i]);
+            for (std::size_t i = 0; i < rows.size() && i < inputs.size(); ++i) {
+                if (!inputs[i] || rows[i] > kOutputs)
+                    continue;
+                const auto at = static_cast<std::size_t>(rows[i] - 1);
+                rows_[at][ColPhyInput] = std::to_string(*inputs[i]);
+                sent_[at] = false;
+                if (routeRead)
+                    routeRead(asked[i], *inputs[i]);
+            }
             tellChanged();
         });
+}
+
+void frmOutputCard::routeLearnt(std::int16_t output, const std::string& status, bool sent) {
+    const clsQuorvelBoard* r = record();
+    // A card that is not valid shows no routes: its next read starts afresh.
+    if (!r || !r->isBoardValid())
+        return;
+    // The rows stand for the outputs its reads ask for.
+    const int outputs = outputsOf(r);
+    const int row = output - outputs * (r->boardIndex() - 1);
+    if (row < 1 || row > std::min(outputs, kOutputs))
+        return;
+    const auto at = static_cast<std::size_t>(row - 1);
+    rows_[at][ColPhyInput] = status;
+    sent_[at] = sent;
+    tellChanged();
 }
 
 void frmOutputCard::showOptionCard(const clsQuorvelBoard* r, bool valid) {

@@ -6,6 +6,7 @@
 #include "views/CardFrame.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace tessivar {
@@ -40,6 +41,14 @@ public:
     // The round robin's next row (0 before the first refresh).
     std::int16_t position() const { return position_; }
 
+    // Told of each route this window read (the output and the input the frame gave), so the
+    // other windows that show routes agree with it.
+    std::function<void(std::int16_t output, std::int16_t input)> routeRead;
+    // A route another window read or switched: this card's row of that output shows it at
+    // once; a switch stays marked as sent until a read brings the output back.
+    void routeLearnt(std::int16_t output, const std::string& status, bool sent);
+    bool routeSent(int row) const { return sent_.at(static_cast<std::size_t>(row - 1)); }
+
 private:
     void showListColumns(const clsQuorvelBoard* r, bool valid);
     void showRoutedInputs(const clsQuorvelBoard* r, bool valid);
@@ -49,6 +58,7 @@ private:
     const clsVoltages& voltages_;
     CardRef option_;
     std::array<std::array<std::string, kColumns>, kOutputs> rows_{};
+    std::array<bool, kOutputs> sent_{};
     std::string optionCard_;
     bool showOutputOption_ = false;
     bool showConverterOptions_ = false;

@@ -286,8 +286,11 @@ TEST(WatchdogDiagnostics, OkSendsPerMode) {
         EXPECT_EQ(rig.form.ok(), c.closes) << c.name;
         EXPECT_EQ(rig.channel.commands, c.sent) << c.name;
         EXPECT_EQ(rig.prompt.messages(), c.boxes) << c.name;
-        for (const auto& box : rig.prompt.boxes)
+        for (const auto& box : rig.prompt.boxes) {
             EXPECT_EQ(box.buttons, PromptButtons::OkCancel);
+            // Every output would leave its matrix card: Enter must not do that.
+            EXPECT_EQ(box.byDefault, PromptAnswer::Cancel);
+        }
         EXPECT_EQ(rig.form.setAllMode(), allMode) << c.name << ": the mode is kept";
     }
 }
@@ -397,6 +400,7 @@ TEST(WatchdogMain, MovesEveryCapableBlockOnlyWhenCheckedAndConfirmed) {
         if (c.boxes > 0) {
             EXPECT_EQ(rig.prompt.boxes[0].message, kMoveAllToWatchdogMain);
             EXPECT_EQ(rig.prompt.boxes[0].buttons, PromptButtons::OkCancel);
+            EXPECT_EQ(rig.prompt.boxes[0].byDefault, PromptAnswer::Cancel);
         }
     }
     // Once read, the capability is not asked again.

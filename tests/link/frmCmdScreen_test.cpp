@@ -4,11 +4,14 @@
 #include "monitor/FrameCalls.h"
 #include "monitor/clsCardInventory.h"
 
+#include "common/OperatorPrompt.h"
+#include "link/CommandChannel.h"
 #include "support/Fakes.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,100 @@ TEST(CommandLineSend, OnlyTheFirstLineOfTheCommandBoxGoesOut) {
         EXPECT_EQ(screen.txtResponse(), "reply\r\n>\r");
         EXPECT_EQ(channel.timeoutsSeen, std::vector<float>{0.0F});
     }
+}
+
+TEST(CommandLineSwitch, ATypedSwitchIsReadAsTheControllerReadsIt) {
+    struct Case {
+        const char* typed;
+        std::optional<TypedSwitch> expected;
+    } cases[] = {
+        {"SW 1,5", TypedSwitch{1, 5}},
+        {"sw 1,5", TypedSwitch{1, 5}},
+        {"  Sw  12 , 7  ", TypedSwitch{12, 7}},
+        {"SW 3,5,2", TypedSwitch{3, 5}}, // with a sync number
+        {"SW3,5", TypedSwitch{3, 5}},    // no space before the output
+        {"SW 3,0", TypedSwitch{3, 0}},   // the controller decides about input 0
+        {"SW 3,5,M", std::nullopt},      // a monitor switch
+        {"SW 3,5,M,2", std::nullopt},    // the same with a sync number
+        {"SWX,3,5,1", std::nullopt},     // another word
+        {"SS 3", std::nullopt},
+        {"SW 3", std::nullopt},
+        {"SW x,5", std::nullopt},
+        {"SW 40000,5", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(typedSwitch(c.typed), c.expected) << c.typed;
+}
+
+// "SW 1,5" typed for a protected output is asked about first, naming the output; No sends
+// nothing and leaves the command where it was. A switch the frame answered is passed on to
+// the windows that show routes.
+TEST(CommandLineSwitch, AProtectedOutputIsAskedAboutAndAnAnsweredSwitchIsPassedOn) {
+    struct Case {
+        const char* typed;
+        std::optional<PromptAnswer> answer; // none: no question
+        std::vector<std::string> sent;
+        std::vector<TypedSwitch> passedOn;
+    } cases[] = {
+        {"SW 3,5", PromptAnswer::No, {}, {}},
+        {"sw 3, 5", PromptAnswer::No, {}, {}},
+        {"SW 3,5", PromptAnswer::Yes, {"SW 3,5"}, {{3, 5}}},
+        {"SW 4,5", std::nullopt, {"SW 4,5"}, {{4, 5}}},
+        {"SW 3,5,M", std::nullopt, {"SW 3,5,M"}, {}}, // monitor 3 is no output of the frame
+        {"SS 3", std::nullopt, {"SS 3"}, {}},
+        {"SW 4,0", std::nullopt, {"SW 4,0"}, {}},
+    };
+    for (const Case& c : cases) {
+        FakeCommandChannel channel;
+        channel.defaultReply = "reply\r\n>";
+        clsControllerCommands commands{channel};
+        clsCardInventory records;
+        testing::FakePrompt prompt;
+        DirectFrameCalls calls{commands, records, channel, prompt};
+        std::vector<TypedSwitch> passedOn;
+        frmCmdScreen screen{
+            calls, frmCmdScreen::Switching{
+                       prompt, [](std::int16_t output) { return output == 3; },
+                       [](std::int16_t output) { return std::to_string(output) + " (PGM OUT)"; },
+                       [&passedOn](const TypedSwitch& s) { passedOn.push_back(s); }}};
+        if (c.answer)
+            prompt.answers = {*c.answer};
+        screen.setCommand(c.typed);
+        screen.send();
+        EXPECT_EQ(channel.commands, c.sent) << c.typed;
+        EXPECT_EQ(passedOn, c.passedOn) << c.typed;
+        if (!c.answer) {
+            EXPECT_TRUE(prompt.boxes.empty()) << c.typed;
+            continue;
+        }
+        ASSERT_EQ(prompt.boxes.size(), 1U) << c.typed;
+        EXPECT_EQ(prompt.boxes[0].message, "Output 3 (PGM OUT) is protected.\rSend \"" +
+                                               std::string(c.typed) + "\" anyway?");
+        EXPECT_EQ(prompt.boxes[0].title, "Protected Outputs");
+        EXPECT_EQ(prompt.boxes[0].buttons, PromptButtons::YesNo);
+        EXPECT_EQ(prompt.boxes[0].byDefault, PromptAnswer::No);
+        if (*c.answer == PromptAnswer::No) {
+            EXPECT_EQ(screen.txtCommand(), c.typed);
+            EXPECT_EQ(screen.txtResponse(), "");
+        }
+    }
+
+    // Nothing answered: nothing is passed on.
+    FakeCommandChannel silent;
+    silent.failing = ICommandChannel::Outcome::Silent;
+    clsControllerCommands commands{silent};
+    clsCardInventory records;
+    testing::FakePrompt prompt;
+    DirectFrameCalls calls{commands, records, silent, prompt};
+    int passed = 0;
+    frmCmdScreen screen{calls,
+                        frmCmdScreen::Switching{prompt, [](std::int16_t) { return false; },
+                                                [](std::int16_t) { return std::string(); },
+                                                [&passed](const TypedSwitch&) { ++passed; }}};
+    screen.setCommand("SW 4,5");
+    screen.send();
+    EXPECT_EQ(passed, 0);
 }
 
 // A channel whose reply wait runs a nested event loop in which Enter arrives again.

@@ -53,6 +53,24 @@ TEST_F(QtSettingsStoreTest, ValuesSurviveANewStore) {
     EXPECT_EQ(reopened.get("Parms", "COMPort", "1"), "1");
 }
 
+// The keys of one section, nested ones ("COM1/Inputs") included: how the console finds the
+// frames it has names or protected outputs stored for.
+TEST_F(QtSettingsStoreTest, KeysListsEverySettingOfOneSection) {
+    {
+        QtSettingsStore store(path());
+        store.write("Protected", "COM7", "3-4");
+        store.write("Protected", "10.20.30.40", "");
+        store.write("Names", "COM7/Outputs", "3,PGM");
+        store.write("Names", "10.20.30.40/Inputs", "1,CAM 1");
+        store.write("Parms", "COMPort", "7");
+    }
+    QtSettingsStore reopened(path());
+    EXPECT_EQ(reopened.keys("Protected"), (std::vector<std::string>{"10.20.30.40", "COM7"}));
+    EXPECT_EQ(reopened.keys("Names"),
+              (std::vector<std::string>{"10.20.30.40/Inputs", "COM7/Outputs"}));
+    EXPECT_TRUE(reopened.keys("FrameLinks").empty());
+}
+
 TEST_F(QtSettingsStoreTest, HandWrittenListReadsAsWritten) {
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

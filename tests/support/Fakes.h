@@ -41,13 +41,18 @@ struct PromptRecord {
     // For choose(): the two captions.
     std::string first;
     std::string second;
+    // The button Enter presses.
+    PromptAnswer byDefault = PromptAnswer::Ok;
+    // For pick(): the choices listed (first and second are its buttons).
+    std::vector<std::string> choices;
 };
 
 class FakePrompt : public IOperatorPrompt {
 public:
+    using IOperatorPrompt::ask;
     PromptAnswer ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
-                     const std::string& title) override {
-        boxes.push_back({message, buttons, icon, title, {}, {}});
+                     const std::string& title, PromptAnswer byDefault) override {
+        boxes.push_back({message, buttons, icon, title, {}, {}, byDefault, {}});
         if (onBox)
             onBox(boxes.back());
         if (!answers.empty()) {
@@ -66,13 +71,34 @@ public:
     }
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override {
-        boxes.push_back({message, PromptButtons::Ok, PromptIcon::None, title, first, second});
+        boxes.push_back({message,
+                         PromptButtons::Ok,
+                         PromptIcon::None,
+                         title,
+                         first,
+                         second,
+                         PromptAnswer::Ok,
+                         {}});
         if (onBox)
             onBox(boxes.back());
         if (!choices.empty()) {
             int c = choices.front();
             choices.pop_front();
             return c;
+        }
+        return -1;
+    }
+    int pick(const std::string& title, const std::string& message,
+             const std::vector<std::string>& listed, const std::string& take,
+             const std::string& none) override {
+        boxes.push_back({message, PromptButtons::Ok, PromptIcon::None, title, take, none,
+                         PromptAnswer::Ok, listed});
+        if (onBox)
+            onBox(boxes.back());
+        if (!picks.empty()) {
+            int p = picks.front();
+            picks.pop_front();
+            return p;
         }
         return -1;
     }
@@ -86,6 +112,7 @@ public:
     std::vector<PromptRecord> boxes;
     std::deque<PromptAnswer> answers;
     std::deque<int> choices;
+    std::deque<int> picks;
     std::function<void(const PromptRecord&)> onBox;
 };
 

@@ -130,6 +130,63 @@ TEST(XYCrosspoints, TakeSendsThePendingRoutesAndReadsThoseOutputsBack) {
     EXPECT_TRUE(rig.channel.commands.empty());
 }
 
+// The last read showed input 5 on output 3, and the frame has been switched elsewhere since.
+// A click on input 5 is the operator's choice: it is pending and Take sends it, whatever the
+// last read said. A scratch value that only repeats the status is no such choice.
+TEST(XYCrosspoints, ARoutePlacedOverAStaleStatusIsPendingAndTaken) {
+    SwitchingRig rig;
+    auto view = rig.openView(kRange);
+    auto panel = rig.openPanel(kRange);
+    SpreadGrid& grid = view->routing().grid();
+    grid.setText(kColStatus, 3, "5");
+    grid.setText(kColStatus, 4, "6");
+    panel->moveStatus(); // output 4's scratch repeats its status
+    rig.route(3, 5);
+    EXPECT_EQ(view->place(5, 3), "");
+    EXPECT_EQ(view->mark(5, 3), CrosspointMark::Pending);
+    EXPECT_EQ(view->rowMarks(3), (Marks{5, 5, false}));
+    EXPECT_EQ(view->tooltip(5, 3), "5 \u2192 3\nin the scratchpad, not taken");
+    EXPECT_EQ(view->mark(6, 4), CrosspointMark::Routed);
+    EXPECT_EQ(view->pendingCount(), 1);
+    view->take();
+    EXPECT_EQ(rig.takeSwitches(), (Texts{"SW 3,5"}));
+    // Sent and read back: routed, nothing waits.
+    EXPECT_EQ(view->mark(5, 3), CrosspointMark::Routed);
+    EXPECT_EQ(view->pendingCount(), 0);
+    view->take();
+    EXPECT_TRUE(rig.takeSwitches().empty());
+
+    // A second click takes a placement out again; a placement the panel's cell changed is no
+    // longer the operator's click, even when the cell comes back to the same input.
+    struct Case {
+        const char* name;
+        std::function<void()> afterPlacing;
+        int pending;
+    } cases[] = {
+        {"placed", [] {}, 1},
+        {"clicked again", [&] { view->place(6, 4); }, 0},
+        {"typed over and back",
+         [&] {
+             grid.operatorEdit(kColScratch, 4, "7");
+             grid.operatorEdit(kColScratch, 4, "6");
+         },
+         0},
+        {"cleared and moved again",
+         [&] {
+             panel->clearScratch();
+             panel->moveStatus();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        panel->clearScratch();
+        panel->moveStatus();
+        view->place(6, 4);
+        c.afterPlacing();
+        EXPECT_EQ(view->pendingCount(), c.pending) << c.name;
+    }
+}
+
 TEST(XYCrosspoints, ReadingStopsForAClosingWindowAStopOrAGridBuiltAgain) {
     using View = std::unique_ptr<frmXYCrosspoints>;
     struct Case {
@@ -223,7 +280,10 @@ TEST(XYCrosspoints, RoutesSwitchedShowInBothWindowsAsTheyGo) {
     EXPECT_EQ(rig.takeSwitches(), (Texts{"SW 1,7", "SW 3,9,1"}));
     EXPECT_EQ(grid.text(kColStatus, 1), "7");
     EXPECT_EQ(grid.text(kColStatus, 3), "9");
-    EXPECT_EQ(view->rowMarks(3), (Marks{9, std::nullopt, false}));
+    // Marked as sent: nothing has read those outputs back yet.
+    EXPECT_EQ(view->rowMarks(3), (Marks{9, std::nullopt, false, true}));
+    EXPECT_EQ(grid.annotation(kColStatus, 3), "(sent)");
+    EXPECT_EQ(view->tooltip(9, 3), "9 \u2192 3\nrouted (sent, not read back)");
     EXPECT_EQ(view->pendingCount(), 0);
 
     // A pattern too.
@@ -236,6 +296,40 @@ TEST(XYCrosspoints, RoutesSwitchedShowInBothWindowsAsTheyGo) {
     }
     // The scratch routes differ from what the frame now has: they are pending again.
     EXPECT_EQ(view->pendingCount(), 2);
+
+    // A read brings the outputs back: the mark goes.
+    rig.frame.betweenCommands = nullptr;
+    rig.route(3, 5);
+    panel->cmdGetStatus();
+    EXPECT_EQ(view->rowMarks(3), (Marks{5, 9, false, false}));
+    EXPECT_EQ(grid.annotation(kColStatus, 3), "");
+}
+
+// What another window learnt of a route (the command line's typed switch, the output card
+// window's reads) shows in the routing state at once: a switch marked as sent, a read plain.
+TEST(XYCrosspoints, RoutesOtherWindowsLearntShowAtOnce) {
+    SwitchingRig rig;
+    auto view = rig.openView({1, 16, 1, 4});
+    SpreadGrid& grid = view->routing().grid();
+    std::vector<RouteNews> heard;
+    const Subscription listening =
+        rig.routing.watchRoutes([&heard](const RouteNews& news) { heard.push_back(news); });
+    rig.routing.tell({2, "11", true});
+    EXPECT_EQ(grid.text(kColStatus, 2), "11");
+    EXPECT_EQ(view->rowMarks(2), (Marks{11, std::nullopt, false, true}));
+    rig.routing.tell({2, "12", false});
+    EXPECT_EQ(view->rowMarks(2), (Marks{12, std::nullopt, false, false}));
+    rig.routing.tell({9, "1", true}); // no such row: nothing
+    EXPECT_EQ(grid.text(kColStatus, 4), "---");
+    // And what the view's own take sends reaches the other windows the same way.
+    grid.setText(kColScratch, 1, "3");
+    rig.route(1, 3);
+    view->take();
+    ASSERT_GE(heard.size(), 5U);
+    EXPECT_EQ(heard[3].output, 1);
+    EXPECT_EQ(heard[3].status, "3");
+    EXPECT_TRUE(heard[3].sent);
+    EXPECT_FALSE(heard[4].sent); // read back
 }
 
 TEST(XYCrosspoints, NamesShowBesideTheNumbersInTheHeadersTipsAndThePanelsGrid) {

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -366,17 +368,19 @@ TEST(SwitchPanel, TakeSelectedTakesTheRowsOfTheSelection) {
         std::vector<GridBlock> blocks;
         int activeCol, activeRow;
         Texts expected;
+        std::deque<PromptAnswer> answers;
     } cases[] = {
-        {"block", {{3, 2, 3, 3}}, 1, 1, {"SW 2,2", "SW 3,3"}},
-        {"block over the Output column", {{1, 4, 1, 4}}, 1, 1, {"SW 4,4"}},
-        {"whole rows", {{-1, 5, -1, 6}}, 1, 1, {"SW 5,5", "SW 6,6"}},
+        {"block", {{3, 2, 3, 3}}, 1, 1, {"SW 2,2", "SW 3,3"}, {}},
+        {"block over the Output column", {{1, 4, 1, 4}}, 1, 1, {"SW 4,4"}, {}},
+        {"whole rows", {{-1, 5, -1, 6}}, 1, 1, {"SW 5,5", "SW 6,6"}, {}},
         {"whole column is every row",
          {{3, -1, 3, -1}},
          1,
          1,
-         {"SW 1,1", "SW 2,2", "SW 3,3", "SW 4,4", "SW 5,5", "SW 6,6"}},
-        {"active cell only", {}, 3, 5, {"SW 5,5"}},
-        {"nothing", {}, 0, 0, {}},
+         {"SW 1,1", "SW 2,2", "SW 3,3", "SW 4,4", "SW 5,5", "SW 6,6"},
+         {PromptAnswer::Yes}},
+        {"active cell only", {}, 3, 5, {"SW 5,5"}, {}},
+        {"nothing", {}, 0, 0, {}, {}},
     };
     for (const Case& c : cases) {
         Panel p({1, 16, 1, 6});
@@ -384,9 +388,169 @@ TEST(SwitchPanel, TakeSelectedTakesTheRowsOfTheSelection) {
             p.panel.grdStatus().setText(kColScratch, row, std::to_string(row));
         p.panel.grdStatus().setSelection(c.blocks);
         p.panel.grdStatus().setActiveCell(c.activeCol, c.activeRow);
+        p.prompt.answers = c.answers;
         p.panel.takeSelected();
         EXPECT_EQ(p.switches(), c.expected) << c.name;
     }
+}
+
+// A click on a column's header selects every output of the live frame: Take Selected and
+// Protect ask first, naming how many, and No changes nothing.
+TEST(SwitchPanel, AWholeColumnIsTakenOrProtectedOnlyAfterTheOperatorSaysYes) {
+    struct Case {
+        const char* name;
+        std::function<void(frmSwitch&)> act;
+        std::function<void(SwitchingRig&)> before;
+        PromptAnswer answer;
+        const char* question; // nullptr: none
+        Texts sent;
+        std::set<std::int16_t> protectedAfter;
+    } cases[] = {
+        {"take, no",
+         [](frmSwitch& p) { p.takeSelected(); },
+         [](SwitchingRig&) {},
+         PromptAnswer::No,
+         "Take all 3 outputs?",
+         {},
+         {}},
+        {"take, yes",
+         [](frmSwitch& p) { p.takeSelected(); },
+         [](SwitchingRig&) {},
+         PromptAnswer::Yes,
+         "Take all 3 outputs?",
+         {"SW 1,7", "SW 2,8", "SW 4,9"},
+         {}},
+        {"take of protected outputs counts the routes that would go",
+         [](frmSwitch& p) { p.takeSelected(); },
+         [](SwitchingRig& rig) { rig.routing.protection().setProtected({2}, true); },
+         PromptAnswer::Yes,
+         "Take all 2 outputs?",
+         {"SW 1,7", "SW 4,9"},
+         {2}},
+        {"take with no route to send",
+         [](frmSwitch& p) {
+             p.grdStatus().clearRange(kColScratch, 1, kColScratch, 4);
+             p.takeSelected();
+         },
+         [](SwitchingRig&) {},
+         PromptAnswer::Yes,
+         nullptr,
+         {},
+         {}},
+        {"protect, no",
+         [](frmSwitch& p) { p.toggleProtectSelected(); },
+         [](SwitchingRig&) {},
+         PromptAnswer::No,
+         "Protect all 4 outputs?",
+         {},
+         {}},
+        {"protect, yes",
+         [](frmSwitch& p) { p.toggleProtectSelected(); },
+         [](SwitchingRig&) {},
+         PromptAnswer::Yes,
+         "Protect all 4 outputs?",
+         {},
+         {1, 2, 3, 4}},
+        {"unprotect, no",
+         [](frmSwitch& p) { p.toggleProtectSelected(); },
+         [](SwitchingRig& rig) {
+             rig.routing.protection().setProtected({1, 2, 3, 4}, true);
+         },
+         PromptAnswer::No,
+         "Unprotect all 4 outputs?",
+         {},
+         {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SwitchingRig rig;
+        c.before(rig);
+        auto panel = rig.openPanel({1, 16, 1, 4});
+        SpreadGrid& grid = panel->grdStatus();
+        grid.setText(kColScratch, 1, "7");
+        grid.setText(kColScratch, 2, "8");
+        grid.setText(kColScratch, 4, "9");
+        grid.setSelection({{kColScratch, -1, kColScratch, -1}});
+        rig.prompt.answers = {c.answer};
+        c.act(*panel);
+        if (c.question) {
+            ASSERT_FALSE(rig.prompt.boxes.empty()) << c.name;
+            EXPECT_EQ(rig.prompt.boxes[0].message, c.question) << c.name;
+            EXPECT_EQ(rig.prompt.boxes[0].buttons, PromptButtons::YesNo) << c.name;
+            EXPECT_EQ(rig.prompt.boxes[0].byDefault, PromptAnswer::No) << c.name;
+        } else {
+            EXPECT_TRUE(rig.prompt.boxes.empty()) << c.name;
+        }
+        EXPECT_EQ(rig.takeSwitches(), c.sent) << c.name;
+        EXPECT_EQ(rig.routing.protection().outputs(), c.protectedAfter) << c.name;
+    }
+}
+
+// Clear All and Clear Selected throw away the operator's routes at a click: the last clear
+// that emptied anything comes back once, over whatever was typed into those cells since.
+TEST(SwitchPanel, TheLastClearThatEmptiedRoutesCanBeUndoneOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(frmSwitch&)> clear;
+        Texts scratchAfterClear;
+        Texts scratchAfterUndo;
+        Texts syncAfterUndo;
+    } cases[] = {
+        {"Clear All",
+         [](frmSwitch& p) { p.clearScratch(); },
+         {"", "", "", ""},
+         {"5", "", "7", "8"},
+         {"0", "1", "0", "0"}},
+        {"Clear Selected",
+         [](frmSwitch& p) {
+             p.grdStatus().setSelection({{3, 3, 4, 4}});
+             p.clearSelected();
+         },
+         {"5", "", "", ""},
+         {"5", "", "7", "8"},
+         {"0", "1", "0", "0"}},
+        {"Clear Selected of empty cells leaves the earlier clear to undo",
+         [](frmSwitch& p) {
+             p.grdStatus().setSelection({{3, 1, 3, 1}});
+             p.clearSelected();
+             p.grdStatus().setSelection({{3, 1, 3, 1}});
+             p.clearSelected();
+         },
+         {"", "", "7", "8"},
+         {"5", "", "7", "8"},
+         {"0", "1", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        Panel p({1, 16, 1, 4});
+        SpreadGrid& grid = p.panel.grdStatus();
+        EXPECT_FALSE(p.panel.canUndoClear()) << c.name;
+        grid.setText(kColScratch, 1, "5");
+        grid.setText(kColScratch, 3, "7");
+        grid.setText(kColScratch, 4, "8");
+        grid.setChecked(kColSync2, 2, true);
+        c.clear(p.panel);
+        EXPECT_EQ(p.column(kColScratch), c.scratchAfterClear) << c.name;
+        EXPECT_TRUE(p.panel.canUndoClear()) << c.name;
+        p.panel.undoClear();
+        EXPECT_EQ(p.column(kColScratch), c.scratchAfterUndo) << c.name;
+        EXPECT_EQ(p.column(kColSync2), c.syncAfterUndo) << c.name;
+        // Once only.
+        EXPECT_FALSE(p.panel.canUndoClear()) << c.name;
+        grid.setText(kColScratch, 1, "9");
+        p.panel.undoClear();
+        EXPECT_EQ(grid.text(kColScratch, 1), "9") << c.name;
+    }
+
+    // Clearing an empty scratchpad loses nothing and leaves nothing to undo; a grid built
+    // again has other rows, and nothing of the old one comes back into it.
+    Panel p({1, 16, 1, 4});
+    p.panel.clearScratch();
+    EXPECT_FALSE(p.panel.canUndoClear());
+    p.panel.grdStatus().setText(kColScratch, 2, "6");
+    p.panel.clearScratch();
+    p.panel.loadMtxRegistry({1, 16, 1, 4});
+    EXPECT_FALSE(p.panel.canUndoClear());
+    p.panel.undoClear();
+    EXPECT_EQ(p.panel.grdStatus().text(kColScratch, 2), "");
 }
 
 // A take, a pattern or the crosspoint view's take ends at the first switch that is not
@@ -727,6 +891,8 @@ TEST(SwitchPanel, AnExistingFileIsOverwrittenOnlyWhenTheOperatorSaysYes) {
         EXPECT_EQ(p.prompt.boxes[0].title, "Preset Save");
         EXPECT_EQ(p.prompt.boxes[0].message, "File Exists.\rDo You wish to overwrite file?");
         EXPECT_EQ(p.prompt.boxes[0].buttons, PromptButtons::YesNo);
+        // The earlier file's routes would be lost: Enter keeps them.
+        EXPECT_EQ(p.prompt.boxes[0].byDefault, PromptAnswer::No);
         EXPECT_EQ(p.panel.saveScratch("/y/other.spd", false), ""); // unrelated name: no box
         p.prompt.answers = {c.answer};
         EXPECT_EQ(p.panel.saveScratch("/x/a.spd", false), c.result) << c.name;

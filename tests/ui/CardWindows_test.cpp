@@ -155,6 +155,10 @@ TEST_F(CardWindowsRunning, ClearErrorsAndPowerReachTheFrameAndChangeIt) {
     const auto log = received();
     EXPECT_TRUE(has(log, "PM I,5")) << "the power state is asked first";
     EXPECT_TRUE(has(log, "PM I,5,OFF"));
+    // The questions asked on the frame's thread keep No as the button Enter presses.
+    ASSERT_GE(run.prompt.boxes.size(), 2U);
+    for (std::size_t i = run.prompt.boxes.size() - 2; i < run.prompt.boxes.size(); ++i)
+        EXPECT_EQ(run.prompt.boxes[i].byDefault, PromptAnswer::No) << run.prompt.boxes[i].message;
     ASSERT_TRUE(run.tickUntil([&] { return !inventory().inputCard(5)->isBoardValid(); }));
     input->tick();
     EXPECT_EQ(input->lblType->text(), "INVALID");

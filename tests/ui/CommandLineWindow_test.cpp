@@ -1,3 +1,4 @@
+#include "switching/RoutingState.h"
 #include "ui/RunningConsole.h"
 #include "ui/link/frmCmdScreen.h"
 
@@ -109,6 +110,34 @@ TEST(CommandLineWindow, UpAndDownRecallEarlierCommands) {
     QTest::keyClick(f.window->txtCommand, Qt::Key_Up);
     QTest::keyClick(f.window->txtCommand, Qt::Key_Return);
     EXPECT_EQ(f.sent("AL"), 2);
+}
+
+// "SW 1,5" typed for a protected output asks first, naming the output; No sends nothing and
+// the frame keeps its route.
+TEST(CommandLineWindow, ATypedSwitchOfAProtectedOutputIsAskedAboutFirst) {
+    CommandLineFixture f;
+    ASSERT_NE(f.window, nullptr);
+    FrameRouting& routing = f.run.console->routing();
+    routing.protection().setProtected({1}, true);
+    routing.names().replaceAll(PortKind::Output, {{1, "PGM OUT"}});
+    QTest::keyClicks(f.window->txtCommand, "SW 1,9");
+    QTest::keyClick(f.window->txtCommand, Qt::Key_Return);
+    EXPECT_EQ(f.sent("SW 1,9"), 0);
+    ASSERT_EQ(f.run.prompt.boxes.size(), 1U);
+    EXPECT_EQ(f.run.prompt.boxes[0].message,
+              "Output 1 (PGM OUT) is protected.\rSend \"SW 1,9\" anyway?");
+    EXPECT_EQ(f.window->txtCommand->text(), QStringLiteral("SW 1,9"));
+    EXPECT_EQ(f.run.answer("SS 1").find("Input: 9"), std::string::npos);
+
+    f.run.prompt.answers = {PromptAnswer::Yes};
+    QTest::keyClick(f.window->txtCommand, Qt::Key_Return);
+    EXPECT_EQ(f.sent("SW 1,9"), 1);
+    EXPECT_NE(f.run.answer("SS 1").find("Input: 9"), std::string::npos);
+    // An output that is not protected goes out at once.
+    QTest::keyClicks(f.window->txtCommand, "SW 2,9");
+    QTest::keyClick(f.window->txtCommand, Qt::Key_Return);
+    EXPECT_EQ(f.sent("SW 2,9"), 1);
+    EXPECT_EQ(f.run.prompt.boxes.size(), 2U);
 }
 
 } // namespace

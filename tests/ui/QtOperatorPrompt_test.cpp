@@ -6,12 +6,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,6 +200,101 @@ INSTANTIATE_TEST_SUITE_P(Choices, QtOperatorPromptChoose,
                          ::testing::Values(ChooseCase{"First", 0, 0}, ChooseCase{"Second", 1, 1},
                                            ChooseCase{"Closed", -1, -1}),
                          [](const auto& param) { return param.param.name; });
+
+// Enter presses the button the question names as its default: a question whose Yes turns
+// something off or loses work answers No to a key pressed out of habit.
+TEST(QtOperatorPrompt, EnterPressesTheDefaultButtonTheQuestionNames) {
+    testing::ensureQtApplication();
+    struct Case {
+        PromptButtons buttons;
+        std::optional<PromptAnswer> byDefault; // none: the box's own choice
+        PromptAnswer expected;
+    } cases[] = {
+        {PromptButtons::YesNo, std::nullopt, PromptAnswer::Yes},
+        {PromptButtons::YesNo, PromptAnswer::Yes, PromptAnswer::Yes},
+        {PromptButtons::YesNo, PromptAnswer::No, PromptAnswer::No},
+        {PromptButtons::OkCancel, std::nullopt, PromptAnswer::Ok},
+        {PromptButtons::OkCancel, PromptAnswer::Cancel, PromptAnswer::Cancel},
+        {PromptButtons::Ok, PromptAnswer::Ok, PromptAnswer::Ok},
+    };
+    for (const Case& c : cases) {
+        BoxOperator op([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+        QtOperatorPrompt prompt;
+        const PromptAnswer answer =
+            c.byDefault ? prompt.ask("Turn it OFF?", c.buttons, PromptIcon::None, "T", *c.byDefault)
+                        : prompt.ask("Turn it OFF?", c.buttons, PromptIcon::None, "T");
+        EXPECT_EQ(answer, c.expected) << static_cast<int>(c.expected);
+    }
+}
+
+// The list question: its take button gives the choice selected, its other button and a box
+// closed another way give none.
+TEST(QtOperatorPrompt, PickGivesTheChoiceSelectedOrNone) {
+    testing::ensureQtApplication();
+    const std::vector<std::string> choices{"10.20.30.40: 2 names", "COM7: 2 protected outputs"};
+    struct Case {
+        int selected;
+        const char* press; // nullptr: the box is closed
+        int expected;
+    } cases[] = {
+        {0, "Same Frame", 0}, {1, "Same Frame", 1}, {1, "Another Frame", -1}, {1, nullptr, -1}};
+    for (const Case& c : cases) {
+        QStringList captions;
+        QString label;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer.stop();
+            label = dialog->labelText();
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                captions << b->text().remove('&');
+            dialog->setTextValue(QString::fromStdString(choices[c.selected]));
+            if (!c.press) {
+                dialog->close();
+                return;
+            }
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text().remove('&') == QString::fromUtf8(c.press))
+                    b->click();
+        });
+        timer.start();
+        QtOperatorPrompt prompt;
+        EXPECT_EQ(prompt.pick("Which Frame?", "Is it one of these frames?", choices, "Same Frame",
+                              "Another Frame"),
+                  c.expected)
+            << c.selected << (c.press ? c.press : "closed");
+        EXPECT_EQ(label, QStringLiteral("Is it one of these frames?"));
+        EXPECT_TRUE(captions.contains(QStringLiteral("Same Frame")));
+        EXPECT_TRUE(captions.contains(QStringLiteral("Another Frame")));
+    }
+}
+
+// The engine's boxes do not hold the console; their default button is the one asked for too.
+TEST(QtPromptPresenter, EnterPressesTheDefaultButtonTheQuestionNames) {
+    testing::ensureQtApplication();
+    for (PromptAnswer byDefault : {PromptAnswer::Yes, PromptAnswer::No}) {
+        engine::PromptBox box;
+        box.message = "Output card 3 is currently ON.  Do you want to turn it OFF?";
+        box.buttons = PromptButtons::YesNo;
+        box.title = "Tessivar";
+        box.byDefault = byDefault;
+        QtPromptPresenter presenter;
+        std::optional<int> answered;
+        presenter.present(box, [&answered](int answer) { answered = answer; });
+        QMessageBox* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                shown = b;
+        ASSERT_NE(shown, nullptr);
+        QTest::keyClick(shown, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&answered] { return answered.has_value(); }));
+        EXPECT_EQ(*answered, static_cast<int>(byDefault));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 // The soak's operator: every box is logged, held open with its own event loop running (so
 // timers fire inside it, as inside a real box) and answered with the choice that changes

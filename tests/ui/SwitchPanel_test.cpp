@@ -1,7 +1,9 @@
 #include "support/TempDir.h"
+#include "switching/SwitchGrid.h"
 #include "ui/RunningConsole.h"
 #include "ui/controls/SpreadGrid.h"
 #include "ui/shell/PressJob.h"
+#include "ui/shell/ScreenshotJob.h"
 #include "ui/switching/frmSwitch.h"
 #include "ui/switching/frmXYCrosspoints.h"
 
@@ -10,8 +12,11 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,8 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,8 +104,9 @@ TEST(SwitchPanelWindow, OpensFromTheTreeWithTheFramesRangeTimersAndMenus) {
     EXPECT_EQ(f.window->tmrUpdate.interval(), 150);
     EXPECT_EQ(f.window->mnuFile->title(), QStringLiteral("&File"));
     EXPECT_EQ(actionTexts(f.window->mnuFile), (Texts{"E&xit"}));
-    EXPECT_EQ(actionTexts(f.window->mnuPopup), (Texts{"Load Diagonal", "Fill Up", "Fill Down",
-                                                      "Reverse", "-", "Delete", "-", "Take"}));
+    EXPECT_EQ(actionTexts(f.window->mnuPopup),
+              (Texts{"Load Diagonal", "Fill Up", "Fill Down", "Reverse", "-", "Delete",
+                     "Undo Clear", "-", "Take"}));
 
     // Opening it again brings the same panel forward.
     EXPECT_TRUE(f.run.console->openNodeByText("Router/Switch Status"));
@@ -376,13 +385,142 @@ TEST(SwitchPanelWindow, TypedPatternFieldsDriveAllCallAndTheLeaveCheck) {
     EXPECT_EQ(f.run.prompt.messages(), (Texts{"0 Is not a valid block size!"}));
 }
 
+// A click on the "Scratch" header selects every output: Take Selected then asks before it
+// switches any of them, and No sends nothing.
+TEST(SwitchPanelWindow, TakeSelectedAfterAClickOnTheScratchHeaderAsksFirst) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.grid().operatorEdit(3, 2, "12");
+    f.grid().operatorEdit(3, 9, "30");
+    QHeaderView* header = f.window->grdStatus->horizontalHeader();
+    const int scratch = kColScratch - 1;
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(scratch) + header->sectionSize(scratch) / 2,
+               header->height() / 2));
+    ASSERT_TRUE(wholeColumnsSelected(f.grid()));
+    f.received("SW");
+    f.clickAndWait(f.window->cmdTakeSelected);
+    EXPECT_TRUE(f.received("SW").empty());
+    EXPECT_EQ(f.run.prompt.messages(), (Texts{"Take all 2 outputs?"}));
+    f.run.prompt.answers = {PromptAnswer::Yes};
+    f.clickAndWait(f.window->cmdTakeSelected);
+    EXPECT_EQ(f.received("SW"), (Texts{"SW 2,12", "SW 9,30"}));
+}
+
+// The protected outputs stored for the frame are in force from the connection on, also when
+// the frame is reached another way than before: the console asks which stored frame it is,
+// links the path, and the switching windows say whose protection is in force.
+TEST(SwitchPanelWindow, TheStoredProtectionOfTheFrameReachedIsInForceAndNamed) {
+    struct Case {
+        const char* name;
+        const char* storedUnder;
+        std::deque<int> picks;
+        std::size_t questions;
+        bool isProtected;
+        const char* inForce;
+    } cases[] = {
+        {"its own address",
+         "127.0.0.1",
+         {},
+         0,
+         true,
+         "Protection in force: 127.0.0.1 (2 outputs protected)"},
+        {"reached before over serial, the same frame",
+         "COM7",
+         {0},
+         1,
+         true,
+         "Protection in force: COM7 (2 outputs protected), reached through 127.0.0.1"},
+        {"reached before over serial, another frame",
+         "COM7",
+         {-1},
+         1,
+         false,
+         "Protection in force: 127.0.0.1 (no outputs protected)"},
+    };
+    for (const Case& c : cases) {
+        RunningConsole run(demoFrame());
+        run.store.write("Protected", c.storedUnder, "3-4");
+        run.prompt.picks = c.picks;
+        ASSERT_TRUE(run.start()) << c.name;
+        ASSERT_EQ(run.prompt.boxes.size(), c.questions) << c.name;
+        if (c.questions > 0) {
+            EXPECT_EQ(run.prompt.boxes[0].title, "Which Frame?");
+            EXPECT_EQ(run.prompt.boxes[0].choices, (Texts{"COM7: 2 protected outputs"}));
+        }
+        EXPECT_EQ(run.console->routing().protection().isProtected(3), c.isProtected) << c.name;
+        ASSERT_TRUE(run.console->openNodeByText("Router/Switch Status"));
+        auto* panel =
+            qobject_cast<ui::frmSwitch*>(run.console->main().IsLoaded("frmSwitch", "")->widget());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->lblProtection->text().toStdString(), c.inForce) << c.name;
+        ASSERT_TRUE(run.console->openNodeByText("XY Crosspoints"));
+        auto* xy = qobject_cast<ui::frmXYCrosspoints*>(
+            run.console->main().IsLoaded("frmXYCrosspoints", "")->widget());
+        ASSERT_NE(xy, nullptr);
+        EXPECT_EQ(xy->lblProtection->text().toStdString(), c.inForce) << c.name;
+        // A Take All leaves the protected outputs alone.
+        panel->panel().grdStatus().operatorEdit(kColScratch, 3, "9");
+        panel->cmdTakeAll->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->panel().busy(); }));
+        run.sync();
+        EXPECT_EQ(run.answer("SS 3").find("Input: 9") == std::string::npos, c.isProtected)
+            << c.name;
+    }
+}
+
+// The screenshot job presses its buttons one after another, each once what the one before
+// asked of the frame has come back: Move Status copies every status Get Status read, however
+// long the read takes.
+TEST(SwitchPanelWindow, TheScreenshotJobMovesTheStatusOnceGetStatusIsBack) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    testing::TempDir folder;
+    const std::string picture = folder.file("switch-panel.png");
+    f.slowReplies(20); // 128 outputs: well over the job's pause between two steps
+    ui::scheduleScreenshot(*f.run.console, QString::fromStdString(picture),
+                           {QStringLiteral("cmdGetStatus"), QStringLiteral("cmdMoveStatus")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(picture); }, 60000));
+    f.slowReplies(0);
+    EXPECT_EQ(f.grid().text(kColScratch, 3), "17");
+    EXPECT_EQ(f.grid().text(kColScratch, 128), "128");
+}
+
+// A Clear All or Clear Selected at the wrong moment is taken back by Ctrl+Z or the grid's
+// popup menu.
+TEST(SwitchPanelWindow, AClearIsUndoneByCtrlZOrThePopupMenu) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    f.grid().operatorEdit(3, 2, "12");
+    f.grid().operatorEdit(3, 7, "40");
+    EXPECT_FALSE(f.window->mnuUndoClear->isEnabled());
+    f.window->cmdClearAll->click();
+    EXPECT_EQ(f.grid().text(3, 2), "");
+    EXPECT_TRUE(f.window->mnuUndoClear->isEnabled());
+    QMainWindow& main = f.run.console->main();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    f.window->grdStatus->setFocus();
+    QTest::keyClick(f.window->grdStatus, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.grid().text(3, 2), "12");
+    EXPECT_EQ(f.grid().text(3, 7), "40");
+    EXPECT_FALSE(f.window->mnuUndoClear->isEnabled());
+
+    f.grid().operatorSelect({{3, 7, 3, 7}}, 3, 7);
+    f.window->cmdClearSelected->click();
+    EXPECT_EQ(f.grid().text(3, 7), "");
+    f.window->mnuUndoClear->trigger();
+    EXPECT_EQ(f.grid().text(3, 7), "40");
+}
+
 // Answers the next file dialog with a name, after checking how it was set up.
 void answerFileDialog(PanelFixture& f, const QString& name, QString* folderSeen) {
     QTimer::singleShot(0, f.window, [name, folderSeen] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("Scratchpad Files (*.spd)"),
-                                                      QStringLiteral("All Files (*.*)")}));
+                                                      QStringLiteral("All Files (*)")}));
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         *folderSeen = dialog->directory().absolutePath();
         dialog->selectFile(name);
@@ -427,6 +565,42 @@ TEST(SwitchPanelWindow, SaveClearAndLoadThroughTheDialogsRestoreTheScratchpad) {
     ASSERT_EQ(f.run.prompt.boxes.size(), 1U);
     EXPECT_EQ(f.run.prompt.boxes[0].title, "Preset Save");
     EXPECT_EQ(f.run.files.files[path], saved);
+}
+
+// A scratchpad saved under a name without an extension is listed under "All Files" and
+// loads.
+TEST(SwitchPanelWindow, AScratchpadSavedWithoutAnExtensionIsListedAndLoads) {
+    PanelFixture f;
+    ASSERT_NE(f.window, nullptr);
+    testing::TempDir folder;
+    f.run.files.directory = folder.path().string();
+    const std::string path = folder.file("preset");
+    const std::string text = "#Scratchpad File\r\nSYN,1,0\r\nSWX,1,9,1\r\n";
+    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(folder.file("other.spd"), std::ios::binary) << text;
+    f.run.files.files[path] = text;
+
+    std::unique_ptr<QFileDialog> dialog(f.window->fileDialog(false));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    dialog->show();
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    const auto listed = [list] {
+        QStringList names;
+        const QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+            names << model->index(row, 0, list->rootIndex()).data().toString();
+        return names;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed().contains(QStringLiteral("other.spd")); }));
+    EXPECT_TRUE(listed().contains(QStringLiteral("preset"))) << listed().join(' ').toStdString();
+    dialog->hide();
+
+    QString folderSeen;
+    answerFileDialog(f, QString::fromStdString(path), &folderSeen);
+    f.window->cmdLoad->click();
+    EXPECT_EQ(f.grid().text(3, 1), "9");
 }
 
 } // namespace

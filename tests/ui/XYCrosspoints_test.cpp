@@ -1,6 +1,7 @@
 #include "ui/RunningConsole.h"
 #include "ui/controls/Indicators.h"
 #include "ui/controls/SpreadGrid.h"
+#include "ui/link/frmCmdScreen.h"
 #include "ui/switching/CrosspointView.h"
 #include "ui/switching/frmPortNames.h"
 #include "ui/switching/frmSwitch.h"
@@ -308,6 +309,54 @@ TEST(XYCrosspointsWindow, ClosingTheViewWhileItReadsEndsTheReadAndKeepsThePanel)
     EXPECT_EQ(panel->panel().grdStatus().text(kColStatus, 2), "---");
     f.clickAndWait(panel->cmdGetStatus);
     EXPECT_EQ(panel->panel().grdStatus().text(kColStatus, 3), "17");
+}
+
+// What any window switches shows in every window at once, marked as sent until a read of the
+// output brings it back: the panel's take, the command line's typed "SW", and the output card
+// window's reads, which are read backs for all of them.
+TEST(XYCrosspointsWindow, WhatAnyWindowSwitchesShowsEverywhereMarkedSentUntilReadBack) {
+    ConsoleFixture f;
+    ui::frmSwitch* panel = f.openPanel();
+    ui::frmXYCrosspoints* xy = f.openView();
+    auto* line = f.open<ui::frmCmdScreen>("Command Line", "frmCmdScreen");
+    auto* card = f.open<ui::frmOutputCard>("Output 1", "frmOutputCard");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(xy, nullptr);
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(card, nullptr);
+    f.run.sync();
+    SpreadGrid& grid = panel->panel().grdStatus();
+    const QAbstractItemModel* shown = panel->grdStatus->model();
+    const auto cardInput = [card](int output) {
+        return card->fpListOutCardSigLock->item(output - 1, 3)->text();
+    };
+
+    grid.operatorEdit(kColScratch, 2, "40");
+    grid.operatorSelect({{kColScratch, 2, kColScratch, 2}}, kColScratch, 2);
+    f.clickAndWait(panel->cmdTakeSelected);
+    EXPECT_EQ(grid.text(kColStatus, 2), "40");
+    EXPECT_EQ(shown->index(1, 1).data().toString(), QStringLiteral("40  (sent)"));
+    EXPECT_EQ(xy->core().rowMarks(2), (tessivar::frmXYCrosspoints::RowMarks{40, {}, false, true}));
+    EXPECT_EQ(cardInput(2), QStringLiteral("40 (sent)"));
+
+    line->txtCommand->setText(QStringLiteral("SW 5,33"));
+    line->cmdSend->click();
+    f.run.sync();
+    EXPECT_EQ(grid.text(kColStatus, 5), "33");
+    EXPECT_EQ(xy->core().mark(33, 5), CrosspointMark::Routed);
+    EXPECT_TRUE(xy->core().rowMarks(5).sent);
+    EXPECT_EQ(cardInput(5), QStringLiteral("33 (sent)"));
+
+    // The card window's round robin reads outputs 1 to 5 again on its fourth refresh.
+    for (int refresh = 0; refresh < 4; ++refresh) {
+        card->tick();
+        f.run.sync();
+    }
+    EXPECT_FALSE(xy->core().rowMarks(2).sent);
+    EXPECT_FALSE(xy->core().rowMarks(5).sent);
+    EXPECT_EQ(shown->index(4, 1).data().toString(), QStringLiteral("33"));
+    EXPECT_EQ(cardInput(2), QStringLiteral("40"));
+    EXPECT_EQ(cardInput(5), QStringLiteral("33"));
 }
 
 } // namespace

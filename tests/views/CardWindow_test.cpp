@@ -68,6 +68,8 @@ TEST(CardWindow, PowerDialogAsksTwiceAndSendsOnlyAfterTwoYes) {
         std::vector<PromptAnswer> answers;
         std::vector<std::string> questions;
         std::vector<std::string> commands;
+        // The button Enter presses: never the one that turns a card off.
+        PromptAnswer byDefault;
     };
     const std::string onFirst = "Output card 3 is currently ON.  Do you want to turn it OFF?";
     const std::string offFirst = "Output card 3 is currently OFF.  Do you want to turn it ON?";
@@ -77,13 +79,20 @@ TEST(CardWindow, PowerDialogAsksTwiceAndSendsOnlyAfterTwoYes) {
         {"PM O,3\r\nPower: ON\r\n>",
          {PromptAnswer::Yes, PromptAnswer::Yes},
          {onFirst, onSecond},
-         {"PM O,3", "PM O,3,OFF"}},
+         {"PM O,3", "PM O,3,OFF"},
+         PromptAnswer::No},
         {"PM O,3\r\nPower: OFF\r\n>",
          {PromptAnswer::Yes, PromptAnswer::Yes},
          {offFirst, offSecond},
-         {"PM O,3", "PM O,3,ON"}},
-        {"", {PromptAnswer::Yes, PromptAnswer::No}, {offFirst, offSecond}, {"PM O,3"}},
-        {"power on", {PromptAnswer::No}, {offFirst}, {"PM O,3"}}, // "ON" in capitals only
+         {"PM O,3", "PM O,3,ON"},
+         PromptAnswer::Yes},
+        {"",
+         {PromptAnswer::Yes, PromptAnswer::No},
+         {offFirst, offSecond},
+         {"PM O,3"},
+         PromptAnswer::Yes},
+        // "ON" in capitals only
+        {"power on", {PromptAnswer::No}, {offFirst}, {"PM O,3"}, PromptAnswer::Yes},
     };
     for (const Case& c : cases) {
         testing::FakeCommandChannel channel;
@@ -98,6 +107,7 @@ TEST(CardWindow, PowerDialogAsksTwiceAndSendsOnlyAfterTwoYes) {
             EXPECT_EQ(box.buttons, PromptButtons::YesNo);
             EXPECT_EQ(box.icon, PromptIcon::None);
             EXPECT_EQ(box.title, "Tessivar");
+            EXPECT_EQ(box.byDefault, c.byDefault) << c.stateReply;
         }
     }
     EXPECT_EQ(firstPowerQuestion({"", "The output monitor card", "CARD"}, 17, true),

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessivar {
@@ -126,6 +127,47 @@ TEST(OutputCardWindow, RoutedInputsRoundRobinFiveOutputsPerRefreshAndRestartAfte
     rig.poll("OUTPUT", 3, {});
     w.refresh();
     EXPECT_EQ(asked(), ss({33, 34, 35, 36, 37})) << "a card back from invalid starts at row 1";
+}
+
+// The window agrees with the other windows that show routes: what it reads it tells them,
+// and what they switch or read shows in its row of that output at once, a switch marked as
+// sent until this window reads the output again.
+TEST(OutputCardWindow, RoutesReadAreToldAndRoutesLearntElsewhereShowAtOnce) {
+    CardRig rig;
+    rig.start({0, 3, 0, 0, 0});
+    for (int o = 33; o <= 48; ++o)
+        rig.channel.replies["SS " + std::to_string(o)] = routeReply(o, 100 + o);
+    frmOutputCard w(rig.inventory, rig.calls, rig.voltages, 3);
+    std::vector<std::pair<int, int>> told;
+    w.routeRead = [&told](std::int16_t output, std::int16_t input) {
+        told.emplace_back(output, input);
+    };
+    w.load();
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{
+                        {33, 133}, {34, 134}, {35, 135}, {36, 136}, {37, 137}}));
+
+    using C = frmOutputCard::Column;
+    struct Case {
+        int output;
+        const char* status;
+        bool sent;
+        int row; // 0: not this card's
+    } cases[] = {{34, "7", true, 2}, {48, "9", false, 16}, {32, "1", true, 0}, {49, "1", true, 0}};
+    for (const Case& c : cases) {
+        const auto before = w.cell(1, C::ColPhyInput);
+        w.routeLearnt(static_cast<std::int16_t>(c.output), c.status, c.sent);
+        if (c.row == 0) {
+            EXPECT_EQ(w.cell(1, C::ColPhyInput), before) << c.output;
+            continue;
+        }
+        EXPECT_EQ(w.cell(c.row, C::ColPhyInput), c.status) << c.output;
+        EXPECT_EQ(w.routeSent(c.row), c.sent) << c.output;
+    }
+    // Its own next read of output 34 brings the frame's route back.
+    for (int i = 0; i < 3; ++i)
+        w.refresh();
+    EXPECT_EQ(w.cell(2, C::ColPhyInput), "134");
+    EXPECT_FALSE(w.routeSent(2));
 }
 
 TEST(OutputCardWindow, OptionCardTextAndItsButtonsAreDecidedOnceAtLoad) {

@@ -1,5 +1,8 @@
 #include "ui/link/frmCmdScreen.h"
 
+#include "switching/ProtectedOutputs.h"
+#include "switching/RoutingState.h"
+
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -10,8 +13,25 @@
 
 namespace tessivar::ui {
 
+namespace {
+
+// The console's protected outputs and names for the typed "SW", and its routing for what the
+// frame answered.
+tessivar::frmCmdScreen::Switching switchingOf(WindowContext& context) {
+    FrameRouting& routing = context.routing;
+    return {context.prompt,
+            [&routing](std::int16_t output) { return routing.protection().isProtected(output); },
+            [&routing](std::int16_t output) { return outputListText({output}, &routing.names()); },
+            [&routing](const TypedSwitch& typed) {
+                routing.tell({typed.output, std::to_string(typed.input), true});
+            }};
+}
+
+} // namespace
+
 frmCmdScreen::frmCmdScreen(WindowContext& context, QWidget* parent)
-    : ChildWindow(context, QStringLiteral("frmCmdScreen"), parent), form_(frameCalls()) {
+    : ChildWindow(context, QStringLiteral("frmCmdScreen"), parent),
+      form_(frameCalls(), switchingOf(context)) {
     form_.changed = [this] { txtResponse->setPlainText(displayText(form_.txtResponse())); };
     setWindowTitle(QStringLiteral("Command Line Interface"));
     Label1 = new QLabel(QStringLiteral("Command:"), this);
@@ -66,10 +86,14 @@ void frmCmdScreen::activated() {
 }
 
 void frmCmdScreen::cmdSend_Click() {
-    // What the operator pasted, line breaks included, is what core splits.
-    form_.setCommand(txtCommand->text().toStdString());
-    form_.send();
-    showCommand();
+    // What the operator pasted, line breaks included, is what core splits. A question about a
+    // protected output may be up meanwhile: a close waits for its answer.
+    guarded([this] {
+        form_.setCommand(txtCommand->text().toStdString());
+        form_.send();
+    });
+    if (!isClosing())
+        showCommand();
 }
 
 void frmCmdScreen::showCommand() {

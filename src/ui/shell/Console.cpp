@@ -254,10 +254,13 @@ void Console::Main(const StartOptions& options) {
 }
 
 void Console::connectTo(const ComSelectFields& fields, std::function<void(bool)> done) {
-    engine_->connect(fields, [this, done = std::move(done)](bool ok) {
+    engine_->connect(fields, [this, fields, done = std::move(done)](bool ok) {
         endProgress();
         done(ok);
         if (ok) {
+            // The names and protected outputs of the frame this link reaches are in force
+            // before any window can switch it.
+            routing_.connectThrough(frameKeyOf(fields), s_.prompt);
             connected();
         } else if (silent_ && dialog_ && !dialog_->isVisible()) {
             silent_ = false;

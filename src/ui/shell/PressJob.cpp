@@ -104,10 +104,13 @@ void pressNext(const std::shared_ptr<Turn>& turn) {
         pressInActiveWindow(turn->console, name);
         // What the press asked of the frame was posted to the engine before this: once the
         // engine is idle it has been done and handed back.
+        // Twice: what came back may have asked for more (a take's read-back).
         turn->console.engine().whenIdle([turn, name] {
-            if (turn->steps.pressed)
-                turn->steps.pressed(name);
-            pressNext(turn);
+            turn->console.engine().whenIdle([turn, name] {
+                if (turn->steps.pressed)
+                    turn->steps.pressed(name);
+                pressNext(turn);
+            });
         });
     });
 }

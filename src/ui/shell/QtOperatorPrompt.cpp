@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -47,12 +48,35 @@ QMessageBox::StandardButtons toQtButtons(PromptButtons buttons) {
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton toQtButton(PromptAnswer answer) {
+    switch (answer) {
+    case PromptAnswer::Ok:
+        return QMessageBox::Ok;
+    case PromptAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case PromptAnswer::Yes:
+        return QMessageBox::Yes;
+    case PromptAnswer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+// Enter presses the button asked for; left to itself the box would take its first accepting
+// button, Yes or OK, also for a question whose Yes switches something off.
+void setDefault(QMessageBox& box, PromptAnswer byDefault) {
+    if (auto* button = qobject_cast<QPushButton*>(box.button(toQtButton(byDefault))))
+        box.setDefaultButton(button);
+}
+
 } // namespace
 
 PromptAnswer QtOperatorPrompt::ask(const std::string& message, PromptButtons buttons,
-                                   PromptIcon icon, const std::string& title) {
+                                   PromptIcon icon, const std::string& title,
+                                   PromptAnswer byDefault) {
     QMessageBox box(toQtIcon(icon), QString::fromStdString(title), QString::fromStdString(message),
                     toQtButtons(buttons), QApplication::activeWindow());
+    setDefault(box, byDefault);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return PromptAnswer::Ok;
@@ -88,6 +112,25 @@ int QtOperatorPrompt::choose(const std::string& title, const std::string& messag
     if (box.clickedButton() == secondButton)
         return 1;
     return -1;
+}
+
+int QtOperatorPrompt::pick(const std::string& title, const std::string& message,
+                           const std::vector<std::string>& choices, const std::string& take,
+                           const std::string& none) {
+    QStringList items;
+    for (const std::string& choice : choices)
+        items << QString::fromStdString(choice);
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setLabelText(QString::fromStdString(message));
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setOkButtonText(QString::fromStdString(take));
+    dialog.setCancelButtonText(QString::fromStdString(none));
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return static_cast<int>(items.indexOf(dialog.textValue()));
 }
 
 namespace {
@@ -136,6 +179,7 @@ void QtPromptPresenter::present(const engine::PromptBox& box, std::function<void
         shown->setDefaultButton(first);
     } else {
         shown->setStandardButtons(toQtButtons(box.buttons));
+        setDefault(*shown, box.byDefault);
     }
     const PromptButtons buttons = box.buttons;
     const bool isChoice = box.isChoice;
@@ -156,7 +200,8 @@ void PresenterOverPrompt::present(const engine::PromptBox& box, std::function<vo
     if (box.isChoice)
         answered(prompt_.choose(box.title, box.message, box.first, box.second));
     else
-        answered(static_cast<int>(prompt_.ask(box.message, box.buttons, box.icon, box.title)));
+        answered(static_cast<int>(
+            prompt_.ask(box.message, box.buttons, box.icon, box.title, box.byDefault)));
 }
 
 void AnsweringPresenter::present(const engine::PromptBox& box, std::function<void(int)> answered) {
@@ -177,13 +222,19 @@ void AnsweringPrompt::hold(const std::string& title, const std::string& message)
 }
 
 PromptAnswer AnsweringPrompt::ask(const std::string& message, PromptButtons buttons, PromptIcon,
-                                  const std::string& title) {
+                                  const std::string& title, PromptAnswer) {
     hold(title, message);
     return answerThatDoesNothing(buttons);
 }
 
 int AnsweringPrompt::choose(const std::string& title, const std::string& message,
                             const std::string&, const std::string&) {
+    hold(title, message);
+    return -1;
+}
+
+int AnsweringPrompt::pick(const std::string& title, const std::string& message,
+                          const std::vector<std::string>&, const std::string&, const std::string&) {
     hold(title, message);
     return -1;
 }

@@ -14,10 +14,14 @@ namespace tessivar {
 // Message boxes on QMessageBox, modal over the active window.
 class QtOperatorPrompt : public IOperatorPrompt {
 public:
+    using IOperatorPrompt::ask;
     PromptAnswer ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
-                     const std::string& title) override;
+                     const std::string& title, PromptAnswer byDefault) override;
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override;
+    int pick(const std::string& title, const std::string& message,
+             const std::vector<std::string>& choices, const std::string& take,
+             const std::string& none) override;
 };
 
 // The operator's stand-in for unattended runs (the soak): each box is written as a line to
@@ -27,10 +31,14 @@ public:
 class AnsweringPrompt : public IOperatorPrompt {
 public:
     AnsweringPrompt(std::string logPath, std::chrono::milliseconds openFor);
+    using IOperatorPrompt::ask;
     PromptAnswer ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
-                     const std::string& title) override;
+                     const std::string& title, PromptAnswer byDefault) override;
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override;
+    int pick(const std::string& title, const std::string& message,
+             const std::vector<std::string>& choices, const std::string& take,
+             const std::string& none) override;
 
 private:
     void hold(const std::string& title, const std::string& message);

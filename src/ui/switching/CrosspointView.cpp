@@ -22,6 +22,8 @@ namespace tessivar::ui {
 namespace {
 
 const QColor kRoutedColour(0x1E, 0x9E, 0x3E);
+// A switch that was answered but not read back: the frame may not have made it.
+const QColor kSentColour(0x8F, 0xD1, 0x9E);
 const QColor kPendingColour(0x15, 0x65, 0xC0);
 const QColor kLineColour(0xE2, 0xE2, 0xE2);
 const QColor kCardLineColour(0xA8, 0xA8, 0xA8);
@@ -289,7 +291,7 @@ void CrosspointView::paintCells(QPainter& painter, const QRect& region) const {
             if (i >= i0 && i <= i1)
                 painter.fillRect(QRect(i * cell_ - hs + inset, y + inset, cell_ - 2 * inset + 1,
                                        cell_ - 2 * inset + 1),
-                                 kRoutedColour);
+                                 m.sent ? kSentColour : kRoutedColour);
         }
         if (m.pending) {
             const int i = *m.pending - firstInput();

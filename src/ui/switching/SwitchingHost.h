@@ -35,10 +35,11 @@ class GuardedPrompt : public IOperatorPrompt {
 public:
     GuardedPrompt(ChildWindow& window, IOperatorPrompt& prompt)
         : window_(window), prompt_(prompt) {}
+    using IOperatorPrompt::ask;
     PromptAnswer ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
-                     const std::string& title) override {
+                     const std::string& title, PromptAnswer byDefault) override {
         PromptAnswer answer = PromptAnswer::Cancel;
-        window_.guarded([&] { answer = prompt_.ask(message, buttons, icon, title); });
+        window_.guarded([&] { answer = prompt_.ask(message, buttons, icon, title, byDefault); });
         return answer;
     }
     int choose(const std::string& title, const std::string& message, const std::string& first,
@@ -46,6 +47,13 @@ public:
         int chosen = -1;
         window_.guarded([&] { chosen = prompt_.choose(title, message, first, second); });
         return chosen;
+    }
+    int pick(const std::string& title, const std::string& message,
+             const std::vector<std::string>& choices, const std::string& take,
+             const std::string& none) override {
+        int picked = -1;
+        window_.guarded([&] { picked = prompt_.pick(title, message, choices, take, none); });
+        return picked;
     }
 
 private:

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -92,6 +93,7 @@ frmSwitch::frmSwitch(WindowContext& context, QWidget* parent)
         {cmdLoad, "cmdLoad"},
         {cmdSave, "cmdSave"},
         {cmdProtect, "cmdProtect"},
+        {lblProtection, "lblProtection"},
     };
     for (const auto& [object, name] : names)
         object->setObjectName(QString::fromLatin1(name));
@@ -192,6 +194,9 @@ QGroupBox* frmSwitch::buildStatusFrame() {
     progress->addWidget(cmdStop);
     fraProgress->hide();
     layout->addWidget(fraProgress, 1, 0, 1, 2);
+    lblProtection = new QLabel(frame);
+    lblProtection->setTextFormat(Qt::PlainText);
+    layout->addWidget(lblProtection, 2, 0, 1, 2);
 
     auto* side = new QVBoxLayout;
     side->setSpacing(6);
@@ -241,6 +246,14 @@ QGroupBox* frmSwitch::buildStatusFrame() {
     mnuReverse = item(QStringLiteral("Reverse"), [this] { panel_->reverse(); });
     mnuPopup->addSeparator();
     mnuDelete = item(QStringLiteral("Delete"), [this] { panel_->clearSelected(); });
+    mnuUndoClear = item(QStringLiteral("Undo Clear"), [this] { panel_->undoClear(); });
+    mnuUndoClear->setShortcut(QKeySequence::Undo);
+    mnuUndoClear->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(mnuUndoClear);
+    // Offered only while a clear can be undone: a clear, an undo and a new grid change it.
+    mnuUndoClear->setEnabled(false);
+    rowsChanged_ = panel_->routing().watchRows(
+        [this](int, int) { mnuUndoClear->setEnabled(panel_->canUndoClear()); });
     mnuPopup->addSeparator();
     mnuTake = item(QStringLiteral("Take"), [this] { panel_->takeSelected(); });
     return frame;
@@ -262,6 +275,13 @@ void frmSwitch::load() {
     grdStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fitColumns();
     namesChanged_ = context_.routing.names().changed.subscribe([this] { fitColumns(); });
+    showProtection();
+    protectionChanged_ =
+        context_.routing.protection().changed.subscribe([this] { showProtection(); });
+}
+
+void frmSwitch::showProtection() {
+    lblProtection->setText(QString::fromStdString(context_.routing.protectionInForce()));
 }
 
 void frmSwitch::fitColumns() {
@@ -352,8 +372,9 @@ QFileDialog* frmSwitch::fileDialog(bool save) {
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowTitle(save ? QStringLiteral("Save Scratchpad")
                                 : QStringLiteral("Load Scratchpad"));
+    // "*", not "*.*": a scratchpad saved without an extension must be listed to be loaded.
     dialog->setNameFilters(
-        {QStringLiteral("Scratchpad Files (*.spd)"), QStringLiteral("All Files (*.*)")});
+        {QStringLiteral("Scratchpad Files (*.spd)"), QStringLiteral("All Files (*)")});
     dialog->setDirectory(QString::fromStdString(context_.files.programDirectory()));
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

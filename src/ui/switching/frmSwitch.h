@@ -77,6 +77,8 @@ public:
     QPushButton* cmdSave = nullptr;
     // Protects the selected rows' outputs, or frees them.
     QPushButton* cmdProtect = nullptr;
+    // Which stored frame's protected outputs are in force.
+    QLabel* lblProtection = nullptr;
 
     QMenu* mnuPopup = nullptr;
     QAction* mnuLoadDiagonal = nullptr;
@@ -84,6 +86,8 @@ public:
     QAction* mnuFillDown = nullptr;
     QAction* mnuReverse = nullptr;
     QAction* mnuDelete = nullptr;
+    // Also Ctrl+Z anywhere in the panel outside a cell being edited.
+    QAction* mnuUndoClear = nullptr;
     QAction* mnuTake = nullptr;
 
 protected:
@@ -98,6 +102,7 @@ private:
     // A button whose click runs the action as a guarded handler of the panel.
     QPushButton* button(const QString& caption, const std::function<void()>& action);
     void showFields();
+    void showProtection();
     void fitColumns();
     void showProgress(int n, int total);
     void chooseFile(bool save, bool fromStatus);
@@ -111,6 +116,8 @@ private:
     std::unique_ptr<tessivar::frmSwitch> panel_;
     bool leaving_ = false;
     Subscription namesChanged_;
+    Subscription protectionChanged_;
+    Subscription rowsChanged_;
     QElapsedTimer progressShown_;
 };
 

@@ -7,7 +7,9 @@
 #include "ui/switching/CrosspointView.h"
 #include "ui/switching/SwitchingHost.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,6 +43,17 @@ frmXYCrosspoints::frmXYCrosspoints(WindowContext& context, QWidget* parent)
     cmdTake = button(QStringLiteral("&Take"), "cmdTake", [this] { core_->take(); });
     cmdClearScratch = button(QStringLiteral("Clear Scratch"), "cmdClearScratch",
                              [this] { core_->clearScratch(); });
+    // Ctrl+Z brings back what the last clear of the scratchpad emptied, in either window.
+    auto* undoClear = new QAction(QStringLiteral("Undo Clear"), this);
+    undoClear->setObjectName(QStringLiteral("mnuUndoClear"));
+    undoClear->setShortcut(QKeySequence::Undo);
+    undoClear->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoClear, &QAction::triggered, this, [this] {
+        guarded([this] { core_->routing().undoClear(); });
+        if (!isClosing())
+            showState();
+    });
+    addAction(undoClear);
     cmdZoomOut =
         button(QStringLiteral("\u2212"), "cmdZoomOut", [this] { grdCrosspoints->zoomOut(); });
     cmdZoomIn = button(QStringLiteral("+"), "cmdZoomIn", [this] { grdCrosspoints->zoomIn(); });
@@ -57,6 +70,8 @@ frmXYCrosspoints::frmXYCrosspoints(WindowContext& context, QWidget* parent)
     auto* legend = new QLabel(this);
     legend->setObjectName(QStringLiteral("lblLegend"));
     legend->setText(swatch(QStringLiteral("#1e9e3e"), QStringLiteral("routed")) +
+                    QStringLiteral("&nbsp;&nbsp;&nbsp;") +
+                    swatch(QStringLiteral("#8fd19e"), QStringLiteral("sent, not read back")) +
                     QStringLiteral("&nbsp;&nbsp;&nbsp;") +
                     swatch(QStringLiteral("#1565c0"), QStringLiteral("pending")) +
                     QStringLiteral("&nbsp;&nbsp;&nbsp;") +
@@ -98,8 +113,18 @@ frmXYCrosspoints::frmXYCrosspoints(WindowContext& context, QWidget* parent)
     progress->addWidget(cmdStop);
     fraProgress->hide();
 
+    lblProtection = new QLabel(this);
+    lblProtection->setObjectName(QStringLiteral("lblProtection"));
+    lblProtection->setTextFormat(Qt::PlainText);
+    const auto showProtection = [this] {
+        lblProtection->setText(QString::fromStdString(context_.routing.protectionInForce()));
+    };
+    showProtection();
+    protectionChanged_ = context_.routing.protection().changed.subscribe(showProtection);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    layout->addWidget(lblProtection);
     layout->addWidget(grdCrosspoints, 1);
     layout->addWidget(fraProgress);
     layout->addWidget(lblHover);

@@ -33,6 +33,8 @@ public:
     QPushButton* cmdZoomOut = nullptr;
     QPushButton* cmdFit = nullptr;
     QLabel* lblPending = nullptr;
+    // Which stored frame's protected outputs are in force.
+    QLabel* lblProtection = nullptr;
     QLabel* lblHover = nullptr;
     QWidget* fraProgress = nullptr;
     QProgressBar* prgStatus = nullptr;
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<IOperatorPrompt> prompt_;
     std::unique_ptr<tessivar::frmXYCrosspoints> core_;
     Subscription rowsChanged_;
+    Subscription protectionChanged_;
 };
 
 } // namespace tessivar::ui

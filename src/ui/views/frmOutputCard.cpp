@@ -2,6 +2,7 @@
 
 #include "config/frmConvSummary.h"
 #include "switching/RoutingState.h"
+#include "switching/SwitchGrid.h"
 #include "ui/controls/Indicators.h"
 #include "ui/shell/mdiMain.h"
 #include "views/frmOutputOption.h"
@@ -57,6 +58,19 @@ frmOutputCard::frmOutputCard(WindowContext& context)
         tessivar::frmOutputCard::kColumns);
     dataLayout->addWidget(fpListOutCardSigLock);
     addColumn(outputData);
+
+    // The routes this window reads reach the switching windows, and what they (or the
+    // command line) switch or read shows here at once.
+    card_->routeRead = [this](std::int16_t output, std::int16_t input) {
+        telling_ = true;
+        context_.routing.tell(
+            {output, input > 0 ? std::to_string(input) : std::string(kNoRoute), false});
+        telling_ = false;
+    };
+    routesHeard_ = context_.routing.watchRoutes([this](const RouteNews& news) {
+        if (!telling_)
+            card_->routeLearnt(news.output, news.status, news.sent);
+    });
 }
 
 void frmOutputCard::load() {
@@ -80,6 +94,8 @@ void frmOutputCard::render() {
             if (column == C::ColPhyInput && isNumber)
                 text = QString::fromStdString(
                     context_.routing.names().labelled(PortKind::Input, input));
+            if (column == C::ColPhyInput && card_->routeSent(row))
+                text += QStringLiteral(" (sent)");
             fpListOutCardSigLock->setCell(row - 1, column, text);
             if (QTableWidgetItem* item = fpListOutCardSigLock->item(row - 1, column)) {
                 item->setTextAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Notifier.h"
 #include "ui/views/CardFrame.h"
 #include "views/frmOutputCard.h"
 
@@ -30,6 +31,9 @@ private:
     void openConverterOptions();
 
     tessivar::frmOutputCard* card_;
+    Subscription routesHeard_;
+    // The window is telling the others a route it read; it knows that one already.
+    bool telling_ = false;
 };
 
 } // namespace tessivar::ui

@@ -463,7 +463,7 @@ def inventory_and_round_trips(sim, table, rounds, workdir):
     table.add(
         f"full-frame inventory, {len(window)} commands: console vs raw client",
         ms(min(console_times)), ms(min(raw_times)),
-        f"{inventory:.2f}×", "≤ 1.3×", inventory <= 1.3,
+        f"{inventory:.2f}×", "≤ 1.2×", inventory <= 1.2,
     )
 
 

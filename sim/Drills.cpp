@@ -77,6 +77,7 @@ temp CAT N DEGREES                set a card's temperature (temp controller DEGR
                                   frame controller)
 signal OUTPUT CODE                signal code 0..8 of a frame output
 monitor 1|2 OUTPUT                route a frame output to a monitor, as another panel would
+route OUTPUT INPUT                switch a frame output to an input, as another panel would
 inputs CARD MASK                  input presence of an input card (16-bit, e.g. 0xFF00)
 fan SLOT FAN good|bad             one fan of fan controller 18 or 19
 alarm raise overtemp|power|fan TEXT
@@ -215,6 +216,16 @@ std::string runDrill(Frame& f, const std::string& line, DrillActions& actions) {
             return bad("monitor 1|2 OUTPUT (output 1.." + std::to_string(f.outputCount()) + ")");
         }
         f.monitorRoutes[static_cast<std::size_t>(*m - 1)] = static_cast<int>(*out);
+        return "OK";
+    }
+    if (verb == "route") {
+        const auto out = w.size() == 3 ? whole(w[1], 1, f.outputCount()) : std::nullopt;
+        const auto in = w.size() == 3 ? whole(w[2], 1, f.inputCount()) : std::nullopt;
+        if (!out || !in) {
+            return bad("route OUTPUT INPUT (output 1.." + std::to_string(f.outputCount()) +
+                       ", input 1.." + std::to_string(f.inputCount()) + ")");
+        }
+        f.routes[static_cast<std::size_t>(*out - 1)] = static_cast<int>(*in);
         return "OK";
     }
     if (verb == "inputs") {

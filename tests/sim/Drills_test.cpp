@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         DrillCase{"present output 2 off", "PM O,2", "Error", "Power ON"},
         DrillCase{"signal 3 8", "OB 1", "OD3 = 0x6060\r\n", "OD3 = 0x6048"},
         DrillCase{"monitor 2 30", "SS 2,M", "Monitor 2 Input: 30\r\n>", "Input: 17"},
+        // Another panel switched the frame behind the console's back.
+        DrillCase{"route 3 30", "SS 3", "Output 3 Input: 30\r\n>", ""},
         DrillCase{"inputs 1 0x00FF", "IB 1", "OD2 = 0x00FF\r\n", "OD2 = 0xFFFF"},
         DrillCase{"fan 18 1 bad", "SB 18", "OD4 = 0x0003\r\n", "OD4 = 0x0002"},
         DrillCase{"alarm raise overtemp OUT 7 temperature 74C", "AL",
@@ -120,6 +122,9 @@ TEST(DrillReplies, MistakesAreAnsweredWithAnErrorLine) {
                             "monitor 3 1",
                             "monitor 1 33",
                             "monitor 1",
+                            "route 33 1",
+                            "route 1 0",
+                            "route 1",
                             "bogus",
                             ""}) {
         EXPECT_EQ(sim.control(bad).rfind("ERROR", 0), 0u) << bad;

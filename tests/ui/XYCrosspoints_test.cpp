@@ -138,6 +138,23 @@ TEST(XYCrosspointsWindow, AClickedCrosspointTakenChangesTheFramesRoute) {
     EXPECT_EQ(w->lblPending->text(), QStringLiteral("0 routes pending"));
 }
 
+// Another panel moved output 3 after the view read it: the view still shows the old input
+// lit, and a click on it is the operator's choice, sent as such.
+TEST(XYCrosspointsWindow, ARouteClickedOverAStatusSwitchedElsewhereSinceIsTaken) {
+    ConsoleFixture f;
+    ui::frmXYCrosspoints* w = f.openView();
+    ASSERT_NE(w, nullptr);
+    f.clickAndWait(w->cmdGetStatus);
+    ASSERT_EQ(w->core().mark(17, 3), CrosspointMark::Routed);
+    ASSERT_EQ(f.run.drill("route 3 40"), "OK");
+    clickCrosspoint(*w->grdCrosspoints, 17, 3);
+    EXPECT_EQ(w->core().mark(17, 3), CrosspointMark::Pending);
+    f.switches();
+    f.clickAndWait(w->cmdTake);
+    EXPECT_EQ(f.switches(), (Texts{"SW 3,17"}));
+    EXPECT_NE(f.routeOf(3).find("Input: 17"), std::string::npos);
+}
+
 TEST(XYCrosspointsWindow, ImportedNamesAppearBesideTheNumbersInEveryWindow) {
     ConsoleFixture f;
     auto* names = f.open<ui::frmPortNames>("Input and Output Names", "frmPortNames");

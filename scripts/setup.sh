@@ -16,6 +16,8 @@ packages=(
   xvfb xauth
   locales
 )
+# groff renders the manual pages their check reads (ManualPage.*).
+packages+=(groff-base)
 [ "$preset" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 # The thread checker's runtime. g++ brings it today through libgcc-12-dev; named here so the
 # tsan build never depends on that staying so.

@@ -16,6 +16,10 @@ packages=(
   xvfb xauth
   locales
 )
+# The Debian package and its check (Package.Debian, scripts/package.sh): dpkg-shlibdeps
+# computes its dependencies and needs file; lintian judges it. groff renders the manual pages
+# their check reads (ManualPage.*).
+packages+=(dpkg-dev file lintian groff-base)
 [ "$preset" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 # The thread checker's runtime. g++ brings it today through libgcc-12-dev; named here so the
 # tsan build never depends on that staying so.

@@ -31,7 +31,7 @@ received is logged with a monotonic time stamp.
   --control-port N      fault drill control port (0: any free port); send "help" to it
   --bind ADDR           address the TCP listeners bind to (default 127.0.0.1)
   --log FILE            command log file (default: standard output)
-  --help                this text
+  -h, --help            this text
 
 Fault drills (one per line on the control port, each answered "OK" or "ERROR: ..."):
 )";

@@ -2,6 +2,7 @@
 
 #include "common/OperatorPrompt.h"
 #include "monitor/MonitorPorts.h"
+#include "ui/shell/UserGuide.h"
 #include "ui/shell/frmAbout.h"
 #include "views/TreeNodes.h"
 
@@ -10,11 +11,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QUrl>
 
 namespace tessivar::ui {
 
@@ -41,6 +44,7 @@ mdiMain::mdiMain(IOperatorPrompt& prompt, QWidget* parent) : QMainWindow(parent)
     // Owned by the main window, so the window list's rebuild keeps it.
     mnuPortNames = new QAction(QStringLiteral("Input and Output &Names..."), this);
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuUserGuide = mnuHelp->addAction(QStringLiteral("&User Guide"));
     mnuAbout = mnuHelp->addAction(QStringLiteral("&About"));
 
     connect(mnuExit, &QAction::triggered, this, [this] {
@@ -58,6 +62,7 @@ mdiMain::mdiMain(IOperatorPrompt& prompt, QWidget* parent) : QMainWindow(parent)
         openKept(converter_, "frmConvRange",
                  QStringLiteral("HD To SD Converter Card Option Selection"));
     });
+    connect(mnuUserGuide, &QAction::triggered, this, &mdiMain::openUserGuide);
     connect(mnuAbout, &QAction::triggered, this, [this] {
         // A window of its own, not a child: the main window stays usable. There is one about
         // box; asking again brings it forward.
@@ -273,6 +278,20 @@ void mdiMain::closeEvent(QCloseEvent* event) {
         actions_.close();
     else
         QApplication::quit();
+}
+
+void mdiMain::openUserGuide() {
+    const QString guide = userGuidePath(QCoreApplication::applicationDirPath(), builtGuidePlaces());
+    if (guide.isEmpty()) {
+        prompt_.tell("The user guide is not installed with this program. It is README.md of the "
+                     "Tessivar sources, and tessivar(1) in the manual.",
+                     PromptIcon::Information, kProgramTitle);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
+        prompt_.tell("No program on this desktop opens " + guide.toStdString() +
+                         ". Open it with a text editor or a Markdown viewer.",
+                     PromptIcon::Information, kProgramTitle);
 }
 
 } // namespace tessivar::ui

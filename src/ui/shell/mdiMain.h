@@ -84,6 +84,8 @@ public:
     // Above the window list: the names of the frame's inputs and outputs.
     QAction* mnuPortNames = nullptr;
     QMenu* mnuHelp = nullptr;
+    // Opens the README: the installed one, or the source tree's when run from a build tree.
+    QAction* mnuUserGuide = nullptr;
     QAction* mnuAbout = nullptr;
 
 protected:
@@ -97,6 +99,7 @@ private:
     void mnuReinitialize_Click();
     void openKept(QMdiSubWindow*& kept, const std::string& kind, const QString& name);
     void notAvailable(const QString& name);
+    void openUserGuide();
 
     IOperatorPrompt& prompt_;
     Actions actions_;

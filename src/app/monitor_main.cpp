@@ -10,6 +10,7 @@
 #include "platform/QtSettingsStore.h"
 #include "platform/TerminationSignals.h"
 #include "service/FrameMonitor.h"
+#include "service/HttpEndpoint.h"
 #include "service/LogRecord.h"
 #include "service/MonitorOptions.h"
 #include "service/PublishedState.h"
@@ -93,9 +94,9 @@ int main(int argc, char** argv) {
         QStringLiteral("LINK"));
     const QCommandLineOption config(
         QStringLiteral("config"),
-        QStringLiteral("Read the settings (link, access code, logging, and the [Monitor] key "
-                       "Frame) from this INI file instead of the user's. The monitor never "
-                       "writes it."),
+        QStringLiteral("Read the settings (link, access code, logging, and the [Monitor] keys "
+                       "Frame and Listen) from this INI file instead of the user's. The "
+                       "monitor never writes it."),
         QStringLiteral("FILE"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
@@ -114,7 +115,14 @@ int main(int argc, char** argv) {
         QStringLiteral("Folder for the log files the settings enable. Default: the service's "
                        "state folder, else the per-user data folder."),
         QStringLiteral("DIR"));
-    parser.addOptions({connectTo, config, demo, demoFrame, frame, logDir});
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Serve /metrics, /events and /healthz on ADDR:PORT ([V6ADDR]:PORT; port 0 "
+                       "for any free one). Default: [Monitor] Listen, else %1. Any address "
+                       "but loopback opens the endpoint to the network.")
+            .arg(QString::fromUtf8(service::kDefaultListen)),
+        QStringLiteral("ADDR:PORT"));
+    parser.addOptions({connectTo, config, demo, demoFrame, frame, listen, logDir});
     parser.process(app);
 
     if (parser.isSet(demo) && parser.isSet(connectTo))
@@ -180,6 +188,13 @@ int main(int argc, char** argv) {
     if (frameName.empty())
         frameName = parser.isSet(demo) ? "demo" : service::defaultFrameName(fields);
 
+    std::string listenText = parser.value(listen).toStdString();
+    if (listenText.empty())
+        listenText = store.get(service::kMonitorSection, "Listen", service::kDefaultListen);
+    const auto listenAddress = service::parseListenAddress(listenText);
+    if (!listenAddress.value)
+        fail(QString::fromStdString(listenAddress.message));
+
     StdFileSystem files(logDirectory(parser.value(logDir)));
     SystemClock clock;
     CLocaleTimeFormatter formatter;
@@ -196,6 +211,17 @@ int main(int argc, char** argv) {
             engine::FrameEngine::Services{store, files, clock, formatter, {}, {}}, log, {}},
         frameName, published);
 
+    // Bound before the frame is reached: a port in use is the administrator's to know at
+    // once, and a scrape meanwhile says the link is not up yet.
+    service::HttpEndpoint endpoint(published);
+    if (const auto failed = endpoint.listen(*listenAddress.value))
+        fail(QString::fromStdString(*failed));
+    const std::string& host = listenAddress.value->host;
+    const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    std::printf("listening on http://%s:%u/metrics\n", shown.c_str(),
+                static_cast<unsigned>(endpoint.port()));
+    std::fflush(stdout);
+
     // A service manager's stop or Ctrl+C: the engine ends as the console's does (the close
     // sequence on a live link, within a second), then the program.
     TerminationSignals terminate;
@@ -205,6 +231,7 @@ int main(int argc, char** argv) {
             std::fflush(nullptr);
             std::_Exit(0);
         }
+        endpoint.stop();
         QCoreApplication::quit();
     });
     log(service::LogLevel::Info, "watching frame \"" + frameName + "\"");

@@ -73,18 +73,39 @@ void ExpositionWriter::family(const std::string& name, const char* type, const s
     text_ += "# HELP " + name + " " + escaped + "\n# TYPE " + name + " " + type + "\n";
 }
 
+WrittenLabels writeLabels(const MetricLabels& labels) {
+    WrittenLabels out;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (i > 0)
+            out.text += ',';
+        out.text += labels[i].first + "=\"" + escapeLabelValue(labels[i].second) + '"';
+    }
+    return out;
+}
+
+WrittenLabels withLabel(const WrittenLabels& labels, const std::string& name,
+                        const std::string& value) {
+    WrittenLabels out = labels;
+    if (!out.text.empty())
+        out.text += ',';
+    out.text += name + "=\"" + escapeLabelValue(value) + '"';
+    return out;
+}
+
 void ExpositionWriter::sample(const std::string& name, const MetricLabels& labels, double value) {
+    sample(name, writeLabels(labels), value);
+}
+
+void ExpositionWriter::sample(const std::string& name, const WrittenLabels& labels, double value) {
     text_ += name;
-    if (!labels.empty()) {
+    if (!labels.text.empty()) {
         text_ += '{';
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            if (i > 0)
-                text_ += ',';
-            text_ += labels[i].first + "=\"" + escapeLabelValue(labels[i].second) + '"';
-        }
+        text_ += labels.text;
         text_ += '}';
     }
-    text_ += ' ' + formatSampleValue(value) + '\n';
+    text_ += ' ';
+    text_ += formatSampleValue(value);
+    text_ += '\n';
 }
 
 std::string cardKindLabel(const clsQuorvelBoard& record) {
@@ -111,6 +132,10 @@ FrameMetrics::FrameMetrics(std::string frame) : frame_(std::move(frame)) {}
 
 void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     CardState& c = cards_[key];
+    // A whole frame's text is written for each scrape: its thousands of samples share a few
+    // hundred label sets.
+    if (c.labels.text.empty())
+        c.labels = writeLabels(cardLabels(key));
     c.online = record.isBoardValid();
     // A card that stopped answering keeps its last readings: it is its online series that
     // tells.
@@ -233,27 +258,23 @@ std::string FrameMetrics::exposition() const {
 
     w.family("tessivar_card_online", "gauge", "1 while the card answers its status command.");
     for (const auto& [key, c] : cards_)
-        w.sample("tessivar_card_online", cardLabels(key), c.online ? 1 : 0);
+        w.sample("tessivar_card_online", c.labels, c.online ? 1 : 0);
     w.family("tessivar_card_info", "gauge", "The card's subtype, as a label.");
-    for (const auto& [key, c] : cards_) {
-        MetricLabels l = cardLabels(key);
-        l.emplace_back("subtype", c.subType);
-        w.sample("tessivar_card_info", l, 1);
-    }
+    for (const auto& [key, c] : cards_)
+        w.sample("tessivar_card_info", withLabel(c.labels, "subtype", c.subType), 1);
     w.family("tessivar_card_temperature_celsius", "gauge",
              "The card's temperature as it last reported it.");
     for (const auto& [key, c] : cards_)
         if (key.first != "output_option")
-            w.sample("tessivar_card_temperature_celsius", cardLabels(key), c.temperature);
+            w.sample("tessivar_card_temperature_celsius", c.labels, c.temperature);
     w.family("tessivar_card_rail_ok", "gauge",
              "1 while a supply rail the card carries is good, 0 when it is bad.");
     for (const auto& [key, c] : cards_) {
         for (Rail rail : kRails) {
             if (!(c.railsCarried & rail))
                 continue;
-            MetricLabels l = cardLabels(key);
-            l.emplace_back("rail", railName(rail));
-            w.sample("tessivar_card_rail_ok", l, (c.railsOk & rail) ? 1 : 0);
+            w.sample("tessivar_card_rail_ok", withLabel(c.labels, "rail", railName(rail)),
+                     (c.railsOk & rail) ? 1 : 0);
         }
     }
     w.family("tessivar_card_errors_total", "counter",
@@ -261,7 +282,7 @@ std::string FrameMetrics::exposition() const {
              "them.");
     for (const auto& [key, c] : cards_)
         if (auto e = errors_.find(key); e != errors_.end())
-            w.sample("tessivar_card_errors_total", cardLabels(key),
+            w.sample("tessivar_card_errors_total", c.labels,
                      static_cast<double>(e->second.counted));
 
     // Each family's samples follow its own header.
@@ -281,7 +302,7 @@ std::string FrameMetrics::exposition() const {
         w.family(family.name, "gauge", family.help);
         for (const auto& [key, c] : cards_)
             if (c.volts && c.amperes)
-                w.sample(family.name, cardLabels(key), family.value(*c.volts, *c.amperes));
+                w.sample(family.name, c.labels, family.value(*c.volts, *c.amperes));
     }
     double frameWatts = 0;
     for (const auto& [key, c] : cards_)
@@ -293,15 +314,14 @@ std::string FrameMetrics::exposition() const {
     w.family("tessivar_fan_ok", "gauge", "1 while a fan of a fan controller runs, 0 when failed.");
     for (const auto& [key, c] : cards_) {
         for (std::size_t fan = 0; fan < c.fans.size(); ++fan) {
-            MetricLabels l = cardLabels(key);
-            l.emplace_back("fan", std::to_string(fan + 1));
-            w.sample("tessivar_fan_ok", l, c.fans[fan] ? 1 : 0);
+            w.sample("tessivar_fan_ok", withLabel(c.labels, "fan", std::to_string(fan + 1)),
+                     c.fans[fan] ? 1 : 0);
         }
     }
     w.family("tessivar_fan_controller_active", "gauge", "1 while the fan controller is active.");
     for (const auto& [key, c] : cards_)
         if (c.active)
-            w.sample("tessivar_fan_controller_active", cardLabels(key), *c.active ? 1 : 0);
+            w.sample("tessivar_fan_controller_active", c.labels, *c.active ? 1 : 0);
     return w.text();
 }
 

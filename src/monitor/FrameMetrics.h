@@ -32,6 +32,16 @@ std::string escapeLabelValue(std::string_view value);
 // A sample value: whole numbers without a fraction or exponent, "NaN", "+Inf", "-Inf".
 std::string formatSampleValue(double value);
 
+// Labels as the format writes them between the braces, escaped: written once for the many
+// samples of a card.
+struct WrittenLabels {
+    std::string text;
+};
+WrittenLabels writeLabels(const MetricLabels& labels);
+// The written labels with one more pair after them.
+WrittenLabels withLabel(const WrittenLabels& labels, const std::string& name,
+                        const std::string& value);
+
 // Families in the order they are opened; each family's samples follow its HELP and TYPE lines.
 class ExpositionWriter {
 public:
@@ -39,6 +49,7 @@ public:
     void family(const std::string& name, const char* type, const std::string& help);
     // name is the family's, or with "_bucket", "_sum", "_count" for a histogram.
     void sample(const std::string& name, const MetricLabels& labels, double value);
+    void sample(const std::string& name, const WrittenLabels& labels, double value);
     const std::string& text() const { return text_; }
 
 private:
@@ -73,6 +84,8 @@ private:
         std::optional<double> amperes;
         std::vector<bool> fans; // fan controllers: fan 1.. ok
         std::optional<bool> active;
+        // frame, kind and card: the same in every sample of the card.
+        WrittenLabels labels;
     };
     struct ErrorCount {
         std::int64_t lastTotal = 0;

@@ -76,11 +76,11 @@ void HeadlessView::log(LogLevel level, const std::string& text) {
 
 void HeadlessView::publishNow() {
     publishPending_ = false;
-    published_.publishMetrics(metrics_.exposition());
+    published_.publishMetrics(std::make_shared<const FrameMetrics>(metrics_));
 }
 
-// News arrives in batches (everything one poll step told comes in one handover): the
-// exposition is written once the batch has been taken in, not once per call.
+// News arrives in batches (everything one poll step told comes in one handover): the metrics
+// are handed over once the batch has been taken in, not once per call.
 void HeadlessView::changed() {
     if (publishPending_)
         return;

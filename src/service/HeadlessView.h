@@ -1,7 +1,7 @@
 #pragma once
 // The frame engine's view in a program without windows. What the engine tells becomes the
-// frame's exposition, the event history and one-line log records; the published state the
-// HTTP threads read is brought up to date once per batch of news, on this thread.
+// frame's metrics, the event history and one-line log records; the published state the HTTP
+// threads read is brought up to date once per batch of news, on this thread.
 //
 // Nobody is there to answer a box: each is answered at once with the choice that changes
 // nothing (OK, No, Cancel; no choice of two), and what it said and how it was answered is
@@ -25,8 +25,8 @@ public:
     HeadlessView(std::string frameName, IClock& clock, PublishedState& published, LogSink sink);
 
     const LinkStatus& link() const { return link_; }
-    // Brings the published exposition up to date now (it is otherwise done once the news
-    // that arrived together has been taken in).
+    // Brings the published metrics up to date now (it is otherwise done once the news that
+    // arrived together has been taken in).
     void publishNow();
 
     // IFrameView

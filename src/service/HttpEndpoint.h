@@ -33,9 +33,13 @@ public:
         // A request's bytes, and a response's, may pause this long.
         std::chrono::seconds readTimeout{2};
         std::chrono::seconds writeTimeout{2};
-        // An idle kept-alive connection is closed after this, and after this many requests.
+        // A connection that has not sent its request yet is closed after this.
         std::chrono::seconds keepAlive{2};
-        std::size_t requestsPerConnection = 100;
+        // The library waits for a kept-alive connection's next request by waking every few
+        // milliseconds: a scraper that keeps its connection between scrapes would cost the
+        // monitor more than the scrapes do. One request a connection, the connection closed
+        // after its answer, costs a scraper a loopback or LAN connect.
+        std::size_t requestsPerConnection = 1;
     };
 
     explicit HttpEndpoint(const PublishedState& state);

@@ -7,11 +7,10 @@ namespace tessivar::service {
 PublishedState::PublishedState(std::size_t eventCapacity)
     : capacity_(std::max<std::size_t>(eventCapacity, 1)) {}
 
-void PublishedState::publishMetrics(std::string exposition) {
-    // Made outside the lock: a reader holding the previous text keeps it alive.
-    auto text = std::make_shared<const std::string>(std::move(exposition));
+void PublishedState::publishMetrics(std::shared_ptr<const FrameMetrics> metrics) {
     std::lock_guard lock(mutex_);
-    metrics_ = std::move(text);
+    metrics_ = std::move(metrics);
+    ++metricsVersion_;
 }
 
 void PublishedState::publishLink(const LinkStatus& status) {
@@ -35,8 +34,24 @@ std::uint64_t PublishedState::publishEvent(LocalDateTime at, std::string categor
 }
 
 std::shared_ptr<const std::string> PublishedState::metrics() const {
+    std::shared_ptr<const FrameMetrics> source;
+    std::uint64_t version = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!metrics_ || writtenVersion_ == metricsVersion_)
+            return written_;
+        source = metrics_;
+        version = metricsVersion_;
+    }
+    // Written outside the lock: the monitor's thread may publish meanwhile, and another
+    // reader may write the same version too, which costs time but nothing else.
+    auto text = std::make_shared<const std::string>(source->exposition());
     std::lock_guard lock(mutex_);
-    return metrics_;
+    if (version > writtenVersion_) {
+        written_ = text;
+        writtenVersion_ = version;
+    }
+    return text;
 }
 
 LinkStatus PublishedState::link() const {

@@ -118,29 +118,30 @@ protected:
 };
 
 TEST_F(Endpoint, AnswersOnTheWireAsTheHandlersSay) {
-    state.publishMetrics("# HELP tessivar_link_up x\n# TYPE tessivar_link_up gauge\n"
-                         "tessivar_link_up{frame=\"a\"} 1\n");
+    state.publishMetrics(std::make_shared<const FrameMetrics>("studio A"));
     start();
-    RawClient c(endpoint->port());
-    ASSERT_TRUE(c.connected());
-    c.send("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
-    const auto metrics = c.response();
+    const auto ask = [this](const std::string& request, bool head = false) {
+        RawClient c(endpoint->port());
+        EXPECT_TRUE(c.connected());
+        c.send(request);
+        auto r = c.response(head);
+        // One request a connection: the endpoint closes it after the answer (and after a
+        // HEAD's head: nothing of a body follows).
+        EXPECT_TRUE(c.closedByPeer()) << request;
+        return r;
+    };
+    const auto metrics = ask("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(metrics.status, 200);
     EXPECT_NE(metrics.head.find(std::string("Content-Type: ") + service::kExpositionType),
               std::string::npos)
         << metrics.head;
     EXPECT_EQ(metrics.body, *state.metrics());
-    // HEAD sends the head alone: the next answer on the connection follows it at once.
-    c.send("HEAD /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_EQ(c.response(true).status, 200);
-    c.send("DELETE /events HTTP/1.1\r\nHost: x\r\n\r\n");
-    const auto refused = c.response();
+    EXPECT_EQ(ask("HEAD /metrics HTTP/1.1\r\nHost: x\r\n\r\n", true).status, 200);
+    const auto refused = ask("DELETE /events HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(refused.status, 405);
     EXPECT_NE(refused.head.find("Allow: GET, HEAD"), std::string::npos) << refused.head;
-    c.send("GET /events?since=abc HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_EQ(c.response().status, 400);
-    c.send("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_EQ(c.response().status, 404);
+    EXPECT_EQ(ask("GET /events?since=abc HTTP/1.1\r\nHost: x\r\n\r\n").status, 400);
+    EXPECT_EQ(ask("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n").status, 404);
 }
 
 TEST_F(Endpoint, RubbishAndOversizedRequestsGetAnErrorOrAreDroppedAndTheEndpointGoesOn) {

@@ -42,7 +42,9 @@ std::vector<int> sequences(const std::string& body) {
 
 TEST(MonitorHttp, OnlyReadingTheThreePathsIsServed) {
     PublishedState state;
-    state.publishMetrics("# HELP x y\n");
+    const auto metrics = std::make_shared<const FrameMetrics>("studio A");
+    state.publishMetrics(metrics);
+    const std::string exposition = metrics->exposition();
     const struct {
         const char* method;
         const char* path;
@@ -71,9 +73,30 @@ TEST(MonitorHttp, OnlyReadingTheThreePathsIsServed) {
         EXPECT_EQ(header(r, "Allow"), c.status == 405 ? "GET, HEAD" : "")
             << c.method << " " << c.path;
     }
-    EXPECT_EQ(get(state, "/metrics").body, "# HELP x y\n");
+    EXPECT_EQ(get(state, "/metrics").body, exposition);
     // The query of a scrape is no business of the exposition.
-    EXPECT_EQ(get(state, "/metrics", {{"name[]", "x"}}).body, "# HELP x y\n");
+    EXPECT_EQ(get(state, "/metrics", {{"name[]", "x"}}).body, exposition);
+}
+
+// The monitor's thread goes on changing its metrics after it has handed a copy over: a scrape
+// sees what was last published, never a half-changed frame.
+TEST(MonitorHttp, AScrapeReadsTheLastPublishedCopyOfTheMetrics) {
+    PublishedState state;
+    EXPECT_EQ(get(state, "/metrics").body, "");
+    FrameMetrics metrics("studio A");
+    LinkStatus link;
+    link.state = LinkState::Connected;
+    metrics.link(link);
+    state.publishMetrics(std::make_shared<const FrameMetrics>(metrics));
+    const std::string up = "tessivar_link_up{frame=\"studio A\"} 1\n";
+    const std::string down = "tessivar_link_up{frame=\"studio A\"} 0\n";
+    EXPECT_NE(get(state, "/metrics").body.find(up), std::string::npos);
+    link.state = LinkState::Lost;
+    metrics.link(link);
+    EXPECT_NE(get(state, "/metrics").body.find(up), std::string::npos);
+    state.publishMetrics(std::make_shared<const FrameMetrics>(metrics));
+    EXPECT_NE(get(state, "/metrics").body.find(down), std::string::npos);
+    EXPECT_NE(get(state, "/metrics").body.find(down), std::string::npos);
 }
 
 TEST(MonitorHttp, EventsArePagedBySequenceNumberOldestFirst) {

@@ -141,6 +141,7 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     // tells.
     if (!c.online)
         return;
+    c.answered = true;
     c.temperature = record.temperature();
     c.subType = record.boardSubType();
     c.railsCarried = railsCarried(record.boardType(), record.boardSubType());
@@ -172,12 +173,18 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
 }
 
 void FrameMetrics::inventory(const clsCardInventory::Image& image) {
-    cards_.clear();
+    std::map<Key, CardState> before;
+    before.swap(cards_);
     for (const auto* list :
          {&image.inputs, &image.outputs, &image.matrices, &image.power, &image.outputOptions})
-        for (const auto& record : *list)
-            if (record)
-                take({cardKindLabel(*record), record->boardIndex()}, *record);
+        for (const auto& record : *list) {
+            if (!record)
+                continue;
+            const Key key{cardKindLabel(*record), record->boardIndex()};
+            if (auto known = before.find(key); known != before.end())
+                cards_[key] = std::move(known->second);
+            take(key, *record);
+        }
 }
 
 void FrameMetrics::card(const clsQuorvelBoard& record, std::int16_t, std::int16_t number) {
@@ -257,33 +264,35 @@ std::string FrameMetrics::exposition() const {
     }
 
     w.family("tessivar_card_online", "gauge", "1 while the card answers its status command.");
-    for (const auto& [key, c] : cards_)
+    eachCard([&](const Key&, const CardState& c) {
         w.sample("tessivar_card_online", c.labels, c.online ? 1 : 0);
+    });
     w.family("tessivar_card_info", "gauge", "The card's subtype, as a label.");
-    for (const auto& [key, c] : cards_)
+    eachCard([&](const Key&, const CardState& c) {
         w.sample("tessivar_card_info", withLabel(c.labels, "subtype", c.subType), 1);
+    });
     w.family("tessivar_card_temperature_celsius", "gauge",
              "The card's temperature as it last reported it.");
-    for (const auto& [key, c] : cards_)
+    eachCard([&](const Key& key, const CardState& c) {
         if (key.first != "output_option")
             w.sample("tessivar_card_temperature_celsius", c.labels, c.temperature);
+    });
     w.family("tessivar_card_rail_ok", "gauge",
              "1 while a supply rail the card carries is good, 0 when it is bad.");
-    for (const auto& [key, c] : cards_) {
-        for (Rail rail : kRails) {
-            if (!(c.railsCarried & rail))
-                continue;
-            w.sample("tessivar_card_rail_ok", withLabel(c.labels, "rail", railName(rail)),
-                     (c.railsOk & rail) ? 1 : 0);
-        }
-    }
+    eachCard([&](const Key&, const CardState& c) {
+        for (Rail rail : kRails)
+            if (c.railsCarried & rail)
+                w.sample("tessivar_card_rail_ok", withLabel(c.labels, "rail", railName(rail)),
+                         (c.railsOk & rail) ? 1 : 0);
+    });
     w.family("tessivar_card_errors_total", "counter",
              "Communication errors the card counted, never going down when the frame clears "
              "them.");
-    for (const auto& [key, c] : cards_)
+    eachCard([&](const Key& key, const CardState& c) {
         if (auto e = errors_.find(key); e != errors_.end())
             w.sample("tessivar_card_errors_total", c.labels,
                      static_cast<double>(e->second.counted));
+    });
 
     // Each family's samples follow its own header.
     const struct {
@@ -300,9 +309,10 @@ std::string FrameMetrics::exposition() const {
     };
     for (const auto& family : supplies) {
         w.family(family.name, "gauge", family.help);
-        for (const auto& [key, c] : cards_)
+        eachCard([&](const Key&, const CardState& c) {
             if (c.volts && c.amperes)
                 w.sample(family.name, c.labels, family.value(*c.volts, *c.amperes));
+        });
     }
     double frameWatts = 0;
     for (const auto& [key, c] : cards_)
@@ -312,16 +322,16 @@ std::string FrameMetrics::exposition() const {
              "The frame's overall power: the sum over the supplies that answer.");
     w.sample("tessivar_frame_power_watts", labels({}), frameWatts);
     w.family("tessivar_fan_ok", "gauge", "1 while a fan of a fan controller runs, 0 when failed.");
-    for (const auto& [key, c] : cards_) {
-        for (std::size_t fan = 0; fan < c.fans.size(); ++fan) {
+    eachCard([&](const Key&, const CardState& c) {
+        for (std::size_t fan = 0; fan < c.fans.size(); ++fan)
             w.sample("tessivar_fan_ok", withLabel(c.labels, "fan", std::to_string(fan + 1)),
                      c.fans[fan] ? 1 : 0);
-        }
-    }
+    });
     w.family("tessivar_fan_controller_active", "gauge", "1 while the fan controller is active.");
-    for (const auto& [key, c] : cards_)
+    eachCard([&](const Key&, const CardState& c) {
         if (c.active)
             w.sample("tessivar_fan_controller_active", c.labels, *c.active ? 1 : 0);
+    });
     return w.text();
 }
 

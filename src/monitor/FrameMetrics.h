@@ -8,6 +8,11 @@
 // Counters only ever grow: a card's error total that the frame clears starts counting again on
 // top of what was counted, and a card that an inventory no longer finds keeps its count for
 // when it comes back, while its series leave the exposition.
+//
+// The controller tells an empty slot and a card that does not answer alike, so a slot is a
+// card here once its card has answered: until then it has no series (an empty slot is no
+// offline card), and from then on a card that stops answering is offline, also across an
+// inventory that counts its slot again, keeping its last readings.
 
 #include "link/LinkSupervisor.h"
 #include "monitor/MonitorPorts.h"
@@ -86,6 +91,8 @@ private:
         std::optional<bool> active;
         // frame, kind and card: the same in every sample of the card.
         WrittenLabels labels;
+        // The card has answered since an inventory found its slot.
+        bool answered = false;
     };
     struct ErrorCount {
         std::int64_t lastTotal = 0;
@@ -95,6 +102,12 @@ private:
     using Key = std::pair<std::string, int>; // kind, number
 
     void take(const Key& key, const clsQuorvelBoard& record);
+    // The cards that have answered, in their order.
+    template <typename F> void eachCard(F f) const {
+        for (const auto& [key, c] : cards_)
+            if (c.answered)
+                f(key, c);
+    }
     MetricLabels labels(std::initializer_list<std::pair<std::string, std::string>> more) const;
     MetricLabels cardLabels(const Key& key) const;
 

@@ -24,6 +24,16 @@ std::string controllerStateOf(const std::string& raw) {
     return "unknown";
 }
 
+// Power supplies and fan controllers report no rails in their status words, and the output
+// monitor only two (its window's two lamps); the other cards those their subtype carries.
+unsigned railsReported(const std::string& kind, const clsQuorvelBoard& record) {
+    if (kind == "power_supply" || kind == "fan_controller")
+        return 0;
+    if (kind == "output_monitor")
+        return R3_3 | R28;
+    return railsCarried(record.boardType(), record.boardSubType());
+}
+
 int alarmCount(const AlarmGroupWrite& group) {
     return group.led == kRed ? static_cast<int>(group.rows.size()) : 0;
 }
@@ -144,7 +154,7 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     c.answered = true;
     c.temperature = record.temperature();
     c.subType = record.boardSubType();
-    c.railsCarried = railsCarried(record.boardType(), record.boardSubType());
+    c.railsCarried = railsReported(key.first, record);
     const RailFlags flags = railFlags(record);
     c.railsOk = 0;
     for (Rail rail : kRails)

@@ -245,12 +245,16 @@ def prom_checks(prom, metrics_url, control, promtool, deploy):
 
     drill(control, "offline output 3")
     prom.wait_for("output card 3 offline in Prometheus", lambda: value_of(prom, online) == "0")
-    firing = 'ALERTS{alertname="TessivarCardOffline",alertstate="firing"}'
-    alerts = prom.wait_for("TessivarCardOffline firing", lambda: prom.query(firing))
-    # That card alone: the demo frame's empty slots are no offline cards.
-    cards = sorted((a["metric"]["kind"], a["metric"]["card"]) for a in alerts)
-    if cards != [("output", "3")]:
-        raise Failure(f"TessivarCardOffline fires for {cards}, not for output card 3 alone")
+    offline = 'ALERTS{alertname="TessivarCardOffline",alertstate="firing"}'
+    prom.wait_for("TessivarCardOffline firing", lambda: prom.query(offline))
+    # That alert alone: the demo frame's empty slots are no offline cards, and nothing else of
+    # it (a card at 78 °C, a stopped supply fan, errors counted long ago, supplies that report
+    # no rails) is an alert of these rules.
+    firing = sorted((a["metric"]["alertname"], a["metric"].get("kind", ""),
+                     a["metric"].get("card", ""), a["metric"].get("rail", ""))
+                    for a in prom.query('ALERTS{alertstate="firing"}'))
+    if firing != [("TessivarCardOffline", "output", "3", "")]:
+        raise Failure(f"firing: {firing}, not the offline alert of output card 3 alone")
     # The dashboard's alert annotations find it too.
     dashboard = json.loads((deploy / "grafana-dashboard.json").read_text())
     for annotation in dashboard["annotations"]["list"]:

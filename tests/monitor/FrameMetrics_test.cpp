@@ -218,6 +218,31 @@ TEST_F(Metrics, EveryKindOfCardIsLabelledAndOnlyTheRailsItCarriesAreShown) {
         if (series.rfind(prefix, 0) == 0)
             rails[series.substr(prefix.size(), series.size() - prefix.size() - 2)] = v;
     EXPECT_EQ(rails, (std::map<std::string, std::string>{{"3.3V", "1"}, {"28V", "0"}}));
+
+    // Supplies and fan controllers report no rails at all, whatever their words hold; the
+    // output monitor two.
+    const struct {
+        const char* kind;
+        int slot;
+        std::set<std::string> rails;
+    } kinds[] = {
+        {"power_supply", 1, {}},
+        {"output_monitor", 17, {"3.3V", "28V"}},
+        {"fan_controller", 18, {}},
+    };
+    for (const auto& k : kinds) {
+        const clsQuorvelBoard* r = rig.poll("POWER", k.slot, {{1, 0}, {2, 0}, {3, 0}}, 0);
+        ASSERT_NE(r, nullptr) << k.kind;
+        metrics.card(*r, 4, static_cast<std::int16_t>(k.slot));
+        const std::string railsOf =
+            std::string("tessivar_card_rail_ok{frame=\"studio A\",kind=\"") + k.kind +
+            "\",card=\"" + std::to_string(k.slot) + "\",rail=\"";
+        std::set<std::string> shown;
+        for (const auto& [series, v] : samples(metrics.exposition()))
+            if (series.rfind(railsOf, 0) == 0)
+                shown.insert(series.substr(railsOf.size(), series.size() - railsOf.size() - 2));
+        EXPECT_EQ(shown, k.rails) << k.kind;
+    }
 }
 
 TEST_F(Metrics, TheLinkItsCountsAndItsRoundTripsAreOneWellFormedHistogram) {

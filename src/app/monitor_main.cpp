@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
         QStringLiteral("LINK"));
     const QCommandLineOption config(
         QStringLiteral("config"),
-        QStringLiteral("Read the settings (link, access code, logging, and the [Monitor] keys "
-                       "Frame and Listen) from this INI file instead of the user's. The "
-                       "monitor never writes it."),
+        QStringLiteral("Read the settings (link, access code, and the [Monitor] keys Frame, "
+                       "Listen, SimpleLog, DetailLog) from this INI file instead of the "
+                       "user's. The monitor never writes it."),
         QStringLiteral("FILE"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
@@ -235,6 +235,9 @@ int main(int argc, char** argv) {
         QCoreApplication::quit();
     });
     log(service::LogLevel::Info, "watching frame \"" + frameName + "\"");
+    monitor.engine().start();
+    if (const auto logging = service::loggingChoice(store))
+        monitor.engine().setLogging(*logging);
     monitor.start(fields);
     return QCoreApplication::exec();
 }

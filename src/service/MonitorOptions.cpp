@@ -1,5 +1,6 @@
 #include "service/MonitorOptions.h"
 
+#include "common/SettingsStore.h"
 #include "link/clsConnectionData.h"
 #include "link/modUtilities.h"
 
@@ -63,6 +64,22 @@ ComSelectFields connectFields(ISettingsStore& store, const std::optional<Connect
         f.comPort = target->comPort;
     }
     return f;
+}
+
+std::optional<LoggingChoice> loggingChoice(ISettingsStore& store) {
+    LoggingChoice c;
+    c.simpleName = store.get(kMonitorSection, "SimpleLog", "");
+    c.detailName = store.get(kMonitorSection, "DetailLog", "");
+    c.simpleLog = !c.simpleName.empty();
+    c.detailLog = !c.detailName.empty();
+    if (!c.simpleLog && !c.detailLog)
+        return std::nullopt;
+    const char* keys[] = {"LogInputs", "LogOutputs", "LogMatrices", "LogPower"};
+    for (std::size_t i = 0; i < c.texts.size(); ++i) {
+        c.flags[i] = true;
+        c.texts[i] = store.get(kMonitorSection, keys[i], "all");
+    }
+    return c;
 }
 
 std::string defaultFrameName(const ComSelectFields& fields) {

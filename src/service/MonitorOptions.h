@@ -3,6 +3,7 @@
 // endpoint listens, which link the engine connects to, and the name the frame's series carry.
 
 #include "link/ComSelect.h"
+#include "logging/LoggingChoice.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,12 @@ Checked<ListenAddress> parseListenAddress(const std::string& text);
 // The connection dialog's fields as the console would fill them from the store (the stored
 // link and access code), with the link named on the command line in place of the stored one.
 ComSelectFields connectFields(ISettingsStore& store, const std::optional<ConnectTarget>& target);
+
+// The log files, which the console's operator turns on in its "File Logging" window, from the
+// [Monitor] keys: SimpleLog and DetailLog name the event log and the status log (each is on
+// when named), LogInputs, LogOutputs, LogMatrices and LogPower select the cards as that
+// window's boxes do ("1-8,12"; every card when not given). Nothing when neither log is named.
+std::optional<LoggingChoice> loggingChoice(ISettingsStore& store);
 
 // The frame label when none is given: the link as an engineer would name it
 // ("10.20.30.40:23", "serial:1").

@@ -61,6 +61,19 @@ TEST(FrameMonitor, ACardTakenOfflineIsItsSeriesAndAnEventUntilItAnswersAgain) {
     EXPECT_GT(online->sequence, findEvent(back, "OUTPUT 2 has gone OFFLINE.")->sequence);
 }
 
+// The log files are the console's, turned on by the settings instead of a window.
+TEST(FrameMonitor, TheLogFilesTheSettingsNameAreWritten) {
+    RunningMonitor run;
+    run.store.write("Monitor", "SimpleLog", "events.log");
+    ASSERT_TRUE(run.start());
+    ASSERT_EQ(run.drill("offline output 2"), "OK");
+    ASSERT_TRUE(
+        run.tickUntil([&] { return run.cardSeries("tessivar_card_online", "output", 2) == "0"; }));
+    const auto log = run.files.readText(run.files.directory + "/events.log");
+    ASSERT_TRUE(log.has_value());
+    EXPECT_NE(log->find("OUTPUT 2 has gone OFFLINE."), std::string::npos) << *log;
+}
+
 // The connection's takeover question has nobody to answer it: "No" is taken, the event says
 // so, and the controller never hears the takeover command.
 TEST(FrameMonitor, AControllerThatIsNotActiveIsWatchedAndNeverMadeActive) {

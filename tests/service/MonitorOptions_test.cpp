@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace tessivar {
 namespace {
 
@@ -75,6 +77,39 @@ TEST(MonitorOptions, TheLinkComesFromTheStoreUnlessTheCommandLineNamesOne) {
     EXPECT_EQ(serial.kind, LinkKind::Local);
     EXPECT_EQ(serial.comPort, "2");
     EXPECT_EQ(service::defaultFrameName(serial), "serial:2");
+}
+
+TEST(MonitorOptions, TheLogFilesAreOnWhenTheSettingsNameThem) {
+    const struct {
+        std::map<std::string, std::string> keys;
+        bool any;
+        bool simple;
+        bool detail;
+        std::array<std::string, 4> texts;
+    } cases[] = {
+        {{}, false, false, false, {}},
+        {{{"LogOutputs", "1-4"}}, false, false, false, {}},
+        {{{"SimpleLog", "events.log"}}, true, true, false, {"all", "all", "all", "all"}},
+        {{{"DetailLog", "status.log"}, {"LogOutputs", "1-4"}, {"LogPower", "17"}},
+         true,
+         false,
+         true,
+         {"all", "1-4", "all", "17"}},
+    };
+    for (const auto& c : cases) {
+        MemorySettingsStore store;
+        for (const auto& [key, value] : c.keys)
+            store.write("Monitor", key, value);
+        const auto choice = service::loggingChoice(store);
+        ASSERT_EQ(choice.has_value(), c.any) << c.keys.size();
+        if (!choice)
+            continue;
+        EXPECT_EQ(choice->simpleLog, c.simple);
+        EXPECT_EQ(choice->detailLog, c.detail);
+        EXPECT_EQ(choice->simpleName, c.simple ? "events.log" : "");
+        EXPECT_EQ(choice->texts, c.texts);
+        EXPECT_EQ(choice->flags, (std::array<bool, 4>{true, true, true, true}));
+    }
 }
 
 TEST(OverlaySettingsStore, WritesStayInMemoryAndReadBackOverTheStoreBelow) {

@@ -59,6 +59,9 @@ public:
         target.telnetPort = std::to_string(telnetPort);
         monitor->engine().start();
         monitor->engine().setAutomaticPolling(false);
+        // As the program does: the log files its settings name.
+        if (const auto logging = service::loggingChoice(store))
+            monitor->engine().setLogging(*logging);
         monitor->start(service::connectFields(store, target));
     }
     std::uint16_t startFrame(std::uint16_t telnetPort = 0) {

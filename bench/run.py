@@ -9,6 +9,7 @@ from the simulator to the waiting client without a wake-up on another core.
 """
 
 import argparse
+import http.client
 import os
 import random
 import re
@@ -27,6 +28,7 @@ ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "release"
 FRAME = ROOT / "sim" / "frames" / "full.json"
 CONSOLE = BUILD / "src" / "tessivar"
+MONITOR = BUILD / "src" / "tessivar-monitor"
 SIMULATOR = BUILD / "sim" / "tessivar-framesim"
 RAW = BUILD / "bench" / "tessivar_raw_client"
 CHANNEL = BUILD / "bench" / "tessivar_channel_client"
@@ -517,6 +519,83 @@ def polling(sim, table, seconds, windows, workdir):
     )
 
 
+def scrape_times(port, count, pause):
+    """Seconds per GET /metrics, from the request going out to the last byte of the body, as a
+    scraper sees it (the monitor closes each connection after its answer, so every scrape
+    connects anew); and the exposition's size."""
+    times, size = [], 0
+    for _ in range(count):
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        began = time.perf_counter()
+        connection.request("GET", "/metrics")
+        answer = connection.getresponse()
+        body = answer.read()
+        times.append(time.perf_counter() - began)
+        connection.close()
+        if answer.status != 200:
+            raise RuntimeError(f"/metrics answered {answer.status}")
+        size = len(body)
+        time.sleep(pause)
+    return times, size
+
+
+def monitor_polling(sim, table, seconds, workdir):
+    """The headless monitor polling the full frame while a scraper reads /metrics every
+    second: its CPU share, resident memory and the scrape time; then the scrape time while the
+    controller is silent."""
+    sim.drill("clearlog")
+    monitor = subprocess.Popen(
+        PIN + [str(MONITOR), "--connect", f"telnet://127.0.0.1:{sim.telnet_port}",
+               "--listen", "127.0.0.1:0", "--frame", "bench", "--log-dir", str(workdir)],
+        env=console_env(workdir), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+    )
+    try:
+        port = None
+        while port is None:
+            line = monitor.stdout.readline()
+            if not line:
+                raise RuntimeError("the monitor did not start")
+            match = re.search(r"listening on http://127\.0\.0\.1:(\d+)/", line)
+            port = int(match.group(1)) if match else None
+        wait_for_frame_type(sim, monitor)
+        time.sleep(2)  # the exposition holds every card
+        sim.drill("clearlog")
+        ticks_before = cpu_ticks(monitor.pid)
+        start = time.monotonic()
+        busy, size = scrape_times(port, seconds, pause=1.0)
+        ticks = cpu_ticks(monitor.pid) - ticks_before
+        elapsed = time.monotonic() - start
+        rss = resident_mb(monitor.pid)
+        polled = len(sim.log())
+        sim.drill("silent on")
+        try:
+            silent, _ = scrape_times(port, 20, pause=0.5)
+        finally:
+            sim.drill("silent off")
+    finally:
+        monitor.terminate()
+        monitor.wait(timeout=10)
+    share = ticks / os.sysconf("SC_CLK_TCK") / elapsed
+    table.note("monitor scrape ms while polling: " + figures(busy, 1e3))
+    table.note("monitor scrape ms while silent: " + figures(silent, 1e3))
+    table.add(
+        f"monitor polling the full frame {seconds} s, scraped every second: CPU",
+        f"{100 * share:.2f} % of a core", f"{polled} commands polled",
+        f"{polled / elapsed:.1f} commands/s", "≤ 1 %", share <= 0.01,
+    )
+    table.add(
+        f"monitor polling the full frame {seconds} s: memory",
+        f"{rss:.1f} MB resident", "", "", "≤ 30 MB", rss <= 30,
+    )
+    for when, times in (("polling", busy), ("controller silent", silent)):
+        longest = max(times)
+        table.add(
+            f"monitor GET /metrics ({size / 1024:.0f} KiB), {when}: time to last byte",
+            f"longest {ms(longest)}", f"median {ms(statistics.median(times))}",
+            f"{len(times)} scrapes", "≤ 5 ms", longest <= 0.005,
+        )
+
+
 def paced_inventory(table, workdir):
     """The inventory on the paced pseudo-terminal against the wire time of the bytes it
     exchanged. Two rounds each, the better counting: the pace is the simulator's timer, and
@@ -706,6 +785,7 @@ def main():
             inventory_and_round_trips(sim, table, args.rounds, workdir)
             silent_wait(sim, table)
             polling(sim, table, args.poll_seconds, windows, workdir)
+            monitor_polling(sim, table, args.poll_seconds, workdir)
             live_exit, verbose_on = responsive_telnet(
                 sim, table, args.silent_seconds, windows, workdir)
             exit_while_silent(sim, table, workdir, (live_exit, verbose_on))

@@ -24,6 +24,16 @@ std::string controllerStateOf(const std::string& raw) {
     return "unknown";
 }
 
+// Power supplies and fan controllers report no rails in their status words, and the output
+// monitor only two (its window's two lamps); the other cards those their subtype carries.
+unsigned railsReported(const std::string& kind, const clsQuorvelBoard& record) {
+    if (kind == "power_supply" || kind == "fan_controller")
+        return 0;
+    if (kind == "output_monitor")
+        return R3_3 | R28;
+    return railsCarried(record.boardType(), record.boardSubType());
+}
+
 int alarmCount(const AlarmGroupWrite& group) {
     return group.led == kRed ? static_cast<int>(group.rows.size()) : 0;
 }
@@ -73,18 +83,39 @@ void ExpositionWriter::family(const std::string& name, const char* type, const s
     text_ += "# HELP " + name + " " + escaped + "\n# TYPE " + name + " " + type + "\n";
 }
 
+WrittenLabels writeLabels(const MetricLabels& labels) {
+    WrittenLabels out;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (i > 0)
+            out.text += ',';
+        out.text += labels[i].first + "=\"" + escapeLabelValue(labels[i].second) + '"';
+    }
+    return out;
+}
+
+WrittenLabels withLabel(const WrittenLabels& labels, const std::string& name,
+                        const std::string& value) {
+    WrittenLabels out = labels;
+    if (!out.text.empty())
+        out.text += ',';
+    out.text += name + "=\"" + escapeLabelValue(value) + '"';
+    return out;
+}
+
 void ExpositionWriter::sample(const std::string& name, const MetricLabels& labels, double value) {
+    sample(name, writeLabels(labels), value);
+}
+
+void ExpositionWriter::sample(const std::string& name, const WrittenLabels& labels, double value) {
     text_ += name;
-    if (!labels.empty()) {
+    if (!labels.text.empty()) {
         text_ += '{';
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            if (i > 0)
-                text_ += ',';
-            text_ += labels[i].first + "=\"" + escapeLabelValue(labels[i].second) + '"';
-        }
+        text_ += labels.text;
         text_ += '}';
     }
-    text_ += ' ' + formatSampleValue(value) + '\n';
+    text_ += ' ';
+    text_ += formatSampleValue(value);
+    text_ += '\n';
 }
 
 std::string cardKindLabel(const clsQuorvelBoard& record) {
@@ -111,14 +142,19 @@ FrameMetrics::FrameMetrics(std::string frame) : frame_(std::move(frame)) {}
 
 void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     CardState& c = cards_[key];
+    // A whole frame's text is written for each scrape: its thousands of samples share a few
+    // hundred label sets.
+    if (c.labels.text.empty())
+        c.labels = writeLabels(cardLabels(key));
     c.online = record.isBoardValid();
     // A card that stopped answering keeps its last readings: it is its online series that
     // tells.
     if (!c.online)
         return;
+    c.answered = true;
     c.temperature = record.temperature();
     c.subType = record.boardSubType();
-    c.railsCarried = railsCarried(record.boardType(), record.boardSubType());
+    c.railsCarried = railsReported(key.first, record);
     const RailFlags flags = railFlags(record);
     c.railsOk = 0;
     for (Rail rail : kRails)
@@ -147,12 +183,18 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
 }
 
 void FrameMetrics::inventory(const clsCardInventory::Image& image) {
-    cards_.clear();
+    std::map<Key, CardState> before;
+    before.swap(cards_);
     for (const auto* list :
          {&image.inputs, &image.outputs, &image.matrices, &image.power, &image.outputOptions})
-        for (const auto& record : *list)
-            if (record)
-                take({cardKindLabel(*record), record->boardIndex()}, *record);
+        for (const auto& record : *list) {
+            if (!record)
+                continue;
+            const Key key{cardKindLabel(*record), record->boardIndex()};
+            if (auto known = before.find(key); known != before.end())
+                cards_[key] = std::move(known->second);
+            take(key, *record);
+        }
 }
 
 void FrameMetrics::card(const clsQuorvelBoard& record, std::int16_t, std::int16_t number) {
@@ -232,37 +274,35 @@ std::string FrameMetrics::exposition() const {
     }
 
     w.family("tessivar_card_online", "gauge", "1 while the card answers its status command.");
-    for (const auto& [key, c] : cards_)
-        w.sample("tessivar_card_online", cardLabels(key), c.online ? 1 : 0);
+    eachCard([&](const Key&, const CardState& c) {
+        w.sample("tessivar_card_online", c.labels, c.online ? 1 : 0);
+    });
     w.family("tessivar_card_info", "gauge", "The card's subtype, as a label.");
-    for (const auto& [key, c] : cards_) {
-        MetricLabels l = cardLabels(key);
-        l.emplace_back("subtype", c.subType);
-        w.sample("tessivar_card_info", l, 1);
-    }
+    eachCard([&](const Key&, const CardState& c) {
+        w.sample("tessivar_card_info", withLabel(c.labels, "subtype", c.subType), 1);
+    });
     w.family("tessivar_card_temperature_celsius", "gauge",
              "The card's temperature as it last reported it.");
-    for (const auto& [key, c] : cards_)
+    eachCard([&](const Key& key, const CardState& c) {
         if (key.first != "output_option")
-            w.sample("tessivar_card_temperature_celsius", cardLabels(key), c.temperature);
+            w.sample("tessivar_card_temperature_celsius", c.labels, c.temperature);
+    });
     w.family("tessivar_card_rail_ok", "gauge",
              "1 while a supply rail the card carries is good, 0 when it is bad.");
-    for (const auto& [key, c] : cards_) {
-        for (Rail rail : kRails) {
-            if (!(c.railsCarried & rail))
-                continue;
-            MetricLabels l = cardLabels(key);
-            l.emplace_back("rail", railName(rail));
-            w.sample("tessivar_card_rail_ok", l, (c.railsOk & rail) ? 1 : 0);
-        }
-    }
+    eachCard([&](const Key&, const CardState& c) {
+        for (Rail rail : kRails)
+            if (c.railsCarried & rail)
+                w.sample("tessivar_card_rail_ok", withLabel(c.labels, "rail", railName(rail)),
+                         (c.railsOk & rail) ? 1 : 0);
+    });
     w.family("tessivar_card_errors_total", "counter",
              "Communication errors the card counted, never going down when the frame clears "
              "them.");
-    for (const auto& [key, c] : cards_)
+    eachCard([&](const Key& key, const CardState& c) {
         if (auto e = errors_.find(key); e != errors_.end())
-            w.sample("tessivar_card_errors_total", cardLabels(key),
+            w.sample("tessivar_card_errors_total", c.labels,
                      static_cast<double>(e->second.counted));
+    });
 
     // Each family's samples follow its own header.
     const struct {
@@ -279,9 +319,10 @@ std::string FrameMetrics::exposition() const {
     };
     for (const auto& family : supplies) {
         w.family(family.name, "gauge", family.help);
-        for (const auto& [key, c] : cards_)
+        eachCard([&](const Key&, const CardState& c) {
             if (c.volts && c.amperes)
-                w.sample(family.name, cardLabels(key), family.value(*c.volts, *c.amperes));
+                w.sample(family.name, c.labels, family.value(*c.volts, *c.amperes));
+        });
     }
     double frameWatts = 0;
     for (const auto& [key, c] : cards_)
@@ -291,17 +332,16 @@ std::string FrameMetrics::exposition() const {
              "The frame's overall power: the sum over the supplies that answer.");
     w.sample("tessivar_frame_power_watts", labels({}), frameWatts);
     w.family("tessivar_fan_ok", "gauge", "1 while a fan of a fan controller runs, 0 when failed.");
-    for (const auto& [key, c] : cards_) {
-        for (std::size_t fan = 0; fan < c.fans.size(); ++fan) {
-            MetricLabels l = cardLabels(key);
-            l.emplace_back("fan", std::to_string(fan + 1));
-            w.sample("tessivar_fan_ok", l, c.fans[fan] ? 1 : 0);
-        }
-    }
+    eachCard([&](const Key&, const CardState& c) {
+        for (std::size_t fan = 0; fan < c.fans.size(); ++fan)
+            w.sample("tessivar_fan_ok", withLabel(c.labels, "fan", std::to_string(fan + 1)),
+                     c.fans[fan] ? 1 : 0);
+    });
     w.family("tessivar_fan_controller_active", "gauge", "1 while the fan controller is active.");
-    for (const auto& [key, c] : cards_)
+    eachCard([&](const Key&, const CardState& c) {
         if (c.active)
-            w.sample("tessivar_fan_controller_active", cardLabels(key), *c.active ? 1 : 0);
+            w.sample("tessivar_fan_controller_active", c.labels, *c.active ? 1 : 0);
+    });
     return w.text();
 }
 

@@ -8,6 +8,11 @@
 // Counters only ever grow: a card's error total that the frame clears starts counting again on
 // top of what was counted, and a card that an inventory no longer finds keeps its count for
 // when it comes back, while its series leave the exposition.
+//
+// The controller tells an empty slot and a card that does not answer alike, so a slot is a
+// card here once its card has answered: until then it has no series (an empty slot is no
+// offline card), and from then on a card that stops answering is offline, also across an
+// inventory that counts its slot again, keeping its last readings.
 
 #include "link/LinkSupervisor.h"
 #include "monitor/MonitorPorts.h"
@@ -32,6 +37,16 @@ std::string escapeLabelValue(std::string_view value);
 // A sample value: whole numbers without a fraction or exponent, "NaN", "+Inf", "-Inf".
 std::string formatSampleValue(double value);
 
+// Labels as the format writes them between the braces, escaped: written once for the many
+// samples of a card.
+struct WrittenLabels {
+    std::string text;
+};
+WrittenLabels writeLabels(const MetricLabels& labels);
+// The written labels with one more pair after them.
+WrittenLabels withLabel(const WrittenLabels& labels, const std::string& name,
+                        const std::string& value);
+
 // Families in the order they are opened; each family's samples follow its HELP and TYPE lines.
 class ExpositionWriter {
 public:
@@ -39,6 +54,7 @@ public:
     void family(const std::string& name, const char* type, const std::string& help);
     // name is the family's, or with "_bucket", "_sum", "_count" for a histogram.
     void sample(const std::string& name, const MetricLabels& labels, double value);
+    void sample(const std::string& name, const WrittenLabels& labels, double value);
     const std::string& text() const { return text_; }
 
 private:
@@ -73,6 +89,10 @@ private:
         std::optional<double> amperes;
         std::vector<bool> fans; // fan controllers: fan 1.. ok
         std::optional<bool> active;
+        // frame, kind and card: the same in every sample of the card.
+        WrittenLabels labels;
+        // The card has answered since an inventory found its slot.
+        bool answered = false;
     };
     struct ErrorCount {
         std::int64_t lastTotal = 0;
@@ -82,6 +102,12 @@ private:
     using Key = std::pair<std::string, int>; // kind, number
 
     void take(const Key& key, const clsQuorvelBoard& record);
+    // The cards that have answered, in their order.
+    template <typename F> void eachCard(F f) const {
+        for (const auto& [key, c] : cards_)
+            if (c.answered)
+                f(key, c);
+    }
     MetricLabels labels(std::initializer_list<std::pair<std::string, std::string>> more) const;
     MetricLabels cardLabels(const Key& key) const;
 

@@ -149,6 +149,56 @@ TEST_F(Metrics, CardsAnInventoryNoLongerFindsLeaveAndTheirCountsWaitForThem) {
     EXPECT_EQ(value(card("tessivar_card_errors_total", "output", 3)), "8");
 }
 
+// The controller says the same of an empty slot and of a card that does not answer: only a
+// card that has answered is a card, and only such a card can be offline.
+TEST_F(Metrics, ASlotWhoseCardNeverAnsweredHasNoSeriesAndOneThatDidIsOfflineWhenItStops) {
+    const std::string command = testing::statusCommand("OUTPUT", 2);
+    const auto noCard = [&] {
+        rig.channel.replies[command] =
+            testing::cardReply(command, testing::expectedWords("OUTPUT", 2), {}, 0, true);
+    };
+    noCard();
+    rig.inventory.InitCardArrays();
+    FrameMetrics fresh("studio A");
+    fresh.inventory(rig.inventory.image());
+    const auto seriesOfOutput2 = [&] {
+        std::vector<std::string> found;
+        for (const auto& [series, v] : samples(fresh.exposition()))
+            if (series.find("kind=\"output\",card=\"2\"") != std::string::npos)
+                found.push_back(series + " " + v);
+        return found;
+    };
+    EXPECT_EQ(seriesOfOutput2(), std::vector<std::string>{});
+    const std::string online = card("tessivar_card_online", "output", 2);
+    const std::string temperature = card("tessivar_card_temperature_celsius", "output", 2);
+
+    // It answers: a card. It stops: offline, with its last temperature, also after the frame
+    // is read again while it still does not answer.
+    const struct {
+        bool answers;
+        bool reinventory;
+        const char* online;
+    } steps[] = {{true, false, "1"}, {false, false, "0"}, {false, true, "0"}, {true, true, "1"}};
+    for (const auto& step : steps) {
+        if (step.answers)
+            rig.poll("OUTPUT", 2, {{1, 0x0070}, {10, testing::temperatureWord(3, 61)}}, 0);
+        else
+            noCard();
+        if (step.reinventory) {
+            rig.inventory.InitCardArrays();
+            fresh.inventory(rig.inventory.image());
+        } else {
+            rig.pollAgain("OUTPUT", 2);
+            fresh.card(*rig.inventory.outputCard(2), 1, 2);
+        }
+        const auto all = samples(fresh.exposition());
+        EXPECT_EQ(all.count(online) ? all.at(online) : "absent", step.online)
+            << step.answers << step.reinventory;
+        EXPECT_EQ(all.count(temperature) ? all.at(temperature) : "absent", "61")
+            << step.answers << step.reinventory;
+    }
+}
+
 TEST_F(Metrics, EveryKindOfCardIsLabelledAndOnlyTheRailsItCarriesAreShown) {
     const auto all = samples(metrics.exposition());
     for (const char* kind :
@@ -168,6 +218,31 @@ TEST_F(Metrics, EveryKindOfCardIsLabelledAndOnlyTheRailsItCarriesAreShown) {
         if (series.rfind(prefix, 0) == 0)
             rails[series.substr(prefix.size(), series.size() - prefix.size() - 2)] = v;
     EXPECT_EQ(rails, (std::map<std::string, std::string>{{"3.3V", "1"}, {"28V", "0"}}));
+
+    // Supplies and fan controllers report no rails at all, whatever their words hold; the
+    // output monitor two.
+    const struct {
+        const char* kind;
+        int slot;
+        std::set<std::string> rails;
+    } kinds[] = {
+        {"power_supply", 1, {}},
+        {"output_monitor", 17, {"3.3V", "28V"}},
+        {"fan_controller", 18, {}},
+    };
+    for (const auto& k : kinds) {
+        const clsQuorvelBoard* r = rig.poll("POWER", k.slot, {{1, 0}, {2, 0}, {3, 0}}, 0);
+        ASSERT_NE(r, nullptr) << k.kind;
+        metrics.card(*r, 4, static_cast<std::int16_t>(k.slot));
+        const std::string railsOf =
+            std::string("tessivar_card_rail_ok{frame=\"studio A\",kind=\"") + k.kind +
+            "\",card=\"" + std::to_string(k.slot) + "\",rail=\"";
+        std::set<std::string> shown;
+        for (const auto& [series, v] : samples(metrics.exposition()))
+            if (series.rfind(railsOf, 0) == 0)
+                shown.insert(series.substr(railsOf.size(), series.size() - railsOf.size() - 2));
+        EXPECT_EQ(shown, k.rails) << k.kind;
+    }
 }
 
 TEST_F(Metrics, TheLinkItsCountsAndItsRoundTripsAreOneWellFormedHistogram) {

@@ -1,0 +1,41 @@
+#pragma once
+// A store that reads through to another and keeps its own writes in memory. A program that
+// must not change the settings it was started with (the headless monitor: its configuration
+// file belongs to the administrator, the console's stored connection to the operator) still
+// runs code that commits what it chose, and reads that back.
+
+#include "common/SettingsStore.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace tessivar {
+
+class OverlaySettingsStore : public ISettingsStore {
+public:
+    explicit OverlaySettingsStore(ISettingsStore& below) : below_(below) {}
+
+    std::optional<std::string> read(const std::string& section, const std::string& key) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = written_.find({section, key}); it != written_.end())
+                return it->second;
+        }
+        return below_.read(section, key);
+    }
+    void write(const std::string& section, const std::string& key,
+               const std::string& value) override {
+        std::lock_guard lock(mutex_);
+        written_[{section, key}] = value;
+    }
+
+private:
+    ISettingsStore& below_;
+    std::mutex mutex_;
+    std::map<std::pair<std::string, std::string>, std::string> written_;
+};
+
+} // namespace tessivar

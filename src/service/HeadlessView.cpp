@@ -1,0 +1,168 @@
+#include "service/HeadlessView.h"
+
+#include <QTimer>
+
+namespace tessivar::service {
+
+namespace {
+
+const char* answerWord(PromptAnswer answer) {
+    switch (answer) {
+    case PromptAnswer::Ok:
+        return "OK";
+    case PromptAnswer::Cancel:
+        return "Cancel";
+    case PromptAnswer::Yes:
+        return "Yes";
+    case PromptAnswer::No:
+        break;
+    }
+    return "No";
+}
+
+LogLevel levelOf(const EventEntry& entry) {
+    switch (entry.category) {
+    case EventCategory::Card:
+    case EventCategory::Link:
+        // An offline card or a lost link is what someone has to look at.
+        return entry.offline ? LogLevel::Warning : LogLevel::Notice;
+    case EventCategory::Alarm:
+    case EventCategory::PowerAlarm:
+    case EventCategory::FanAlarm:
+        return LogLevel::Warning;
+    case EventCategory::Errors:
+    case EventCategory::Controller:
+        break;
+    }
+    return LogLevel::Notice;
+}
+
+} // namespace
+
+int unattendedAnswer(const engine::PromptBox& box) {
+    if (box.isChoice)
+        return -1;
+    return static_cast<int>(engine::safeAnswer(box.buttons));
+}
+
+std::string answeredBoxText(const engine::PromptBox& box, int answer) {
+    std::string how;
+    if (box.isChoice)
+        how = "left without choosing \"" + box.first + "\" or \"" + box.second + "\"";
+    else if (box.buttons == PromptButtons::Ok)
+        how = "acknowledged";
+    else
+        how = std::string("answered ") + answerWord(static_cast<PromptAnswer>(answer));
+    return "Box " + how + " (no operator): " + oneLine(box.message);
+}
+
+HeadlessView::HeadlessView(std::string frameName, IClock& clock, PublishedState& published,
+                           LogSink sink)
+    : clock_(clock), published_(published), log_(std::move(sink)), metrics_(std::move(frameName)),
+      recorder_(clock, 1) {
+    recorder_.subscribe([this](const EventEntry& entry) {
+        published_.publishEvent(entry.at, eventCategoryText(entry.category), entry.card,
+                                entry.text);
+        log(levelOf(entry), (entry.card.empty() ? "" : entry.card + ": ") + entry.text);
+    });
+    published_.publishLink(link_);
+    publishNow();
+}
+
+void HeadlessView::log(LogLevel level, const std::string& text) {
+    if (log_)
+        log_(level, text);
+}
+
+void HeadlessView::publishNow() {
+    publishPending_ = false;
+    published_.publishMetrics(std::make_shared<const FrameMetrics>(metrics_));
+}
+
+// News arrives in batches (everything one poll step told comes in one handover): the metrics
+// are handed over once the batch has been taken in, not once per call.
+void HeadlessView::changed() {
+    if (publishPending_)
+        return;
+    publishPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (publishPending_)
+            publishNow();
+    });
+}
+
+void HeadlessView::linkChanged(const LinkStatus& status) {
+    const bool newState = status.state != link_.state;
+    link_ = status;
+    metrics_.link(status);
+    published_.publishLink(status);
+    changed();
+    // A failed attempt only moves the time of the next; the outage itself is an event.
+    if (newState && status.state == LinkState::Connected)
+        log(LogLevel::Info, "link connected");
+}
+
+void HeadlessView::linkStats(const LinkStats& stats) {
+    metrics_.linkStats(stats);
+    changed();
+}
+
+void HeadlessView::linkOpened() {
+    log(LogLevel::Info, "link open, reading the frame");
+}
+
+void HeadlessView::inventoryStarted() {}
+
+void HeadlessView::inventoryProgress(const std::string&, std::int16_t, std::int16_t) {}
+
+void HeadlessView::inventoryRead(const clsCardInventory::Image& image) {
+    metrics_.inventory(image);
+    std::size_t cards = 0;
+    for (const auto* list :
+         {&image.inputs, &image.outputs, &image.matrices, &image.power, &image.outputOptions})
+        for (const auto& record : *list)
+            if (record)
+                ++cards;
+    log(LogLevel::Info, "frame read: " + std::to_string(cards) + " card slots");
+    changed();
+}
+
+void HeadlessView::fanControllersRead(int) {}
+
+void HeadlessView::recordChanged(const std::string&, std::int16_t,
+                                 const clsCardInventory::CardPtr&) {}
+
+void HeadlessView::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
+                              std::int16_t number) {
+    metrics_.card(copy, treeCategory, number);
+    changed();
+}
+
+void HeadlessView::pollEvent(const PollEvent& event) {
+    recorder_.pollEvent(event);
+    metrics_.event(event);
+    changed();
+}
+
+void HeadlessView::redrawTreeNode(std::int16_t, std::int16_t, bool) {}
+
+void HeadlessView::watchdogMenuVisible(bool) {}
+
+void HeadlessView::watchdogMenuEnabled(bool) {}
+
+// The card's offline event is already in the history, told by the poll cycle before the
+// alert: the alert adds nothing but the log line.
+void HeadlessView::alert(const std::string& card, const std::string& message) {
+    log(LogLevel::Warning, "alert: " + (card.empty() ? message : card + ": " + message));
+}
+
+void HeadlessView::askOperator(const engine::PromptBox& box,
+                               std::shared_ptr<engine::AnswerSlot> slot) {
+    const int answer = unattendedAnswer(box);
+    slot->give(answer);
+    const std::string text = answeredBoxText(box, answer);
+    published_.publishEvent(clock_.localNow(), "Notice", {}, text);
+    log(LogLevel::Warning, text);
+}
+
+} // namespace tessivar::service

@@ -1,0 +1,73 @@
+#pragma once
+// The frame engine's view in a program without windows. What the engine tells becomes the
+// frame's metrics, the event history and one-line log records; the published state the HTTP
+// threads read is brought up to date once per batch of news, on this thread.
+//
+// Nobody is there to answer a box: each is answered at once with the choice that changes
+// nothing (OK, No, Cancel; no choice of two), and what it said and how it was answered is
+// an event. A controller that is not active is therefore never made active by the monitor.
+
+#include "engine/FrameView.h"
+#include "monitor/FrameMetrics.h"
+#include "monitor/clsEventRecorder.h"
+#include "service/LogRecord.h"
+#include "service/PublishedState.h"
+
+#include <QObject>
+
+#include <string>
+
+namespace tessivar::service {
+
+class HeadlessView : public QObject, public engine::IFrameView {
+    Q_OBJECT
+public:
+    HeadlessView(std::string frameName, IClock& clock, PublishedState& published, LogSink sink);
+
+    const LinkStatus& link() const { return link_; }
+    // Brings the published metrics up to date now (it is otherwise done once the news that
+    // arrived together has been taken in).
+    void publishNow();
+
+    // IFrameView
+    void linkChanged(const LinkStatus& status) override;
+    void linkStats(const LinkStats& stats) override;
+    void linkOpened() override;
+    void inventoryStarted() override;
+    void inventoryProgress(const std::string& category, std::int16_t card,
+                           std::int16_t count) override;
+    void inventoryRead(const clsCardInventory::Image& image) override;
+    void fanControllersRead(int count) override;
+    void recordChanged(const std::string& category, std::int16_t number,
+                       const clsCardInventory::CardPtr& copy) override;
+    void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
+                    std::int16_t number) override;
+    void pollEvent(const PollEvent& event) override;
+    void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) override;
+    void watchdogMenuVisible(bool visible) override;
+    void watchdogMenuEnabled(bool enabled) override;
+    void alert(const std::string& card, const std::string& message) override;
+    void askOperator(const engine::PromptBox& box,
+                     std::shared_ptr<engine::AnswerSlot> slot) override;
+
+private:
+    void changed();
+    void log(LogLevel level, const std::string& text);
+
+    IClock& clock_;
+    PublishedState& published_;
+    LogSink log_;
+    FrameMetrics metrics_;
+    // Words and numbers the poll cycle's events as the console's history does; the history
+    // the endpoint serves is the published one, so this keeps only the newest entry.
+    clsEventRecorder recorder_;
+    LinkStatus link_;
+    bool publishPending_ = false;
+};
+
+// What the event history says of a box answered without an operator.
+std::string answeredBoxText(const engine::PromptBox& box, int answer);
+// The answer that changes nothing: a PromptAnswer as a number, or -1 for a choice of two.
+int unattendedAnswer(const engine::PromptBox& box);
+
+} // namespace tessivar::service

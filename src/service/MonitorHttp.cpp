@@ -1,0 +1,111 @@
+#include "service/MonitorHttp.h"
+
+#include "link/modUtilities.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <optional>
+
+namespace tessivar::service {
+
+namespace {
+
+HttpResponse plain(int status, std::string body) {
+    HttpResponse r;
+    r.status = status;
+    r.body = std::move(body) + "\n";
+    return r;
+}
+
+// A query value that must be a whole number in [min, max]; nothing when it is not. An absent
+// key gives the fallback.
+std::optional<std::uint64_t> numberParam(const HttpRequest& request, const std::string& key,
+                                         std::uint64_t fallback, std::uint64_t min,
+                                         std::uint64_t max) {
+    const auto [first, last] = request.query.equal_range(key);
+    if (first == last)
+        return fallback;
+    // Two values for one key: which one was meant is not this program's guess to make.
+    if (std::next(first) != last)
+        return std::nullopt;
+    const std::string& text = first->second;
+    if (text.empty() || text.size() > 20 || !isAllDigits(text))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (max - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (value < min)
+        return std::nullopt;
+    return value;
+}
+
+HttpResponse events(const HttpRequest& request, const PublishedState& state) {
+    const auto since = numberParam(request, "since", 0, 0, UINT64_MAX);
+    if (!since)
+        return plain(400, "since is the sequence number of the last event seen: a whole number "
+                          "from 0");
+    const auto limit = numberParam(request, "limit", kEventsPerPage, 1, kMostEventsPerPage);
+    if (!limit)
+        return plain(400,
+                     "limit is a whole number from 1 to " + std::to_string(kMostEventsPerPage));
+    const PublishedState::EventPage page = state.eventsAfter(*since, *limit);
+    HttpResponse r;
+    r.contentType = kEventsType;
+    for (const MonitorEvent& event : page.events)
+        r.body += eventJson(event) + "\n";
+    // The client asks again from the last number it got.
+    if (page.more)
+        r.headers.emplace_back("X-More-Events", "true");
+    return r;
+}
+
+HttpResponse health(const PublishedState& state) {
+    const LinkStatus link = state.link();
+    if (link.state == LinkState::Connected)
+        return plain(200, "connected");
+    std::string text = linkStateText(link.state);
+    if (!link.reason.empty())
+        text += ": " + link.reason;
+    return plain(503, text);
+}
+
+} // namespace
+
+std::string eventJson(const MonitorEvent& event) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d", event.at.year, event.at.month,
+                  event.at.day, event.at.hour, event.at.minute, event.at.second);
+    const nlohmann::ordered_json line = {
+        {"seq", event.sequence}, {"time", time},       {"category", event.category},
+        {"card", event.card},    {"text", event.text},
+    };
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+HttpResponse answerRequest(const HttpRequest& request, const PublishedState& state) {
+    const bool known =
+        request.path == "/metrics" || request.path == "/events" || request.path == "/healthz";
+    if (!known)
+        return plain(404, "not found: /metrics, /events and /healthz are served here");
+    if (request.method != "GET" && request.method != "HEAD") {
+        HttpResponse r = plain(405, request.method + " is not allowed: this endpoint only reads");
+        r.headers.emplace_back("Allow", "GET, HEAD");
+        return r;
+    }
+    if (request.path == "/metrics") {
+        HttpResponse r;
+        r.contentType = kExpositionType;
+        r.body = *state.metrics();
+        return r;
+    }
+    if (request.path == "/events")
+        return events(request, state);
+    return health(state);
+}
+
+} // namespace tessivar::service

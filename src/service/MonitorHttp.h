@@ -1,0 +1,47 @@
+#pragma once
+// What the monitor's HTTP endpoint answers, apart from the wire: a request's method, path and
+// query in, a status, a content type and a body out, from the published state alone. Nothing
+// here reaches the frame, so no request can send it a command or wait on its link.
+//
+//   GET /metrics            the frame in the Prometheus text format
+//   GET /events?since=N     the events numbered after N as JSON lines, oldest first
+//                           (limit=M: at most M, 1000 unless asked; 10000 at most)
+//   GET /healthz            200 while the link is connected, 503 with its state otherwise
+//
+// HEAD is answered as GET without the body; any other method on these paths is 405, any
+// other path 404.
+
+#include "service/PublishedState.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessivar::service {
+
+struct HttpRequest {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> query;
+};
+
+struct HttpResponse {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+inline constexpr const char* kExpositionType = "text/plain; version=0.0.4; charset=utf-8";
+inline constexpr const char* kEventsType = "application/x-ndjson; charset=utf-8";
+inline constexpr std::size_t kEventsPerPage = 1000;
+inline constexpr std::size_t kMostEventsPerPage = 10000;
+
+HttpResponse answerRequest(const HttpRequest& request, const PublishedState& state);
+
+// One event as a line of JSON (without its line end). Text that is not UTF-8 (a controller's
+// stray bytes) is carried with those bytes replaced.
+std::string eventJson(const MonitorEvent& event);
+
+} // namespace tessivar::service

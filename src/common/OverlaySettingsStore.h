@@ -6,11 +6,13 @@
 
 #include "common/SettingsStore.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tessivar {
 
@@ -30,6 +32,18 @@ public:
                const std::string& value) override {
         std::lock_guard lock(mutex_);
         written_[{section, key}] = value;
+    }
+
+    // The keys below and the keys written here, each once, in order.
+    std::vector<std::string> keys(const std::string& section) override {
+        std::vector<std::string> found = below_.keys(section);
+        std::lock_guard lock(mutex_);
+        for (auto it = written_.lower_bound({section, std::string()});
+             it != written_.end() && it->first.first == section; ++it)
+            found.push_back(it->first.second);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
     }
 
 private:

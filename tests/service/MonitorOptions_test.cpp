@@ -126,6 +126,11 @@ TEST(OverlaySettingsStore, WritesStayInMemoryAndReadBackOverTheStoreBelow) {
     EXPECT_EQ(store.read("Monitor", "Listen"), std::nullopt);
     EXPECT_TRUE(below.writes().empty());
     EXPECT_EQ(below.read("Parms", "TelnetAddress"), "10.0.0.1");
+    // A key written over one below is listed once; a section only written here is listed.
+    store.write("Parms", "AccessCode", "x");
+    EXPECT_EQ(store.keys("Parms"),
+              (std::vector<std::string>{"AccessCode", "TelnetAddress", "TelnetPort"}));
+    EXPECT_EQ(store.keys("Monitor"), (std::vector<std::string>{"Frame"}));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Feeds arbitrary alarm texts to the frame controller window's alarm reader, directly and as
 // the controller's "AL" reply through the command set, and checks what any text must give:
-// no failure, at most one power row, and never more fan rows than the text has "PWR"
-// keywords (one row per character is the fault this guards against).
+// no failure, and never more rows than the text has lines: at most one power row and six
+// over-temperature rows when the lines are recognised, one fan row per "PWR" line (one row
+// per character is the fault this guards against).
 
 #include "commands/clsControllerCommands.h"
 #include "views/frmFCStatus.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,14 +40,21 @@ std::size_t occurrences(const std::string& text, const char* what) {
     return n;
 }
 
+// Lines in the text, however they end: a list shows a heading's lines as they came when it
+// recognises none of them, so no list ever has more rows than the text has lines.
+std::size_t lineCount(const std::string& text) {
+    return 1 + occurrences(text, "\r") + occurrences(text, "\n");
+}
+
 void check(const std::string& text) {
     const AlarmWrites w = parseAlarms(text);
-    if (w.power.rows.size() > 1)
+    const std::size_t lines = lineCount(text);
+    if (w.power.rows.size() > std::max<std::size_t>(1, lines))
         std::abort();
     const std::size_t fanRows = w.fan.rows.size();
-    if (fanRows > 1 && fanRows > occurrences(text, "PWR"))
+    if (fanRows > 1 && fanRows > std::max(occurrences(text, "PWR"), lines))
         std::abort();
-    if (w.overtemp.rows.size() > 6)
+    if (w.overtemp.rows.size() > std::max<std::size_t>(6, lines))
         std::abort();
 }
 

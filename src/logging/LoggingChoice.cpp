@@ -7,23 +7,60 @@ namespace tessivar {
 
 namespace {
 
-struct CategoryAccess {
-    bool (clsLogging::*flag)() const;
-    void (clsLogging::*setFlag)(bool);
-    const std::string& (clsLogging::*text)() const;
-    void (clsLogging::*setText)(const std::string&);
-};
+// The four card categories in the window's order: inputs, outputs, matrices, power supplies.
+// A switch rather than a table of member pointers: GCC's bounds sanitizer misreads calls
+// through such a table as indexing far outside it.
+bool categoryFlag(const clsLogging& l, std::size_t i) {
+    switch (i) {
+    case 0:
+        return l.logInputs();
+    case 1:
+        return l.logOutputs();
+    case 2:
+        return l.logMatrices();
+    default:
+        return l.logPower();
+    }
+}
 
-constexpr CategoryAccess kCategories[4] = {
-    {&clsLogging::logInputs, &clsLogging::logInputs, &clsLogging::inputsText,
-     &clsLogging::setInputsToLog},
-    {&clsLogging::logOutputs, &clsLogging::logOutputs, &clsLogging::outputsText,
-     &clsLogging::setOutputsToLog},
-    {&clsLogging::logMatrices, &clsLogging::logMatrices, &clsLogging::matricesText,
-     &clsLogging::setMatricesToLog},
-    {&clsLogging::logPower, &clsLogging::logPower, &clsLogging::powerText,
-     &clsLogging::setPowerToLog},
-};
+void setCategoryFlag(clsLogging& l, std::size_t i, bool on) {
+    switch (i) {
+    case 0:
+        return l.logInputs(on);
+    case 1:
+        return l.logOutputs(on);
+    case 2:
+        return l.logMatrices(on);
+    default:
+        return l.logPower(on);
+    }
+}
+
+const std::string& categoryText(const clsLogging& l, std::size_t i) {
+    switch (i) {
+    case 0:
+        return l.inputsText();
+    case 1:
+        return l.outputsText();
+    case 2:
+        return l.matricesText();
+    default:
+        return l.powerText();
+    }
+}
+
+void setCategoryText(clsLogging& l, std::size_t i, const std::string& text) {
+    switch (i) {
+    case 0:
+        return l.setInputsToLog(text);
+    case 1:
+        return l.setOutputsToLog(text);
+    case 2:
+        return l.setMatricesToLog(text);
+    default:
+        return l.setPowerToLog(text);
+    }
+}
 
 } // namespace
 
@@ -36,8 +73,8 @@ LoggingChoice captureLogging(const clsLogFile& logFile, const clsLogging& loggin
     c.simpleName = logFile.simpleNameInUse();
     c.detailName = logFile.detailNameInUse();
     for (std::size_t i = 0; i < 4; ++i) {
-        c.flags[i] = (logging.*kCategories[i].flag)();
-        c.texts[i] = (logging.*kCategories[i].text)();
+        c.flags[i] = categoryFlag(logging, i);
+        c.texts[i] = categoryText(logging, i);
     }
     return c;
 }
@@ -54,11 +91,10 @@ void applyLogging(const LoggingChoice& c, clsLogFile& logFile, clsLogging& loggi
     if (!c.detailName.empty() && c.detailName != logFile.detailNameInUse())
         logFile.setDetailFileName(c.detailName);
     for (std::size_t i = 0; i < 4; ++i) {
-        const CategoryAccess& a = kCategories[i];
-        if ((logging.*a.flag)() != c.flags[i])
-            (logging.*a.setFlag)(c.flags[i]);
-        if ((logging.*a.text)() != c.texts[i])
-            (logging.*a.setText)(c.texts[i]);
+        if (categoryFlag(logging, i) != c.flags[i])
+            setCategoryFlag(logging, i, c.flags[i]);
+        if (categoryText(logging, i) != c.texts[i])
+            setCategoryText(logging, i, c.texts[i]);
     }
 }
 

@@ -129,9 +129,17 @@ TEST(FrameMonitor, EndingSendsTheCloseSequenceOnALiveLink) {
     ASSERT_TRUE(run.start());
     run.tick();
     EXPECT_TRUE(run.monitor->shutdown(1000ms));
-    const auto log = run.commandLog();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().command, std::string(1, '\x16'));
+    // The simulator logs what it reads on a thread of its own: the last command shows there
+    // a moment after the monitor has written it.
+    const std::string verboseOn(1, '\x16');
+    const bool heard = QTest::qWaitFor(
+        [&] {
+            const auto log = run.commandLog();
+            return !log.empty() && log.back().command == verboseOn;
+        },
+        5000);
+    EXPECT_TRUE(heard) << "last command: "
+                       << (run.commandLog().empty() ? "none" : run.commandLog().back().command);
 }
 
 TEST(FrameMonitor, ALostLinkIsPublishedAsOneEventAndItsState) {

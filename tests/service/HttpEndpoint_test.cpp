@@ -160,7 +160,7 @@ TEST_F(Endpoint, RubbishAndOversizedRequestsGetAnErrorOrAreDroppedAndTheEndpoint
         {"a body", "POST /metrics HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", 405},
         {"a body announced as huge",
          "GET /metrics HTTP/1.1\r\nContent-Length: 100000000000\r\n\r\n", 200},
-        {"binary", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 17), 400},
+        {"binary", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15), 400},
     };
     for (const auto& c : cases) {
         RawClient client(endpoint->port());

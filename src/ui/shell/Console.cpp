@@ -368,6 +368,8 @@ void Console::close() {
     if (closing_)
         return;
     closing_ = true;
+    // A read cut short by the close leaves no progress box behind.
+    endProgress();
     // The engine sends the verbose-on character when the link is live and ends; a link
     // that holds it past the second is left behind with the process.
     if (!engine_->shutdown(std::chrono::milliseconds(1000))) {

@@ -7,8 +7,8 @@
 namespace tessivar {
 
 AlertMode readAlertMode(ISettingsStore& store) {
-    return store.get(kAlertModeSection, kAlertModeKey, "boxes") == "notify" ? AlertMode::Notify
-                                                                            : AlertMode::Boxes;
+    return store.get(kAlertModeSection, kAlertModeKey, "notify") == "boxes" ? AlertMode::Boxes
+                                                                            : AlertMode::Notify;
 }
 
 void writeAlertMode(ISettingsStore& store, AlertMode mode) {

@@ -1,8 +1,9 @@
 #pragma once
-// How offline alerts reach the operator. "boxes" (the default): modal boxes that hold the poll
-// cycle until they are closed. "notify": the same boxes without holding anything; while a
-// card's box is open, further alerts for that card are counted in it instead of opening
-// another. Stored in the settings store, section "Options", key "Alerts".
+// How offline alerts reach the operator. "notify" (the default): boxes that hold nothing, so an
+// unattended console keeps watching the frame; while a card's box is open, further alerts for
+// that card are counted in it instead of opening another. "boxes": modal boxes that hold the
+// poll cycle until they are closed. Stored in the settings store, section "Options", key
+// "Alerts".
 
 #include <cstddef>
 #include <string>
@@ -17,7 +18,8 @@ enum class AlertMode { Boxes, Notify };
 inline constexpr const char* kAlertModeSection = "Options";
 inline constexpr const char* kAlertModeKey = "Alerts";
 
-// Anything but "notify" (a missing key, a hand-edited value) keeps the modal boxes.
+// Only "boxes" chooses the modal boxes: a missing key or a hand-edited value keeps polling
+// running.
 AlertMode readAlertMode(ISettingsStore& store);
 void writeAlertMode(ISettingsStore& store, AlertMode mode);
 // "boxes" or "notify".

@@ -121,12 +121,12 @@ TEST(EventsWindow, OpensFromTheTreeAndListsCardsGoingOfflineAndBackInOrder) {
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->windowTitle().toStdString(), card);
     EXPECT_NE(qobject_cast<ui::CardFrame*>(sub->widget()), nullptr);
-    // Modal boxes by default: one per card that went offline, nothing more.
-    std::vector<std::string> boxes = f.run.prompt.messages();
-    std::sort(boxes.begin(), boxes.end());
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Input card 2 has gone offline",
-                                               "Output card 3 has gone offline",
-                                               "Output card 5 has gone offline"}));
+    // No modal box by default: one box that holds nothing per card that went offline.
+    EXPECT_TRUE(f.run.prompt.messages().empty());
+    ui::AlertBoxes& boxes = f.run.console->alertBoxes();
+    EXPECT_EQ(boxes.openBoxes(), 3U);
+    for (const char* name : {"Input 2", "Output 3", "Output 5"})
+        EXPECT_NE(boxes.box(name), nullptr) << name;
 }
 
 TEST(EventsWindow, TheWindowMenuListsTheEventsDockFirst) {
@@ -206,15 +206,13 @@ TEST(EventsWindow, CopiesAndExportsWhatItShows) {
               std::vector<std::string>{"The events could not be written to /ro/events.csv"});
 }
 
-// Every output card of the demo frame stops answering with non-blocking alerts on: the cycle
+// Every output card of the demo frame stops answering in the default alert mode: the cycle
 // polls output after output in consecutive ticks, no modal box appears, one box per card
 // shows, and a card that flaps while its box is open is counted in it.
 TEST(AlertStorm, NonBlockingAlertsNeverHoldTheTick) {
     EventsFixture f;
-    ASSERT_EQ(f.run.console->alertMode(), AlertMode::Boxes);
-    f.run.console->mnuAlertNotify->trigger();
-    EXPECT_EQ(f.run.console->alertMode(), AlertMode::Notify);
-    EXPECT_EQ(f.run.store.read("Options", "Alerts"), "notify");
+    EXPECT_FALSE(f.run.store.read("Options", "Alerts").has_value());
+    ASSERT_EQ(f.run.console->alertMode(), AlertMode::Notify);
     EXPECT_TRUE(f.run.console->mnuAlertNotify->isChecked());
 
     f.run.prompt.onBox = [](const testing::PromptRecord& box) { ADD_FAILURE() << box.message; };

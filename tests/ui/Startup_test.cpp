@@ -124,6 +124,7 @@ TEST(ConsoleStartup, WatchdogMenuItemFollowsTheFramesAnswer) {
 
 TEST(ConsoleStartup, PollCycleReportsAnOutputCardGoingOfflineOnceAndRecolours) {
     RunningConsole run(demoFrame());
+    run.console->setAlertMode(AlertMode::Boxes);
     ASSERT_TRUE(run.start());
     ASSERT_EQ(run.drill("offline output 3"), "OK");
     const std::string box = "Output card 3 has gone offline";

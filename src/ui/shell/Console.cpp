@@ -225,6 +225,9 @@ void Console::Main(const StartOptions& options) {
             return;
     }
     engine_->start();
+    // Requests made before the engine's thread ran reached nothing: the stored alert mode
+    // goes again now.
+    engine_->setAlertMode(alertMode_);
     dialog_ = new frmCOMSelect(
         s_.store, s_.prompt,
         [this](const ComSelectFields& fields, std::function<void(bool)> done) {

@@ -211,7 +211,7 @@ private:
     std::unique_ptr<AlertBoxes> alertBoxes_;
     std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<engine::FrameEngine> engine_;
-    AlertMode alertMode_ = AlertMode::Boxes;
+    AlertMode alertMode_ = AlertMode::Notify;
     QPointer<QDockWidget> eventsDock_;
     // The logging window's own pair; the engine's poll cycle takes a copy of each change.
     std::unique_ptr<clsLogFile> logFile_;

@@ -75,6 +75,9 @@ public:
             v.cardPolled(*copy, treeCategory, number);
         });
     }
+    void roundCompleted() override {
+        toView_([](IFrameView& v) { v.pollRoundCompleted(); });
+    }
     void RedrawTreeNode(std::int16_t category, std::int16_t card, bool online) override {
         toView_([=](IFrameView& v) { v.redrawTreeNode(category, card, online); });
     }

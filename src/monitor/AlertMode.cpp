@@ -49,4 +49,35 @@ std::string alertBoxText(const AlertBoard::Alert& alert) {
     return alert.message + " (" + std::to_string(alert.count) + " times)";
 }
 
+const ListedAlert& AlertList::raise(std::string card, std::string text, const LocalDateTime& at) {
+    auto it = std::find_if(alerts_.begin(), alerts_.end(),
+                           [&](const ListedAlert& a) { return a.card == card && a.text == text; });
+    ListedAlert alert;
+    if (it != alerts_.end()) {
+        alert = std::move(*it);
+        alerts_.erase(it);
+        ++alert.count;
+    } else {
+        alert.id = nextId_++;
+        alert.card = std::move(card);
+        alert.text = std::move(text);
+    }
+    alert.at = at;
+    alerts_.insert(alerts_.begin(), std::move(alert));
+    return alerts_.front();
+}
+
+bool AlertList::acknowledge(std::uint64_t id) {
+    auto it = std::find_if(alerts_.begin(), alerts_.end(),
+                           [id](const ListedAlert& a) { return a.id == id; });
+    if (it == alerts_.end())
+        return false;
+    alerts_.erase(it);
+    return true;
+}
+
+void AlertList::acknowledgeAll() {
+    alerts_.clear();
+}
+
 } // namespace tessivar

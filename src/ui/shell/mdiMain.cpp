@@ -177,12 +177,20 @@ QMdiSubWindow* mdiMain::openSingle(const std::string& kind, const QString& name)
 }
 
 void mdiMain::addDockWindow(const std::string& kind, QDockWidget* dock) {
-    dockWindows_[kind] = dock;
+    for (auto& [k, d] : dockWindows_) {
+        if (k == kind) {
+            d = dock;
+            return;
+        }
+    }
+    dockWindows_.emplace_back(kind, dock);
 }
 
 QDockWidget* mdiMain::dockWindow(const std::string& kind) const {
-    auto it = dockWindows_.find(kind);
-    return it == dockWindows_.end() ? nullptr : it->second;
+    for (const auto& [k, dock] : dockWindows_)
+        if (k == kind)
+            return dock;
+    return nullptr;
 }
 
 QMdiSubWindow* mdiMain::openByTitle(const std::string& kind, const std::string& title,

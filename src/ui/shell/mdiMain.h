@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QMdiArea;
@@ -107,7 +109,8 @@ private:
     QMdiSubWindow* reclock_ = nullptr;
     QMdiSubWindow* converter_ = nullptr;
     QPointer<frmAbout> about_;
-    std::map<std::string, QDockWidget*> dockWindows_;
+    // In the order they were added, as the Window menu lists them.
+    std::vector<std::pair<std::string, QDockWidget*>> dockWindows_;
     bool closed_ = false;
 };
 

@@ -215,6 +215,25 @@ bool SpreadGrid::centred(int col, int row) const {
     return c && c->centred;
 }
 
+void SpreadGrid::setMark(int col, int row, HealthMark mark, std::string tip) {
+    Cell* c = cell(col, row);
+    if (!c || (c->mark == mark && c->tip == tip))
+        return;
+    c->mark = mark;
+    c->tip = std::move(tip);
+    changed(col, row, col, row);
+}
+
+HealthMark SpreadGrid::mark(int col, int row) const {
+    const Cell* c = cell(col, row);
+    return c ? c->mark : HealthMark::None;
+}
+
+std::string SpreadGrid::tip(int col, int row) const {
+    const Cell* c = cell(col, row);
+    return c ? c->tip : std::string();
+}
+
 void SpreadGrid::setRowColour(int row, Colour colour) {
     if (row < 1 || row > rows_)
         return;

@@ -132,6 +132,12 @@ public:
     void setCentred(int col, int row, bool centred);
     bool centred(int col, int row) const;
 
+    // A display-only mark beside a cell's text, with the words a pointer resting on the cell
+    // shows; neither is part of text().
+    void setMark(int col, int row, HealthMark mark, std::string tip = {});
+    HealthMark mark(int col, int row) const;
+    std::string tip(int col, int row) const;
+
     // Row background; a row never coloured has none (the widget's default).
     void setRowColour(int row, Colour colour);
     // Back to no colour of its own.
@@ -175,6 +181,8 @@ private:
         std::string caption;
         Colour buttonColour = kSilver;
         bool centred = false;
+        HealthMark mark = HealthMark::None;
+        std::string tip;
     };
 
     Cell* cell(int col, int row);

@@ -7,13 +7,21 @@
 #include "ui/RunningConsole.h"
 #include "ui/shell/AlertBoxes.h"
 #include "ui/shell/Awareness.h"
+#include "ui/shell/frmTree.h"
 #include "ui/views/frmAlerts.h"
+#include "ui/views/frmSummary.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +194,90 @@ TEST(Faults, TheControllersTemperatureAndSyncAreWatched) {
     events = f.faultEvents();
     EXPECT_EQ(events.back(),
               "Frame Controller Status: Sync1 reference is back (SYNC 1 OK 1080i/59.94).");
+}
+
+// The tree tells faults at a glance: a card with a fault red with its mark, one that went
+// offline silver with a mark of its own (an empty slot has none), each group as its worst
+// card; the summaries mark offline cards apart from empty slots the same way.
+TEST(TreeFaults, CardsGroupsAndSummariesShowWhatIsWrong) {
+    AwarenessFixture f;
+    ui::frmTree* tree = f.run.console->tree();
+    auto tip = [&](const char* key) { return tree->item(key)->toolTip(0).toStdString(); };
+    auto marked = [&](const char* key) { return !tree->item(key)->icon(0).isNull(); };
+    const QColor red(0xD0, 0, 0);
+    const QColor silver(192, 192, 192);
+    f.runRound();
+    EXPECT_EQ(f.run.colour("OC3"), QColor(Qt::black));
+    EXPECT_FALSE(marked("OC3"));
+    EXPECT_EQ(tip("OC3"), "Output 3: answering, no fault");
+
+    for (const char* drill :
+         {"temp output 3 88", "rail output 2 2 bad", "volts 3 22.4", "offline output 5"})
+        ASSERT_EQ(f.run.drill(drill), "OK");
+    f.runRound();
+    f.runRound();
+    for (const char* key : {"OC3", "OC2", "PC3"}) {
+        EXPECT_EQ(f.run.colour(key), red) << key;
+        EXPECT_TRUE(marked(key)) << key;
+    }
+    EXPECT_EQ(tip("OC3"), "Output 3: 88\xC2\xB0"
+                          "C");
+    EXPECT_EQ(tip("OC2"), "Output 2: 5V rail bad");
+    EXPECT_EQ(tip("PC3"), "Power 3: output 22.4 V");
+    EXPECT_EQ(f.run.colour("OC5"), silver);
+    EXPECT_TRUE(marked("OC5"));
+    EXPECT_EQ(tip("OC5").rfind("Output 5: offline since ", 0), 0U) << tip("OC5");
+    EXPECT_EQ(f.run.colour("IC8"), silver);
+    EXPECT_FALSE(marked("IC8"));
+    EXPECT_NE(tip("IC8").find("empty slot"), std::string::npos);
+    // Groups: outputs have an offline card (the worst), power supplies a fault, the frame both.
+    EXPECT_TRUE(marked("Output"));
+    EXPECT_EQ(f.run.colour("Output"), QColor(Qt::black));
+    EXPECT_EQ(f.run.colour("Power"), red);
+    EXPECT_EQ(f.run.colour("Matrix"), red) << "matrix 2 has errors";
+    EXPECT_TRUE(marked("Root"));
+    EXPECT_NE(tip("Output").find("1 offline"), std::string::npos) << tip("Output");
+    EXPECT_NE(tip("Root").find("Red with a mark"), std::string::npos) << "the legend";
+
+    // The summaries tell the offline card from the empty slot.
+    ASSERT_TRUE(f.run.console->openNodeByText("Outputs"));
+    auto* outputs =
+        qobject_cast<ui::frmSummary*>(f.run.console->main().area()->activeSubWindow()->widget());
+    ASSERT_NE(outputs, nullptr);
+    const SpreadGrid& out = outputs->form().fpSpreadSum();
+    EXPECT_EQ(out.text(1, 5), "--");
+    EXPECT_EQ(out.mark(1, 5), HealthMark::Offline);
+    EXPECT_EQ(out.tip(1, 5).rfind("Output 5: offline since ", 0), 0U);
+    EXPECT_EQ(out.mark(1, 3), HealthMark::Fault);
+    EXPECT_EQ(out.mark(1, 1), HealthMark::None);
+    ASSERT_TRUE(f.run.console->openNodeByText("Inputs"));
+    auto* inputs =
+        qobject_cast<ui::frmSummary*>(f.run.console->main().area()->activeSubWindow()->widget());
+    ASSERT_NE(inputs, nullptr);
+    EXPECT_EQ(inputs->form().fpSpreadSum().text(1, 8), "--");
+    EXPECT_EQ(inputs->form().fpSpreadSum().mark(1, 8), HealthMark::None);
+    EXPECT_NE(inputs->form().fpSpreadSum().tip(1, 8).find("empty slot"), std::string::npos);
+
+    // Cleared, the card turns black again and the group with it.
+    ASSERT_EQ(f.run.drill("online output 5"), "OK");
+    f.runRound();
+    EXPECT_EQ(f.run.colour("OC5"), QColor(Qt::black));
+    EXPECT_FALSE(marked("OC5"));
+    EXPECT_EQ(f.run.colour("Output"), red) << "outputs 2, 3 and 8 still have faults";
+}
+
+TEST(TreeFaults, TheLegendIsOneHelpEntryAway) {
+    AwarenessFixture f;
+    QAction* legend = f.awareness().mnuLegend;
+    ASSERT_NE(legend, nullptr);
+    EXPECT_TRUE(f.run.console->main().mnuHelp->actions().contains(legend));
+    legend->trigger();
+    QDialog* box = f.run.console->main().findChild<QDialog*>(QStringLiteral("frmLegend"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    legend->trigger();
+    EXPECT_EQ(f.run.console->main().findChildren<QDialog*>(QStringLiteral("frmLegend")).size(), 1);
 }
 
 } // namespace

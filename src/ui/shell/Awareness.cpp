@@ -5,11 +5,20 @@
 #include "link/CommandChannel.h"
 #include "monitor/FrameCalls.h"
 #include "monitor/clsEventRecorder.h"
+#include "ui/controls/HealthMarks.h"
 #include "ui/shell/AlertBoxes.h"
+#include "ui/shell/frmTree.h"
 #include "ui/shell/mdiMain.h"
 #include "ui/views/frmAlerts.h"
+#include "views/TreeNodes.h"
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
 
 namespace tessivar::ui {
 
@@ -28,6 +37,58 @@ Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clo
     s_.main.addDockWidget(Qt::BottomDockWidgetArea, dock_);
     dock_->hide();
     s_.main.addDockWindow("frmAlerts", dock_);
+
+    mnuLegend = new QAction(QStringLiteral("Tree &Legend"), &s_.main);
+    mnuLegend->setObjectName(QStringLiteral("mnuLegend"));
+    s_.main.mnuHelp->insertAction(s_.main.mnuAbout, mnuLegend);
+    connect(mnuLegend, &QAction::triggered, this, &Awareness::showLegend);
+}
+
+void Awareness::setTree(frmTree* tree) {
+    if (tree_)
+        disconnect(this, &Awareness::changed, tree_, nullptr);
+    tree_ = tree;
+    if (!tree)
+        return;
+    tree->setHealth(&watch_, &s_.formatter);
+    connect(this, &Awareness::changed, tree, &frmTree::showHealth);
+}
+
+void Awareness::showLegend() {
+    if (!legend_) {
+        auto* box = new QDialog(&s_.main);
+        box->setObjectName(QStringLiteral("frmLegend"));
+        box->setWindowTitle(QStringLiteral("Tree Legend"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        auto* grid = new QGridLayout;
+        int row = 0;
+        for (const LegendEntry& e : treeLegend()) {
+            auto* mark = new QLabel(box);
+            if (e.look.mark != HealthMark::None)
+                mark->setPixmap(healthMarkIcon(e.look.mark).pixmap(16, 16));
+            auto* sample = new QLabel(QStringLiteral("Output 3"), box);
+            QPalette pal = sample->palette();
+            pal.setColor(QPalette::WindowText,
+                         QColor::fromRgb(static_cast<QRgb>(e.look.colour | 0xFF000000U)));
+            sample->setPalette(pal);
+            auto* text = new QLabel(QString::fromStdString(e.text), box);
+            text->setWordWrap(true);
+            grid->addWidget(mark, row, 0, Qt::AlignTop);
+            grid->addWidget(sample, row, 1, Qt::AlignTop);
+            grid->addWidget(text, row, 2);
+            ++row;
+        }
+        grid->setColumnStretch(2, 1);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, box);
+        connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::close);
+        auto* column = new QVBoxLayout(box);
+        column->addLayout(grid);
+        column->addWidget(buttons);
+        box->resize(520, box->sizeHint().height());
+        legend_ = box;
+    }
+    legend_->show();
+    legend_->raise();
 }
 
 Awareness::~Awareness() {

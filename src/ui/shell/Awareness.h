@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <QDialog>
 #include <QDockWidget>
+
+class QAction;
 
 namespace tessivar {
 class IClock;
@@ -33,6 +36,7 @@ namespace tessivar::ui {
 
 class AlertBoxes;
 class frmAlerts;
+class frmTree;
 class mdiMain;
 
 class Awareness : public QObject {
@@ -61,6 +65,12 @@ public:
     void showAlerts();
 
     void setMode(AlertMode mode) { mode_ = mode; }
+    // The tree draws the watch's states from now on (a rebuilt tree is handed over again).
+    void setTree(frmTree* tree);
+    // Help > Tree Legend: what the tree's colours and marks mean, in a window that holds
+    // nothing.
+    void showLegend();
+    QAction* mnuLegend = nullptr;
 
     // --- What the engine told, in its order ---
     void inventoryRead(const clsCardInventory& frame);
@@ -87,6 +97,8 @@ private:
     AlertList alerts_;
     AlertMode mode_ = AlertMode::Notify;
     QPointer<QDockWidget> dock_;
+    QPointer<frmTree> tree_;
+    QPointer<QDialog> legend_;
     std::unique_ptr<IFrameCalls> calls_;
 };
 

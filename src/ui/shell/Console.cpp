@@ -143,6 +143,7 @@ Console::Console(Services services)
                                 return std::make_unique<engine::EngineFrameCalls>(*engine_);
                             },
                             [this](const std::string& node) { openNodeByText(node); }});
+    context_->health = &awareness_->watch();
     addAlertMenu();
     applyAlertMode(readAlertMode(s_.store));
     showLinkState();
@@ -337,6 +338,7 @@ void Console::loadTree() {
     source.extraEntries = {{"Events", "Events"}};
     tree_ = new frmTree(*main_, std::move(source), selectedCardNumber_);
     tree_->setLinkUp(link_.state == LinkState::Connected || link_.state == LinkState::Opening);
+    awareness_->setTree(tree_);
     main_->setTree(tree_);
 }
 

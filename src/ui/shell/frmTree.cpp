@@ -1,5 +1,8 @@
 #include "ui/shell/frmTree.h"
 
+#include "common/TimeFormatter.h"
+#include "monitor/FaultWatch.h"
+#include "ui/controls/HealthMarks.h"
 #include "ui/shell/Pictures.h"
 #include "ui/shell/mdiMain.h"
 
@@ -133,7 +136,48 @@ void frmTree::RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bo
     for (int i : table_.RedrawTreeNode(intType, intCard, bolOnline)) {
         const auto index = static_cast<std::size_t>(i);
         items_[index]->setForeground(0, colourOf(table_.nodes()[index].colour));
+        // Black and silver say only whether the card answers; what else is known of it
+        // stays drawn.
+        showHealthOf(index);
     }
+}
+
+void frmTree::setHealth(const FaultWatch* watch, ITimeFormatter* formatter) {
+    health_ = watch;
+    formatter_ = formatter;
+    showHealth();
+}
+
+void frmTree::showHealth() {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        showHealthOf(i);
+}
+
+void frmTree::showHealthOf(std::size_t index) {
+    if (!health_ || index >= items_.size())
+        return;
+    const TreeNode& node = table_.nodes()[index];
+    QTreeWidgetItem* item = items_[index];
+    std::optional<NodeLook> look;
+    std::string tip;
+    if (node.isCard) {
+        look = cardNodeLook(health_->state(node.key));
+        tip = formatter_ ? cardTip(*health_, node.key, node.text, *formatter_)
+                         : cardNodeTip(node.text, health_->status(node.key), {});
+    } else if (const auto prefix = groupPrefix(node.key)) {
+        look = groupNodeLook(health_->worst(*prefix));
+        tip = groupNodeTip(node.text, health_->counts(*prefix));
+        if (node.key == "Root")
+            tip += "\n\n" + treeLegendText();
+    } else if (node.key == "FCStatus") {
+        look = groupNodeLook(health_->controller().any() ? CardState::Fault : CardState::Ok);
+        tip = controllerNodeTip(health_->controller(), health_->controllerReading());
+    }
+    if (!look)
+        return;
+    item->setForeground(0, colourOf(look->colour));
+    item->setIcon(0, healthMarkIcon(look->mark));
+    item->setToolTip(0, QString::fromStdString(tip));
 }
 
 void frmTree::setLinkUp(bool up) {

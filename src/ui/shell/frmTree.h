@@ -15,6 +15,11 @@ class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace tessivar {
+class FaultWatch;
+class ITimeFormatter;
+} // namespace tessivar
+
 namespace tessivar::ui {
 
 class mdiMain;
@@ -41,6 +46,11 @@ public:
             QWidget* parent = nullptr);
 
     void RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bolOnline);
+    // Draws every node by the watch's states from now on: faults red with their mark, cards
+    // gone offline with theirs, groups by their worst card, and what each is in its tooltip.
+    void setHealth(const FaultWatch* watch, ITimeFormatter* formatter);
+    // The watch's states changed.
+    void showHealth();
     // While the link is lost nothing in the tree is current: it is drawn greyed.
     void setLinkUp(bool up);
     bool linkUp() const { return linkUp_; }
@@ -65,6 +75,7 @@ public:
 private:
     void build();
     void Timer1_Timer();
+    void showHealthOf(std::size_t index);
 
     mdiMain& main_;
     Source source_;
@@ -77,6 +88,8 @@ private:
     QPixmap picBuffer_;
     double angle_ = 0;
     bool linkUp_ = true;
+    const FaultWatch* health_ = nullptr;
+    ITimeFormatter* formatter_ = nullptr;
 };
 
 } // namespace tessivar::ui

@@ -56,6 +56,7 @@ frmSummary::frmSummary(WindowContext& context, QWidget* parent)
     : ChildWindow(context, QStringLiteral("frmSummary"), parent),
       form_(context.inventory, context.selectedTreeKey ? context.selectedTreeKey() : std::string(),
             summaryOpener(*this, context)) {
+    form_.setHealth({context.health, &context.formatter});
     setWindowTitle(QString::fromStdString(form_.caption()));
     fpSpreadSum = new SpreadGridView(form_.fpSpreadSum(), this);
     fpSpreadSum->setObjectName(QStringLiteral("fpSpreadSum"));
@@ -80,6 +81,7 @@ void frmSummary::resizeEvent(QResizeEvent* event) {
 frmPowerSummary::frmPowerSummary(WindowContext& context, QWidget* parent)
     : ChildWindow(context, QStringLiteral("frmPowerSummary"), parent),
       form_(context.inventory, summaryOpener(*this, context)) {
+    form_.setHealth({context.health, &context.formatter});
     setWindowTitle(QStringLiteral("Power Summary"));
     fpSpreadSum = new SpreadGridView(form_.fpSpreadSum(), this);
     fpSpreadSum->setObjectName(QStringLiteral("fpSpreadSum"));

@@ -49,6 +49,12 @@ std::string alertBoxText(const AlertBoard::Alert& alert) {
     return alert.message + " (" + std::to_string(alert.count) + " times)";
 }
 
+std::string waitingAlertsText(std::size_t count) {
+    if (count == 0)
+        return "No alerts";
+    return std::to_string(count) + (count == 1 ? " alert" : " alerts");
+}
+
 const ListedAlert& AlertList::raise(std::string card, std::string text, const LocalDateTime& at) {
     auto it = std::find_if(alerts_.begin(), alerts_.end(),
                            [&](const ListedAlert& a) { return a.card == card && a.text == text; });

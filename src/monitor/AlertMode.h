@@ -64,6 +64,9 @@ struct ListedAlert {
     int count = 1;
 };
 
+// The status bar's words for the alerts waiting: "No alerts", "1 alert", "3 alerts".
+std::string waitingAlertsText(std::size_t count);
+
 class AlertList {
 public:
     const ListedAlert& raise(std::string card, std::string text, const LocalDateTime& at);

@@ -15,12 +15,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -264,6 +266,40 @@ TEST(TreeFaults, CardsGroupsAndSummariesShowWhatIsWrong) {
     EXPECT_EQ(f.run.colour("OC5"), QColor(Qt::black));
     EXPECT_FALSE(marked("OC5"));
     EXPECT_EQ(f.run.colour("Output"), red) << "outputs 2, 3 and 8 still have faults";
+}
+
+// The status bar counts the cards as the tree shows them, says when the poll cycle last went
+// round, and a click on the waiting alerts brings the panel.
+TEST(StatusBar, CountsCardsTellsTheLastRoundAndOpensTheAlerts) {
+    AwarenessFixture f;
+    ui::Awareness& a = f.awareness();
+    auto text = [](QWidget* w) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            return label->text().toStdString();
+        return qobject_cast<QToolButton*>(w)->text().toStdString();
+    };
+    // The demo: 7 inputs, 8 outputs, 4 matrices, 4 supplies and 2 fan controllers answer;
+    // input 5, output 8 and matrix 2 have errors, supply 4 and fan controller 2 a stopped fan.
+    EXPECT_EQ(text(a.lblCards), "Cards: 25 online, 0 offline, 5 with faults");
+    EXPECT_EQ(text(a.lblRound), "No poll round yet");
+    f.runRound();
+    EXPECT_EQ(text(a.lblRound).rfind("Last poll round: ", 0), 0U) << text(a.lblRound);
+
+    for (const char* drill : {"offline output 5", "temp output 3 88", "offline power 4"})
+        ASSERT_EQ(f.run.drill(drill), "OK");
+    f.runRound();
+    EXPECT_EQ(text(a.lblCards), "Cards: 23 online, 2 offline, 5 with faults");
+    a.alerts().acknowledgeAll();
+    a.alertsWindow()->refresh();
+    a.alertsDock()->hide();
+    ASSERT_EQ(f.run.drill("offline matrix 1"), "OK");
+    f.runRound();
+    EXPECT_EQ(text(a.btnAlerts), "1 alert");
+    a.alertsDock()->hide();
+    a.btnAlerts->click();
+    EXPECT_TRUE(a.alertsDock()->isVisible());
+    a.alertsWindow()->btnAcknowledgeAll->click();
+    EXPECT_EQ(text(a.btnAlerts), "No alerts");
 }
 
 TEST(TreeFaults, TheLegendIsOneHelpEntryAway) {

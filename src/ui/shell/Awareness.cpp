@@ -2,6 +2,7 @@
 
 #include "commands/clsControllerCommands.h"
 #include "common/Clock.h"
+#include "common/TimeFormatter.h"
 #include "link/CommandChannel.h"
 #include "monitor/FrameCalls.h"
 #include "monitor/clsEventRecorder.h"
@@ -18,6 +19,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessivar::ui {
@@ -42,6 +45,37 @@ Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clo
     mnuLegend->setObjectName(QStringLiteral("mnuLegend"));
     s_.main.mnuHelp->insertAction(s_.main.mnuAbout, mnuLegend);
     connect(mnuLegend, &QAction::triggered, this, &Awareness::showLegend);
+
+    lblCards = new QLabel(&s_.main);
+    lblCards->setObjectName(QStringLiteral("lblCards"));
+    lblCards->setToolTip(QStringLiteral("Cards of the tree: answering (with or without a "
+                                        "fault), gone offline, and with a fault"));
+    lblRound = new QLabel(&s_.main);
+    lblRound->setObjectName(QStringLiteral("lblRound"));
+    lblRound->setToolTip(QStringLiteral("When the poll cycle last went round every card and "
+                                        "controller query"));
+    btnAlerts = new QToolButton(&s_.main);
+    btnAlerts->setObjectName(QStringLiteral("btnAlerts"));
+    btnAlerts->setAutoRaise(true);
+    btnAlerts->setToolTip(QStringLiteral("Alerts not yet acknowledged; click to show them"));
+    connect(btnAlerts, &QToolButton::clicked, this, &Awareness::showAlerts);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblCards, lblRound, btnAlerts})
+        s_.main.statusBar()->addPermanentWidget(w);
+    connect(this, &Awareness::changed, this, &Awareness::showStatus);
+    showStatus();
+}
+
+void Awareness::showStatus() {
+    lblCards->setText(QString::fromStdString(healthCountsText(watch_.counts())));
+    lblRound->setText(lastRound_
+                          ? QStringLiteral("Last poll round: %1")
+                                .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound_)))
+                          : QStringLiteral("No poll round yet"));
+    btnAlerts->setText(QString::fromStdString(waitingAlertsText(alerts_.size())));
+    // Waiting alerts stand out; none is no news.
+    QFont font = btnAlerts->font();
+    font.setBold(!alerts_.empty());
+    btnAlerts->setFont(font);
 }
 
 void Awareness::setTree(frmTree* tree) {
@@ -136,6 +170,8 @@ void Awareness::offlineAlert(const std::string& card, const std::string& message
 }
 
 void Awareness::roundCompleted() {
+    lastRound_ = s_.clock.localNow();
+    showStatus();
     readController();
 }
 

@@ -6,6 +6,7 @@
 // the controller's own temperature and sync references, once per poll round, since the poll
 // cycle does not read them.
 
+#include "common/Clock.h"
 #include "monitor/AlertMode.h"
 #include "monitor/FaultWatch.h"
 #include "monitor/MonitorPorts.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include <QDockWidget>
 
 class QAction;
+class QLabel;
+class QToolButton;
 
 namespace tessivar {
 class IClock;
@@ -72,6 +76,12 @@ public:
     void showLegend();
     QAction* mnuLegend = nullptr;
 
+    // The status bar: cards answering, offline and with faults; when the poll cycle last
+    // went all the way round; the alerts waiting, a click away from the panel.
+    QLabel* lblCards = nullptr;
+    QLabel* lblRound = nullptr;
+    QToolButton* btnAlerts = nullptr;
+
     // --- What the engine told, in its order ---
     void inventoryRead(const clsCardInventory& frame);
     void fanControllersRead(int count);
@@ -91,6 +101,7 @@ private:
     void raise(const std::string& card, const std::string& text);
     void readController();
     void alertsChanged();
+    void showStatus();
 
     Services s_;
     FaultWatch watch_;
@@ -100,6 +111,7 @@ private:
     QPointer<frmTree> tree_;
     QPointer<QDialog> legend_;
     std::unique_ptr<IFrameCalls> calls_;
+    std::optional<LocalDateTime> lastRound_;
 };
 
 } // namespace tessivar::ui

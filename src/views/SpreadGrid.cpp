@@ -215,6 +215,17 @@ bool SpreadGrid::centred(int col, int row) const {
     return c && c->centred;
 }
 
+void SpreadGrid::setColumnTip(int col, std::string tip) {
+    columnTips_[col] = std::move(tip);
+    if (view_)
+        view_->headersChanged();
+}
+
+std::string SpreadGrid::columnTip(int col) const {
+    auto it = columnTips_.find(col);
+    return it == columnTips_.end() ? std::string() : it->second;
+}
+
 void SpreadGrid::setMark(int col, int row, HealthMark mark, std::string tip) {
     Cell* c = cell(col, row);
     if (!c || (c->mark == mark && c->tip == tip))

@@ -14,6 +14,7 @@
 #include "common/Notifier.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +109,9 @@ public:
     void setColumnHeader(int col, std::string text);
     std::string columnHeader(int col) const;
     void setColumnHeaders(const std::vector<std::string>& texts);
+    // What a pointer resting on the column's heading shows (a terse heading explained).
+    void setColumnTip(int col, std::string tip);
+    std::string columnTip(int col) const;
 
     // Whether the operator may type into the column's text cells (off unless set).
     void setColumnEditable(int col, bool editable);
@@ -196,6 +200,7 @@ private:
     std::vector<Cell> cells_; // row-major, (row - 1) * cols_ + (col - 1)
     std::vector<std::optional<Colour>> rowColours_;
     std::vector<std::string> headers_;
+    std::map<int, std::string> columnTips_;
     std::vector<bool> editable_;
     std::vector<GridBlock> selection_;
     int activeCol_ = 0;

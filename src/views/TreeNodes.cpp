@@ -181,6 +181,23 @@ std::string controllerNodeTip(const ControllerFaults& faults, const ControllerRe
     return tip;
 }
 
+std::string nodePurpose(const std::string& key) {
+    static const std::pair<const char*, const char*> purposes[] = {
+        {"OutputMonitor", "The output monitor card: watch any output on its two monitors"},
+        {"CommSummary", "Every card's port and communication errors; clear them, choose the "
+                        "controller port"},
+        {"RouterStatus", "The crosspoint panel: read, prepare, take and save routes"},
+        {"XYCrosspoints", "The whole frame's crosspoints as a grid: click to prepare, Take"},
+        {"CommandLine", "Type commands to the frame controller and read its replies"},
+        {"Logging", "Choose the log files and the cards logged"},
+        {"Events", "Everything the poll cycle and the fault watch have reported"},
+    };
+    for (const auto& [k, purpose] : purposes)
+        if (key == k)
+            return purpose;
+    return {};
+}
+
 std::vector<LegendEntry> treeLegend() {
     return {
         {cardNodeLook(CardState::Ok), "Black: the card answers and has no fault"},

@@ -81,6 +81,10 @@ std::string cardTip(const FaultWatch& watch, const std::string& key, const std::
 std::string groupNodeTip(const std::string& text, const HealthCounts& counts);
 std::string controllerNodeTip(const ControllerFaults& faults, const ControllerReading& reading);
 
+// What a node that is no card opens, for its tooltip ("CommSummary": the communication
+// summary ...); empty for card and group nodes.
+std::string nodePurpose(const std::string& key);
+
 // The legend: each look with what it means.
 struct LegendEntry {
     NodeLook look;

@@ -5,9 +5,13 @@
 
 #include "model/clsQuorvelBoard.h"
 #include "ui/RunningConsole.h"
+#include "ui/controls/Indicators.h"
+#include "ui/controls/SpreadGrid.h"
 #include "ui/shell/AlertBoxes.h"
 #include "ui/shell/Awareness.h"
 #include "ui/shell/frmTree.h"
+#include "ui/switching/frmSwitch.h"
+#include "ui/views/CardFrame.h"
 #include "ui/views/frmAlerts.h"
 #include "ui/views/frmSummary.h"
 
@@ -300,6 +304,59 @@ TEST(StatusBar, CountsCardsTellsTheLastRoundAndOpensTheAlerts) {
     EXPECT_TRUE(a.alertsDock()->isVisible());
     a.alertsWindow()->btnAcknowledgeAll->click();
     EXPECT_EQ(text(a.btnAlerts), "No alerts");
+}
+
+// A card window shows the temperature as a number and colours its bar by the summaries'
+// threshold; the lamps of a card that stops answering turn grey rather than stay green.
+TEST(CardWindowHealth, TemperatureNumberColourAndGreyLampsOffline) {
+    AwarenessFixture f;
+    ASSERT_TRUE(f.run.console->openNodeByText("Output 3"));
+    auto* w =
+        qobject_cast<ui::CardFrame*>(f.run.console->main().area()->activeSubWindow()->widget());
+    ASSERT_NE(w, nullptr);
+    struct Step {
+        const char* drill;
+        std::string number;
+        Colour bar;
+    };
+    const std::string deg = "\xC2\xB0"
+                            "C";
+    for (const Step& s :
+         {Step{"temp output 3 80", "80" + deg, kGreen}, Step{"temp output 3 81", "81" + deg, kRed},
+          Step{"temp output 3 35", "35" + deg, kGreen}}) {
+        ASSERT_EQ(f.run.drill(s.drill), "OK");
+        f.runRound();
+        w->tick();
+        EXPECT_EQ(w->lblTemperature->text().toStdString(), s.number) << s.drill;
+        EXPECT_EQ(w->VIndicatorTemp->barColour(), s.bar) << s.drill;
+    }
+    ui::LedIndicator* rail = w->railLamp(1);
+    ASSERT_NE(rail, nullptr);
+    EXPECT_EQ(rail->colour(), std::optional<Colour>(kGreen));
+    ASSERT_EQ(f.run.drill("offline output 3"), "OK");
+    f.runRound();
+    w->tick();
+    EXPECT_EQ(rail->colour(), std::optional<Colour>(kDimLamp));
+    EXPECT_EQ(w->lblTemperature->text().toStdString(), "35" + deg) << "the last reading stays";
+    EXPECT_FALSE(rail->toolTip().isEmpty());
+}
+
+// Terse captions explain themselves: the switch panel's "Move Status" and "Sync2", the
+// tree's nodes that are no card.
+TEST(Tooltips, TerseCaptionsExplainThemselves) {
+    AwarenessFixture f;
+    ASSERT_TRUE(f.run.console->openNodeByText("Router/Switch Status"));
+    auto* panel =
+        qobject_cast<ui::frmSwitch*>(f.run.console->main().area()->activeSubWindow()->widget());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->cmdMoveStatus->toolTip().isEmpty());
+    QAbstractItemModel* model = panel->grdStatus->model();
+    EXPECT_FALSE(model->headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty())
+        << "Sync2";
+    ui::frmTree* tree = f.run.console->tree();
+    for (const char* key :
+         {"CommSummary", "RouterStatus", "XYCrosspoints", "CommandLine", "Logging", "Events"})
+        EXPECT_FALSE(tree->item(key)->toolTip(0).isEmpty()) << key;
 }
 
 TEST(TreeFaults, TheLegendIsOneHelpEntryAway) {

@@ -94,6 +94,10 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
+            const std::string tip = grid_->columnTip(section + 1);
+            return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
+        }
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Horizontal)

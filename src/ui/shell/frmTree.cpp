@@ -111,6 +111,8 @@ void frmTree::build() {
         item->setText(0, QString::fromStdString(n.text));
         item->setData(0, kKeyRole, QString::fromStdString(n.key));
         item->setForeground(0, colourOf(n.colour));
+        if (const std::string purpose = nodePurpose(n.key); !purpose.empty())
+            item->setToolTip(0, QString::fromStdString(purpose));
         byKey[n.key] = item;
         items_.push_back(item);
     }
@@ -118,6 +120,7 @@ void frmTree::build() {
         auto* item = new QTreeWidgetItem(byKey.at("Root"));
         item->setText(0, QString::fromStdString(text));
         item->setData(0, kKeyRole, QString::fromStdString(key));
+        item->setToolTip(0, QString::fromStdString(nodePurpose(key)));
         extraItems_.push_back(item);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "common/TimeFormatter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -179,6 +180,42 @@ std::string controllerNodeTip(const ControllerFaults& faults, const ControllerRe
     for (std::size_t i = 0; i < words.size(); ++i)
         tip += (i == 0 ? ": " : ", ") + words[i];
     return tip;
+}
+
+namespace {
+
+std::vector<std::string> lowerWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+bool isNumber(const std::string& word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+} // namespace
+
+bool nodeMatches(const std::string& text, const std::string& filter) {
+    const std::vector<std::string> words = lowerWords(text);
+    for (const std::string& typed : lowerWords(filter)) {
+        const bool found = std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+            return isNumber(typed) ? w == typed : w.rfind(typed, 0) == 0;
+        });
+        if (!found)
+            return false;
+    }
+    return true;
 }
 
 std::string nodePurpose(const std::string& key) {

@@ -81,6 +81,11 @@ std::string cardTip(const FaultWatch& watch, const std::string& key, const std::
 std::string groupNodeTip(const std::string& text, const HealthCounts& counts);
 std::string controllerNodeTip(const ControllerFaults& faults, const ControllerReading& reading);
 
+// The tree's filter box: a node matches when every word typed begins a word of its text,
+// ignoring case, and a number typed matches that number only ("out 3" finds "Output 3", not
+// "Output 30"). An empty filter matches every node.
+bool nodeMatches(const std::string& text, const std::string& filter);
+
 // What a node that is no card opens, for its tooltip ("CommSummary": the communication
 // summary ...); empty for card and group nodes.
 std::string nodePurpose(const std::string& key);

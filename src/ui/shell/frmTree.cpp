@@ -8,7 +8,9 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -82,10 +84,25 @@ frmTree::frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     column->addWidget(rule);
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setPlaceholderText(QStringLiteral("Find (out 3, matrix)\u2026"));
+    txtFind->setClearButtonEnabled(true);
+    txtFind->setToolTip(QStringLiteral("Shows the nodes whose names begin with the words typed; "
+                                       "Enter opens the selected one, Down moves into the tree"));
+    auto* find = new QHBoxLayout;
+    find->setContentsMargins(4, 4, 4, 4);
+    find->addWidget(txtFind);
+    column->addLayout(find);
     column->addWidget(tvTree, 1);
 
     connect(tvTree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node, int) { nodeClick(node); });
+    connect(txtFind, &QLineEdit::textChanged, this,
+            [this](const QString& text) { applyFilter(text.toStdString()); });
+    connect(txtFind, &QLineEdit::returnPressed, this, [this] { nodeClick(tvTree->currentItem()); });
+    tvTree->installEventFilter(this);
+    txtFind->installEventFilter(this);
 
     build();
 
@@ -143,6 +160,47 @@ void frmTree::RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bo
         // stays drawn.
         showHealthOf(index);
     }
+}
+
+// Enter and Space open the selected node as a click does; Down leaves the filter box for the
+// tree.
+bool frmTree::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == tvTree &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+            nodeClick(tvTree->currentItem());
+            return true;
+        }
+        if (watched == txtFind && key == Qt::Key_Down) {
+            tvTree->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmTree::applyFilter(const std::string& filter) {
+    QTreeWidgetItem* first = nullptr;
+    for (int i = 0; i < tvTree->topLevelItemCount(); ++i)
+        filterItem(tvTree->topLevelItem(i), filter, first);
+    if (first)
+        tvTree->setCurrentItem(first);
+}
+
+bool frmTree::filterItem(QTreeWidgetItem* item, const std::string& filter,
+                         QTreeWidgetItem*& first) {
+    const bool filtering = filter.find_first_not_of(' ') != std::string::npos;
+    const bool self = filtering && nodeMatches(item->text(0).toStdString(), filter);
+    if (self && !first)
+        first = item;
+    bool below = false;
+    for (int i = 0; i < item->childCount(); ++i)
+        below = filterItem(item->child(i), filter, first) || below;
+    item->setHidden(filtering && !self && !below);
+    if (below)
+        item->setExpanded(true);
+    return self || below;
 }
 
 void frmTree::setHealth(const FaultWatch* watch, ITimeFormatter* formatter) {

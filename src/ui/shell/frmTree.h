@@ -12,6 +12,7 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -51,6 +52,9 @@ public:
     void setHealth(const FaultWatch* watch, ITimeFormatter* formatter);
     // The watch's states changed.
     void showHealth();
+    // Shows only the nodes matching the filter (and the nodes above them), the first match
+    // selected; an empty filter shows every node again.
+    void applyFilter(const std::string& filter);
     // While the link is lost nothing in the tree is current: it is drawn greyed.
     void setLinkUp(bool up);
     bool linkUp() const { return linkUp_; }
@@ -67,6 +71,9 @@ public:
     // Every node's text in the tree's order, the console's own entries last.
     std::vector<std::string> nodeTexts() const;
 
+    // Above the tree: typing "out 3" or "matrix" shows the matching nodes only, expanded, the
+    // first selected; Enter opens it.
+    QLineEdit* txtFind = nullptr;
     QTreeWidget* tvTree = nullptr;
     QLabel* picZelq = nullptr;
     QLabel* picDisplay = nullptr;
@@ -76,6 +83,10 @@ private:
     void build();
     void Timer1_Timer();
     void showHealthOf(std::size_t index);
+    bool filterItem(QTreeWidgetItem* item, const std::string& filter, QTreeWidgetItem*& first);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     mdiMain& main_;
     Source source_;

@@ -83,8 +83,16 @@ public:
     QAction* mnuReclock = nullptr;
     QAction* mnuConverter = nullptr;
     QMenu* mnuWindow = nullptr;
-    // Above the window list: the names of the frame's inputs and outputs.
+    // Above the window list: the names of the frame's inputs and outputs, then the
+    // arrangements of the open windows.
     QAction* mnuPortNames = nullptr;
+    QAction* mnuTile = nullptr;
+    QAction* mnuCascade = nullptr;
+    QAction* mnuCloseAll = nullptr;
+
+    // A window that sets this property opens at the size of its content rather than filling
+    // the area: "both" (a dialog-sized form) or "width" (a fixed-width grid, full height).
+    static constexpr const char* kContentSize = "tessivarContentSize";
     QMenu* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
 

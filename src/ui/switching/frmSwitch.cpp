@@ -1,5 +1,7 @@
 #include "ui/switching/frmSwitch.h"
 
+#include "common/FileChoice.h"
+
 #include "common/FileSystem.h"
 #include "monitor/FrameCalls.h"
 #include "monitor/clsCardInventory.h"
@@ -374,12 +376,13 @@ QFileDialog* frmSwitch::fileDialog(bool save) {
                                 : QStringLiteral("Load Scratchpad"));
     dialog->setNameFilters(
         {QStringLiteral("Scratchpad Files (*.spd)"), QStringLiteral("All Files (*.*)")});
-    dialog->setDirectory(QString::fromStdString(context_.files.programDirectory()));
+    dialog->setDirectory(QString::fromStdString(
+        lastFolder(context_.store, "Scratchpad", context_.files.programDirectory())));
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The panel asks its own "Preset Save" question, for every existing name.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
-    // The name is used as chosen: no extension is added.
+    // The dialog adds no extension itself: chooseFile adds ".spd" to a name typed without one.
     dialog->setDefaultSuffix(QString());
     return dialog;
 }
@@ -389,9 +392,12 @@ void frmSwitch::chooseFile(bool save, bool fromStatus) {
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (isClosing() || !accepted || dialog->selectedFiles().isEmpty())
         return;
-    const std::string name = dialog->selectedFiles().constFirst().toStdString();
+    std::string name = dialog->selectedFiles().constFirst().toStdString();
     if (name.empty())
         return;
+    if (save)
+        name = withDefaultExtension(name, ".spd");
+    rememberFolder(context_.store, "Scratchpad", name);
     if (save)
         panel_->saveFile(name, fromStatus);
     else

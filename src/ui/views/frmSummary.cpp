@@ -2,6 +2,7 @@
 
 #include "monitor/clsCardInventory.h"
 #include "ui/controls/TrendPlot.h"
+#include "ui/shell/mdiMain.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -63,6 +64,12 @@ frmSummary::frmSummary(WindowContext& context, QWidget* parent)
     fpSpreadSum->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fitColumns(*fpSpreadSum);
     resize(naturalGridWidth(*fpSpreadSum) + 40, 600);
+    // The grid's width, the area's height: a wider window would leave the grid floating.
+    setProperty(mdiMain::kContentSize, QStringLiteral("width"));
+}
+
+QSize frmSummary::sizeHint() const {
+    return {naturalGridWidth(*fpSpreadSum) + 40, 600};
 }
 
 void frmSummary::load() {

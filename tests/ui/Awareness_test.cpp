@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItem>
@@ -357,6 +358,34 @@ TEST(Tooltips, TerseCaptionsExplainThemselves) {
     for (const char* key :
          {"CommSummary", "RouterStatus", "XYCrosspoints", "CommandLine", "Logging", "Events"})
         EXPECT_FALSE(tree->item(key)->toolTip(0).isEmpty()) << key;
+}
+
+// A Telnet connection that is refused says so in words, with the address and port tried, in
+// the dialog's box and in the event history.
+TEST(ConnectionErrors, ARefusedConnectionSaysWhatWasTriedAndWhy) {
+    RunningConsole run(demoFrame());
+    quint16 closed = 0;
+    {
+        QTcpServer gone;
+        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+        closed = gone.serverPort();
+    }
+    ConnectTarget target;
+    target.kind = LinkKind::Remote;
+    target.address = {"127", "0", "0", "1"};
+    target.telnetPort = std::to_string(closed);
+    EXPECT_FALSE(run.startWith(target));
+    const std::string tried = "Tried 127.0.0.1:" + std::to_string(closed) +
+                              ": the connection was refused: nothing listens on that port, or "
+                              "the controller's Telnet service is off.";
+    const auto messages = run.prompt.messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0], "Unable to connect.  Error 1\r" + tried);
+    std::vector<std::string> link;
+    for (const EventEntry& e : run.console->events().entries())
+        if (e.category == EventCategory::Link)
+            link.push_back(e.text);
+    EXPECT_EQ(link, std::vector<std::string>{"Unable to connect.  Error 1 " + tried});
 }
 
 TEST(TreeFaults, TheLegendIsOneHelpEntryAway) {

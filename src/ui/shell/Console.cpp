@@ -421,7 +421,8 @@ void Console::showLinkState() {
         text = QStringLiteral("Link: connected");
         break;
     case LinkState::Lost: {
-        text = QStringLiteral("Link: lost (%1)").arg(QString::fromStdString(link_.reason));
+        // A reason of several lines (the failure and what was tried) takes one in the bar.
+        text = QStringLiteral("Link: lost (%1)").arg(QString::fromStdString(oneLine(link_.reason)));
         const auto left = link_.nextAttempt - s_.clock.monotonicNow();
         const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
         text += seconds > 0 ? QStringLiteral(", trying again in %1 s").arg(seconds)

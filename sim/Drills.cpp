@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -36,6 +37,16 @@ std::optional<long> whole(const std::string& s, long lo, long hi) {
         return std::nullopt;
     }
     return n;
+}
+
+// A decimal number with a point (never the desktop's comma), within lo..hi.
+std::optional<double> decimal(const std::string& s, double lo, double hi) {
+    double v = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (error != std::errc() || end != s.data() + s.size() || v < lo || v > hi) {
+        return std::nullopt;
+    }
+    return v;
 }
 
 std::optional<bool> onOff(const std::string& s) {
@@ -80,6 +91,9 @@ monitor 1|2 OUTPUT                route a frame output to a monitor, as another 
 route OUTPUT INPUT                switch a frame output to an input, as another panel would
 inputs CARD MASK                  input presence of an input card (16-bit, e.g. 0xFF00)
 fan SLOT FAN good|bad             one fan of fan controller 18 or 19
+rail CAT N RAIL good|bad          supply rail V1..V4 (RAIL 1..4) of a card
+volts N VOLTS                     output voltage of power supply N (0..29.6)
+fanvolts N FAN VOLTS              voltage of fan 1 or 2 of power supply N (0: stopped)
 alarm raise overtemp|power|fan TEXT
 alarm clear [overtemp|power|fan [TEXT]]
 sync 1|2 OK|BAD|NO SYNC           state of a sync reference
@@ -256,6 +270,32 @@ std::string runDrill(Frame& f, const std::string& line, DrillActions& actions) {
             return bad("fan 18|19 FAN(1..8) good|bad");
         }
         c->fans[static_cast<std::size_t>(*fan - 1)] = state == "good";
+        return "OK";
+    }
+    if (verb == "rail") {
+        const auto cat = w.size() == 5 ? parseCategory(w[1]) : std::nullopt;
+        const auto slot = w.size() == 5 ? whole(w[2], 1, 64) : std::nullopt;
+        const auto rail = w.size() == 5 ? whole(w[3], 1, 4) : std::nullopt;
+        const std::string state = w.size() == 5 ? lower(w[4]) : "";
+        Card* c = cat && slot ? f.card(*cat, static_cast<int>(*slot)) : nullptr;
+        if (c == nullptr || !rail || (state != "good" && state != "bad")) {
+            return bad("rail CAT N RAIL(1..4) good|bad");
+        }
+        c->rails[static_cast<std::size_t>(*rail - 1)] = state == "good";
+        return "OK";
+    }
+    if (verb == "volts" || verb == "fanvolts") {
+        const bool fanVerb = verb == "fanvolts";
+        const std::size_t args = fanVerb ? 4 : 3;
+        const auto slot = w.size() == args ? whole(w[1], 1, kMonitorSlot - 1) : std::nullopt;
+        const auto fan = fanVerb && w.size() == args ? whole(w[2], 1, 2) : std::nullopt;
+        const auto v = w.size() == args ? decimal(w[args - 1], 0, 29.6) : std::nullopt;
+        Card* c = slot ? f.card(Category::Power, static_cast<int>(*slot)) : nullptr;
+        if (c == nullptr || !v || (fanVerb && !fan)) {
+            return bad(fanVerb ? "fanvolts N(1..16) FAN(1|2) VOLTS(0..29.6)"
+                               : "volts N(1..16) VOLTS(0..29.6)");
+        }
+        (fanVerb ? c->fanVolts[static_cast<std::size_t>(*fan - 1)] : c->volts) = *v;
         return "OK";
     }
     if (verb == "alarm") {

@@ -15,6 +15,10 @@ inline constexpr Colour kWhite = 0xFFFFFF;
 inline constexpr Colour kYellow = 0x00FFFF;
 inline constexpr Colour kSilver = 0xC0C0C0;
 
+// The small mark drawn beside a card's name in the tree and the summaries: a card with a
+// fault, or a card that was answering and has gone offline (an empty slot has none).
+enum class HealthMark { None, Fault, Offline };
+
 inline constexpr int colourRed(Colour c) {
     return static_cast<int>(c & 0xFF);
 }

@@ -39,6 +39,10 @@ public:
     virtual void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
                             std::int16_t number) = 0;
     virtual void pollEvent(const PollEvent& event) = 0;
+    // The poll cycle has been through all its steps once more.
+    virtual void pollRoundCompleted() {}
+    // The connection dialog's attempt failed, in the words its box used.
+    virtual void connectionFailed(const std::string&) {}
     virtual void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) = 0;
     virtual void watchdogMenuVisible(bool visible) = 0;
     virtual void watchdogMenuEnabled(bool enabled) = 0;

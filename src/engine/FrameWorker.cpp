@@ -75,6 +75,9 @@ public:
             v.cardPolled(*copy, treeCategory, number);
         });
     }
+    void roundCompleted() override {
+        toView_([](IFrameView& v) { v.pollRoundCompleted(); });
+    }
     void RedrawTreeNode(std::int16_t category, std::int16_t card, bool online) override {
         toView_([=](IFrameView& v) { v.redrawTreeNode(category, card, online); });
     }
@@ -155,9 +158,19 @@ void FrameWorker::linkChanged(const LinkStatus& status) {
 
 bool FrameWorker::connect(const ComSelectFields& fields) {
     clsConnectionData dialogData(s_.store);
+    openAttempted_ = false;
+    openFailure_.clear();
     const bool connected = runConnect(fields, dialogData, *this, prompt_);
-    if (!connected)
+    if (!connected) {
+        // The history keeps why a connection could not be made: the link's own words, or the
+        // controller that did not answer on a link that opened. A value the dialog refused
+        // made no attempt and is no event.
+        if (openAttempted_) {
+            const std::string why = openFailure_.empty() ? std::string(kMsgNoData) : openFailure_;
+            toView_([why](IFrameView& v) { v.connectionFailed(why); });
+        }
         return false;
+    }
     established_ = true;
     // From now on a link that fails is reported once, by the supervisor, not per command.
     channel_.channel().setQuietReopen(true);
@@ -264,6 +277,8 @@ void FrameWorker::discardChannel() {
 bool FrameWorker::openConnection() {
     link_.reopen();
     const bool opened = channel_.channel().openConnection(connectionSettings_);
+    openAttempted_ = true;
+    openFailure_ = opened ? std::string() : channel_.channel().lastFailure();
     if (opened)
         link_.opened();
     return opened;

@@ -108,6 +108,9 @@ private:
     LoggingChoice pendingLogging_;
     bool loggingChosen_ = false;
     bool established_ = false;
+    // The connection dialog's attempt: whether the link was tried, and why it did not open.
+    bool openAttempted_ = false;
+    std::string openFailure_;
     LinkState reported_ = LinkState::Opening;
     LinkStats publishedStats_;
     bool closed_ = false;

@@ -7,12 +7,27 @@
 
 namespace tessivar {
 
+// Why a link could not be opened, as far as the platform can tell.
+enum class OpenFailure {
+    Unknown,
+    Refused,      // nothing listens on that address and port
+    NoRoute,      // the network cannot reach the address
+    TimedOut,     // no answer at all within the wait
+    HostNotFound, // the address names no host
+    DeviceMissing,
+    DeviceBusy,   // another program holds the device
+    NoPermission, // the user may not open the device
+};
+
 // The result of opening the serial port: a raised platform error carries its number and
-// description; otherwise the caller reads isOpen().
+// description; otherwise the caller reads isOpen(), and a port that did not open says why
+// and which device it tried.
 struct SerialOpenResult {
     bool platformError = false;
     int errorNumber = 0;
     std::string errorDescription;
+    OpenFailure failure = OpenFailure::Unknown;
+    std::string device;
 };
 
 // The serial link to the frame controller. Reads never wait; waitForData sleeps on the
@@ -39,6 +54,8 @@ public:
     virtual ~ITelnetClient() = default;
     // 0 on success, otherwise a non-zero code naming the failure.
     virtual int connect(const std::string& host, std::uint16_t port) = 0;
+    // Why the last connect failed, in the platform's terms.
+    virtual OpenFailure lastConnectFailure() const { return OpenFailure::Unknown; }
     virtual void send(const std::string& bytes) = 0;
     // What has arrived, at most maxBytes; empty when nothing has. Never waits.
     virtual std::string read(std::size_t maxBytes) = 0;

@@ -1,5 +1,7 @@
 #include "link/frmDebug.h"
 
+#include "link/OpenFailure.h"
+
 #include "common/FileSystem.h"
 #include "common/OperatorPrompt.h"
 #include "link/clsConnectionData.h"
@@ -64,6 +66,8 @@ bool frmDebug::usesSerial() const {
 }
 
 bool frmDebug::openConnection(std::shared_ptr<clsConnectionData> settings) {
+    // What an earlier attempt found says nothing about this one.
+    failure_.clear();
     settings_ = std::move(settings);
     if (!settings_)
         return false;
@@ -92,11 +96,20 @@ bool frmDebug::openSerialPort() {
         serialLost_ = false;
         return true;
     }
-    reportFailure("DEBUG Serial COM Port Error.\rUnable to open DEBUG COM" +
-                      std::to_string(settings_->ComPort()),
-                  PromptIcon::Exclamation);
+    reportFailure(serialFailure(result), PromptIcon::Exclamation);
     closeSerialPort();
     return false;
+}
+
+std::string frmDebug::serialFailure(const SerialOpenResult& result) const {
+    const std::string com = "COM" + std::to_string(settings_->ComPort());
+    return "DEBUG Serial COM Port Error.\rUnable to open DEBUG " + com + "\r" +
+           triedLine(result.device.empty() ? com : result.device, openFailureWords(result.failure));
+}
+
+std::string frmDebug::telnetTarget() const {
+    const std::string& stored = settings_->TelnetAddress();
+    return dottedDecimal(stored).value_or(stored) + ":" + std::to_string(settings_->TelnetPort());
 }
 
 void frmDebug::closeSerialPort() {
@@ -123,7 +136,8 @@ bool frmDebug::openTelnetSession() {
     const std::string host = dottedDecimal(stored).value_or(stored);
     int code = telnet_->connect(host, settings_->TelnetPort());
     if (code != 0) {
-        reportFailure("Unable to connect.  Error " + std::to_string(code));
+        reportFailure("Unable to connect.  Error " + std::to_string(code) + "\r" +
+                      triedLine(telnetTarget(), openFailureWords(telnet_->lastConnectFailure())));
         return false;
     }
     startInStep();
@@ -140,7 +154,9 @@ bool frmDebug::openTelnetSession() {
         return false;
     };
     if (!readUntil(kLoginWait, sawMarker)) {
-        reportFailure("Timeout waiting for Telnet Client");
+        reportFailure("Timeout waiting for Telnet Client\r" +
+                      triedLine(telnetTarget(), "it connected but never asked for the access "
+                                                "code"));
         settings_->commitParameters();
         return false;
     }
@@ -160,7 +176,8 @@ bool frmDebug::openTelnetSession() {
     });
     if (refused) {
         telnet_->disconnect();
-        reportFailure(kMsgAccessCodeRefused);
+        reportFailure(std::string(kMsgAccessCodeRefused) + "\r" +
+                      triedLine(telnetTarget(), "the controller asked for the access code again"));
         return false;
     }
     return true;
@@ -279,14 +296,13 @@ bool frmDebug::linkReady() {
     }
     // The device went away under an open port (a USB adapter pulled, a pseudo-terminal
     // closed): try it again quietly, and tell the operator once while it stays away.
-    serial_->open(settings_->ComPort(), serialLineSettings());
+    const SerialOpenResult result = serial_->open(settings_->ComPort(), serialLineSettings());
     if (serial_->isOpen()) {
         serialLost_ = false;
         startInStep();
         return true;
     }
-    failure_ = "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM" +
-               std::to_string(settings_->ComPort());
+    failure_ = serialFailure(result);
     if (!serialLost_) {
         serialLost_ = true;
         if (!quietReopen_)

@@ -109,6 +109,10 @@ private:
     void sendAlone(char control);
     // The speed followed by ",N,8,1".
     std::string serialLineSettings() const;
+    // The box of a serial port that did not open, with the device tried and why.
+    std::string serialFailure(const SerialOpenResult& result) const;
+    // The Telnet address and port as tried: "10.20.30.40:23".
+    std::string telnetTarget() const;
     bool openSerialPort();
     void closeSerialPort();
     bool openTelnetSession();

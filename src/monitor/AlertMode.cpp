@@ -7,8 +7,8 @@
 namespace tessivar {
 
 AlertMode readAlertMode(ISettingsStore& store) {
-    return store.get(kAlertModeSection, kAlertModeKey, "boxes") == "notify" ? AlertMode::Notify
-                                                                            : AlertMode::Boxes;
+    return store.get(kAlertModeSection, kAlertModeKey, "notify") == "boxes" ? AlertMode::Boxes
+                                                                            : AlertMode::Notify;
 }
 
 void writeAlertMode(ISettingsStore& store, AlertMode mode) {
@@ -47,6 +47,43 @@ std::string alertBoxText(const AlertBoard::Alert& alert) {
     if (alert.count <= 1)
         return alert.message;
     return alert.message + " (" + std::to_string(alert.count) + " times)";
+}
+
+std::string waitingAlertsText(std::size_t count) {
+    if (count == 0)
+        return "No alerts";
+    return std::to_string(count) + (count == 1 ? " alert" : " alerts");
+}
+
+const ListedAlert& AlertList::raise(std::string card, std::string text, const LocalDateTime& at) {
+    auto it = std::find_if(alerts_.begin(), alerts_.end(),
+                           [&](const ListedAlert& a) { return a.card == card && a.text == text; });
+    ListedAlert alert;
+    if (it != alerts_.end()) {
+        alert = std::move(*it);
+        alerts_.erase(it);
+        ++alert.count;
+    } else {
+        alert.id = nextId_++;
+        alert.card = std::move(card);
+        alert.text = std::move(text);
+    }
+    alert.at = at;
+    alerts_.insert(alerts_.begin(), std::move(alert));
+    return alerts_.front();
+}
+
+bool AlertList::acknowledge(std::uint64_t id) {
+    auto it = std::find_if(alerts_.begin(), alerts_.end(),
+                           [id](const ListedAlert& a) { return a.id == id; });
+    if (it == alerts_.end())
+        return false;
+    alerts_.erase(it);
+    return true;
+}
+
+void AlertList::acknowledgeAll() {
+    alerts_.clear();
 }
 
 } // namespace tessivar

@@ -1,10 +1,13 @@
 #pragma once
-// How offline alerts reach the operator. "boxes" (the default): modal boxes that hold the poll
-// cycle until they are closed. "notify": the same boxes without holding anything; while a
-// card's box is open, further alerts for that card are counted in it instead of opening
-// another. Stored in the settings store, section "Options", key "Alerts".
+// How offline alerts reach the operator. "notify" (the default): nothing holds the poll cycle;
+// the alerts wait in a list for the operator to acknowledge them, so an unattended console
+// keeps watching the frame. "boxes": modal boxes that hold the poll cycle until they are
+// closed. Stored in the settings store, section "Options", key "Alerts".
+
+#include "common/Clock.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,8 @@ enum class AlertMode { Boxes, Notify };
 inline constexpr const char* kAlertModeSection = "Options";
 inline constexpr const char* kAlertModeKey = "Alerts";
 
-// Anything but "notify" (a missing key, a hand-edited value) keeps the modal boxes.
+// Only "boxes" chooses the modal boxes: a missing key or a hand-edited value keeps polling
+// running.
 AlertMode readAlertMode(ISettingsStore& store);
 void writeAlertMode(ISettingsStore& store, AlertMode mode);
 // "boxes" or "notify".
@@ -47,5 +51,35 @@ private:
 // The message, and how often it came while the box was open: "Output card 3 has gone
 // offline (2 times)".
 std::string alertBoxText(const AlertBoard::Alert& alert);
+
+// The alerts the operator has not acknowledged yet, newest first. An alert that repeats one
+// still listed (the same card, the same text) is counted in it and moves to the top with its
+// new time, so a flapping card takes one line. Acknowledging takes an alert off the list; the
+// event history keeps it.
+struct ListedAlert {
+    std::uint64_t id = 0;
+    LocalDateTime at; // when it last came
+    std::string card; // the tree node's text ("Output 3"); empty for the frame
+    std::string text;
+    int count = 1;
+};
+
+// The status bar's words for the alerts waiting: "No alerts", "1 alert", "3 alerts".
+std::string waitingAlertsText(std::size_t count);
+
+class AlertList {
+public:
+    const ListedAlert& raise(std::string card, std::string text, const LocalDateTime& at);
+    // False when no listed alert has that id.
+    bool acknowledge(std::uint64_t id);
+    void acknowledgeAll();
+    const std::vector<ListedAlert>& alerts() const { return alerts_; }
+    std::size_t size() const { return alerts_.size(); }
+    bool empty() const { return alerts_.empty(); }
+
+private:
+    std::vector<ListedAlert> alerts_; // newest first
+    std::uint64_t nextId_ = 1;
+};
 
 } // namespace tessivar

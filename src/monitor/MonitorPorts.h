@@ -71,6 +71,8 @@ public:
     // did; a poll met by silence tells nothing and is not passed on. treeCategory as above.
     virtual void cardPolled(const clsQuorvelBoard& card, std::int16_t treeCategory,
                             std::int16_t number) = 0;
+    // The cycle has been round every step once more (its restart step).
+    virtual void roundCompleted() {}
 };
 
 // Where offline alerts go when they must not hold the poll cycle: the outlet shows them

@@ -52,6 +52,8 @@ std::string eventCategoryText(EventCategory category) {
         return "Fan alarm";
     case EventCategory::Link:
         return "Link";
+    case EventCategory::Fault:
+        return "Fault";
     }
     return {};
 }
@@ -128,6 +130,11 @@ void clsEventRecorder::addAlarm(const PollEvent& event) {
     }
     powerAlarms_ = std::move(power);
     fanAlarms_ = std::move(fan);
+}
+
+void clsEventRecorder::note(EventCategory category, std::string cardKey, std::string card,
+                            std::string text) {
+    add(category, std::move(cardKey), std::move(card), oneLine(text));
 }
 
 void clsEventRecorder::add(EventCategory category, std::string cardKey, std::string card,

@@ -16,15 +16,15 @@
 
 namespace tessivar {
 
-enum class EventCategory { Card, Errors, Controller, Alarm, PowerAlarm, FanAlarm, Link };
+enum class EventCategory { Card, Errors, Controller, Alarm, PowerAlarm, FanAlarm, Link, Fault };
 
 inline constexpr EventCategory kEventCategories[] = {
     EventCategory::Card,  EventCategory::Errors,     EventCategory::Controller,
     EventCategory::Alarm, EventCategory::PowerAlarm, EventCategory::FanAlarm,
-    EventCategory::Link,
+    EventCategory::Link,  EventCategory::Fault,
 };
 
-// "Card", "Errors", "Controller", "Alarm", "Power alarm", "Fan alarm", "Link".
+// "Card", "Errors", "Controller", "Alarm", "Power alarm", "Fan alarm", "Link", "Fault".
 std::string eventCategoryText(EventCategory category);
 
 struct EventEntry {
@@ -49,6 +49,9 @@ public:
 
     void pollEvent(const PollEvent& event) override;
     void cardPolled(const clsQuorvelBoard&, std::int16_t, std::int16_t) override {}
+    // What the console found itself rather than the poll cycle: a fault starting or ending,
+    // a connection that could not be made. cardKey and card as the tree names the card.
+    void note(EventCategory category, std::string cardKey, std::string card, std::string text);
 
     std::size_t size() const { return entries_.size(); }
     std::size_t capacity() const { return capacity_; }

@@ -326,6 +326,8 @@ void clsPollCycle::restartStep() {
     timer_.setInterval(inventory_.pollInterval());
     timer_.start(inventory_.pollInterval());
     pollStep_ = 0;
+    for (IPollObserver* o : observers_)
+        o->roundCompleted();
 }
 
 } // namespace tessivar

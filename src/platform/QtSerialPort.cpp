@@ -17,7 +17,11 @@ namespace {
 constexpr int kWriteWaitMs = 2000;
 
 SerialOpenResult platformError(QSerialPort::SerialPortError error, const QString& description) {
-    return {true, static_cast<int>(error), description.toStdString()};
+    SerialOpenResult result;
+    result.platformError = true;
+    result.errorNumber = static_cast<int>(error);
+    result.errorDescription = description.toStdString();
+    return result;
 }
 
 } // namespace
@@ -85,8 +89,29 @@ SerialOpenResult QtSerialPort::open(std::int16_t portNumber, const std::string& 
         return {};
     port_.setPortName(QString::fromStdString(path));
     device_ = QString::fromStdString(path);
-    if (!port_.open(QIODevice::ReadWrite))
-        return {}; // a device that is missing or busy is reported by isOpen()
+    if (!port_.open(QIODevice::ReadWrite)) {
+        // A device that is missing or busy is reported by isOpen(); this says which and why.
+        SerialOpenResult result;
+        result.device = path;
+        switch (port_.error()) {
+        case QSerialPort::DeviceNotFoundError:
+            result.failure = OpenFailure::DeviceMissing;
+            break;
+        case QSerialPort::PermissionError:
+            // Qt reports a device locked or held by another program as a permission error.
+            result.failure = QFileInfo(device_).isReadable() ? OpenFailure::DeviceBusy
+                                                             : OpenFailure::NoPermission;
+            break;
+        case QSerialPort::OpenError:
+            result.failure = OpenFailure::DeviceBusy;
+            break;
+        default:
+            result.failure =
+                QFileInfo::exists(device_) ? OpenFailure::Unknown : OpenFailure::DeviceMissing;
+            break;
+        }
+        return result;
+    }
 
     const bool configured = port_.setBaudRate(line->baudRate) && port_.setParity(line->parity) &&
                             port_.setDataBits(line->dataBits) &&

@@ -83,6 +83,7 @@ int QtTelnetClient::descriptor() const {
 int QtTelnetClient::connect(const std::string& host, std::uint16_t port) {
     socket_.abort();
     resetProtocol();
+    lastFailure_ = OpenFailure::Unknown;
     if (port == 0)
         return static_cast<int>(QAbstractSocket::UnsupportedSocketOperationError) + 1;
     // Unbuffered, so the socket never takes data off the descriptor by itself (its event
@@ -97,6 +98,25 @@ int QtTelnetClient::connect(const std::string& host, std::uint16_t port) {
         return 0;
     }
     const auto error = socket_.error();
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        lastFailure_ = OpenFailure::Refused;
+        break;
+    case QAbstractSocket::NetworkError:
+        lastFailure_ = OpenFailure::NoRoute;
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        lastFailure_ = OpenFailure::HostNotFound;
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        lastFailure_ = OpenFailure::TimedOut;
+        break;
+    default:
+        // A wait that ran out before the socket said anything is a time-out as well.
+        lastFailure_ = socket_.state() == QAbstractSocket::ConnectingState ? OpenFailure::TimedOut
+                                                                           : OpenFailure::Unknown;
+        break;
+    }
     socket_.abort();
     // The error values start at -1 (unknown); keep every failure non-zero.
     return error == QAbstractSocket::UnknownSocketError ? -1 : static_cast<int>(error) + 1;

@@ -29,6 +29,7 @@ public:
     QtTelnetClient& operator=(const QtTelnetClient&) = delete;
 
     int connect(const std::string& host, std::uint16_t port) override;
+    OpenFailure lastConnectFailure() const override { return lastFailure_; }
     void send(const std::string& bytes) override;
     std::string read(std::size_t maxBytes) override;
     bool isClosed() override;
@@ -61,6 +62,7 @@ private:
     // next isClosed() each answer from that once instead of asking the socket again.
     bool skipRead_ = false;
     bool skipClosedCheck_ = false;
+    OpenFailure lastFailure_ = OpenFailure::Unknown;
 };
 
 } // namespace tessivar

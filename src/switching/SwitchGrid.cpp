@@ -22,6 +22,11 @@ void buildSwitchGrid(SpreadGrid& grid, std::int16_t firstOutput, int rows) {
     grid.setShape(kSwitchColumns, 0); // nothing of an earlier build survives
     grid.setShape(kSwitchColumns, rows);
     grid.setColumnHeaders({"Output", "Status", "Scratch", "Sync2"});
+    grid.setColumnTip(kColOutput, "The frame output");
+    grid.setColumnTip(kColStatus, "The input the frame reports on the output (Get Status)");
+    grid.setColumnTip(kColScratch, "The input to take to the output: type it, or build it "
+                                   "with the right-click menu");
+    grid.setColumnTip(kColSync2, "Take the route on the second sync reference");
     grid.setColumnEditable(kColScratch, true);
     for (int row = 1; row <= rows; ++row) {
         for (int col = kColOutput; col <= kColScratch; ++col)

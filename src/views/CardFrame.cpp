@@ -54,6 +54,8 @@ void CardWindowCore::showErrors(const CardValues& v) {
 void CardWindowCore::showTemperature(const CardValues& v) {
     if (v.temperature)
         frame_.temperature = *v.temperature;
+    // Every window shows the temperature, so this is where it learns whether the card answers.
+    frame_.answering = v.valid;
 }
 
 void CardWindowCore::showRailLabels(const clsVoltages& voltages, std::int16_t profile) {

@@ -27,6 +27,11 @@ class IFrameCalls;
 // A lamp's colour; nothing while it is off (before its first refresh).
 using Lamp = std::optional<Colour>;
 
+// The lamp as drawn: its colour while the card answers, grey while it does not.
+inline Lamp lampShown(Lamp lamp, bool answering) {
+    return answering || !lamp ? lamp : Lamp(kDimLamp);
+}
+
 // What the common frame shows. Rails are numbered 1..4.
 struct CardFrameState {
     std::string cardType;
@@ -37,6 +42,9 @@ struct CardFrameState {
     // The last temperature given to the bar, kept as the card reported it (0..255); the bar
     // draws what lies outside its scale at the nearest end.
     int temperature = 0;
+    // Whether the card answered at the last refresh: its lamps are drawn grey while it does
+    // not.
+    bool answering = true;
     std::array<std::string, 4> railLabels;
     std::array<Lamp, 4> railLamps;
 

@@ -1,11 +1,38 @@
 #include "views/CardWindow.h"
 
+#include "monitor/CardHealth.h"
+
 #include "commands/clsControllerCommands.h"
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
 #include "monitor/clsCardInventory.h"
 
 namespace tessivar {
+
+std::string cardBoxTip(const std::string& caption) {
+    static const std::pair<const char*, const char*> tips[] = {
+        {"Card Type", "The kind of card the frame reports in this slot"},
+        {"Control Port", "The frame controller port, A or B, the card listens to"},
+        {"FPGA SW Rev", "The revision of the software in the card's FPGA"},
+        {"Errors", "Communication errors since the count was last cleared (red: 1 or more)"},
+        {"COM Errors", "Communication errors since the count was last cleared (red: 1 or more)"},
+        {"Current", "The supply's output current"},
+        {"Option Card", "The option card fitted behind this output card"},
+    };
+    for (const auto& [name, tip] : tips)
+        if (caption == name)
+            return tip;
+    return {};
+}
+
+Colour temperatureColour(int degrees) {
+    return degrees >= kHotTemperature ? kRed : kGreen;
+}
+
+std::string temperatureNumber(int degrees) {
+    return std::to_string(degrees) + "\xC2\xB0"
+                                     "C";
+}
 
 CardValues cardValues(const clsQuorvelBoard* record) {
     CardValues v;

@@ -35,6 +35,18 @@ struct CardValues {
 // The values of a record; a missing record reads as not valid.
 CardValues cardValues(const clsQuorvelBoard* record);
 
+// The temperature bar's fill by the summaries' threshold: green below 81 degrees, red from it.
+Colour temperatureColour(int degrees);
+// The number beside the bar: "88°C".
+std::string temperatureNumber(int degrees);
+
+// What a card window's terse value box caption means ("Control Port", "FPGA SW Rev", ...), for
+// its tooltip; empty for a caption it does not know.
+std::string cardBoxTip(const std::string& caption);
+
+// A lamp of a card that does not answer is drawn grey: its last colour says nothing now.
+inline constexpr Colour kDimLamp = 0x909090;
+
 // A rail LED: green when the flag is set, red when not; black when the label reads "NA" and
 // the window applies that rule.
 Colour railColour(bool flag, const std::string& label = {}, bool naRule = false);

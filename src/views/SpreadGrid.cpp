@@ -220,6 +220,36 @@ bool SpreadGrid::centred(int col, int row) const {
     return c && c->centred;
 }
 
+void SpreadGrid::setColumnTip(int col, std::string tip) {
+    columnTips_[col] = std::move(tip);
+    if (view_)
+        view_->headersChanged();
+}
+
+std::string SpreadGrid::columnTip(int col) const {
+    auto it = columnTips_.find(col);
+    return it == columnTips_.end() ? std::string() : it->second;
+}
+
+void SpreadGrid::setMark(int col, int row, HealthMark mark, std::string tip) {
+    Cell* c = cell(col, row);
+    if (!c || (c->mark == mark && c->tip == tip))
+        return;
+    c->mark = mark;
+    c->tip = std::move(tip);
+    changed(col, row, col, row);
+}
+
+HealthMark SpreadGrid::mark(int col, int row) const {
+    const Cell* c = cell(col, row);
+    return c ? c->mark : HealthMark::None;
+}
+
+std::string SpreadGrid::tip(int col, int row) const {
+    const Cell* c = cell(col, row);
+    return c ? c->tip : std::string();
+}
+
 void SpreadGrid::setRowColour(int row, Colour colour) {
     if (row < 1 || row > rows_)
         return;

@@ -14,6 +14,7 @@
 #include "common/Notifier.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ public:
     void setColumnHeader(int col, std::string text);
     std::string columnHeader(int col) const;
     void setColumnHeaders(const std::vector<std::string>& texts);
+    // What a pointer resting on the column's heading shows (a terse heading explained).
+    void setColumnTip(int col, std::string tip);
+    std::string columnTip(int col) const;
 
     // Whether the operator may type into the column's text cells (off unless set).
     void setColumnEditable(int col, bool editable);
@@ -133,6 +137,12 @@ public:
 
     void setCentred(int col, int row, bool centred);
     bool centred(int col, int row) const;
+
+    // A display-only mark beside a cell's text, with the words a pointer resting on the cell
+    // shows; neither is part of text().
+    void setMark(int col, int row, HealthMark mark, std::string tip = {});
+    HealthMark mark(int col, int row) const;
+    std::string tip(int col, int row) const;
 
     // Row background; a row never coloured has none (the widget's default).
     void setRowColour(int row, Colour colour);
@@ -177,6 +187,8 @@ private:
         std::string caption;
         Colour buttonColour = kSilver;
         bool centred = false;
+        HealthMark mark = HealthMark::None;
+        std::string tip;
     };
 
     Cell* cell(int col, int row);
@@ -190,6 +202,7 @@ private:
     std::vector<Cell> cells_; // row-major, (row - 1) * cols_ + (col - 1)
     std::vector<std::optional<Colour>> rowColours_;
     std::vector<std::string> headers_;
+    std::map<int, std::string> columnTips_;
     std::vector<bool> editable_;
     std::vector<GridBlock> selection_;
     int activeCol_ = 0;

@@ -1,5 +1,8 @@
 #include "views/TreeNodes.h"
 
+#include "common/TimeFormatter.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -81,6 +84,177 @@ std::vector<int> TreeNodeTable::RedrawTreeNode(std::int16_t intType, std::int16_
         }
     }
     return touched;
+}
+
+NodeLook cardNodeLook(CardState state) {
+    switch (state) {
+    case CardState::Absent:
+        return {kNodeSilver, HealthMark::None};
+    case CardState::Ok:
+        return {kNodeBlack, HealthMark::None};
+    case CardState::Fault:
+        return {kNodeRed, HealthMark::Fault};
+    case CardState::Offline:
+        return {kNodeSilver, HealthMark::Offline};
+    }
+    return {};
+}
+
+NodeLook groupNodeLook(CardState state) {
+    switch (state) {
+    case CardState::Absent:
+    case CardState::Ok:
+        return {kNodeBlack, HealthMark::None};
+    case CardState::Fault:
+        return {kNodeRed, HealthMark::Fault};
+    case CardState::Offline:
+        return {kNodeBlack, HealthMark::Offline};
+    }
+    return {};
+}
+
+std::optional<std::string> groupPrefix(const std::string& key) {
+    static const std::pair<const char*, const char*> groups[] = {
+        {"Root", ""}, {"Input", "IC"}, {"Output", "OC"}, {"Matrix", "MC"}, {"Power", "PC"}};
+    for (const auto& [group, prefix] : groups)
+        if (key == group)
+            return std::string(prefix);
+    return std::nullopt;
+}
+
+std::string cardNodeTip(const std::string& text, const CardStatus* status,
+                        const std::string& offlineSince) {
+    if (!status)
+        return text + ": not in the frame";
+    switch (status->state) {
+    case CardState::Absent:
+        return text + ": empty slot (nothing has answered since the frame was read)";
+    case CardState::Ok:
+        return text + ": answering, no fault";
+    case CardState::Fault: {
+        std::string tip = text + ":";
+        const auto words = faultWords(status->kind, status->faults, status->reading);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            tip += (i == 0 ? " " : ", ") + words[i];
+        return tip;
+    }
+    case CardState::Offline:
+        return text + ": offline since " + offlineSince + " (it was answering before)";
+    }
+    return text;
+}
+
+std::string cardTip(const FaultWatch& watch, const std::string& key, const std::string& text,
+                    ITimeFormatter& formatter) {
+    const CardStatus* status = watch.status(key);
+    std::string since;
+    if (status && status->offlineSince)
+        since = formatter.shortDate(*status->offlineSince) + " " +
+                formatter.timeOfDay(*status->offlineSince);
+    return cardNodeTip(text, status, since);
+}
+
+std::string groupNodeTip(const std::string& text, const HealthCounts& counts) {
+    std::string tip = text + ": " + std::to_string(counts.online) + " answering";
+    if (counts.faults > 0)
+        tip += ", " + std::to_string(counts.faults) + " with faults";
+    if (counts.offline > 0)
+        tip += ", " + std::to_string(counts.offline) + " offline";
+    if (counts.absent > 0)
+        tip += ", " + std::to_string(counts.absent) + " empty";
+    return tip;
+}
+
+std::string controllerNodeTip(const ControllerFaults& faults, const ControllerReading& reading) {
+    std::string tip = "Frame Controller Status";
+    std::vector<std::string> words;
+    if (reading.temperature)
+        words.push_back(std::to_string(*reading.temperature) +
+                        "\xC2\xB0"
+                        "C" +
+                        (faults.hot ? " (hot)" : ""));
+    for (std::size_t s = 0; s < reading.sync.size(); ++s)
+        if (reading.sync[s])
+            words.push_back("Sync" + std::to_string(s + 1) + " " +
+                            (faults.syncLost[s] ? "lost" : "ok"));
+    for (std::size_t i = 0; i < words.size(); ++i)
+        tip += (i == 0 ? ": " : ", ") + words[i];
+    return tip;
+}
+
+namespace {
+
+std::vector<std::string> lowerWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+bool isNumber(const std::string& word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+} // namespace
+
+bool nodeMatches(const std::string& text, const std::string& filter) {
+    const std::vector<std::string> words = lowerWords(text);
+    for (const std::string& typed : lowerWords(filter)) {
+        const bool found = std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+            return isNumber(typed) ? w == typed : w.rfind(typed, 0) == 0;
+        });
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+std::string nodePurpose(const std::string& key) {
+    static const std::pair<const char*, const char*> purposes[] = {
+        {"OutputMonitor", "The output monitor card: watch any output on its two monitors"},
+        {"CommSummary", "Every card's port and communication errors; clear them, choose the "
+                        "controller port"},
+        {"RouterStatus", "The crosspoint panel: read, prepare, take and save routes"},
+        {"XYCrosspoints", "The whole frame's crosspoints as a grid: click to prepare, Take"},
+        {"CommandLine", "Type commands to the frame controller and read its replies"},
+        {"Logging", "Choose the log files and the cards logged"},
+        {"Events", "Everything the poll cycle and the fault watch have reported"},
+    };
+    for (const auto& [k, purpose] : purposes)
+        if (key == k)
+            return purpose;
+    return {};
+}
+
+std::vector<LegendEntry> treeLegend() {
+    return {
+        {cardNodeLook(CardState::Ok), "Black: the card answers and has no fault"},
+        {cardNodeLook(CardState::Fault),
+         "Red with a mark: a fault (errors since they were last cleared, 81\xC2\xB0"
+         "C or more, a bad rail, a stopped fan, a supply output out of range)"},
+        {cardNodeLook(CardState::Offline),
+         "Silver, crossed out: the card was answering and has gone offline (the tooltip says "
+         "since when)"},
+        {cardNodeLook(CardState::Absent), "Silver: an empty slot; nothing has answered in it"},
+        {groupNodeLook(CardState::Fault),
+         "A category, or the frame, shows the worst state of its cards"},
+    };
+}
+
+std::string treeLegendText() {
+    std::string text;
+    for (const LegendEntry& e : treeLegend())
+        text += (text.empty() ? "" : "\n") + e.text;
+    return text;
 }
 
 std::int16_t cardNumberFromKey(const std::string& key) {

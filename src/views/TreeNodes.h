@@ -3,7 +3,9 @@
 // colours, how the poll cycle's redraw requests find their node, which window a node opens,
 // and the turning logo's geometry. frmTree mirrors this table in a tree control.
 
+#include "common/Colours.h"
 #include "monitor/CardNames.h"
+#include "monitor/FaultWatch.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,8 +14,11 @@
 
 namespace tessivar {
 
+class ITimeFormatter;
+
 inline constexpr std::uint32_t kNodeBlack = 0x000000;
 inline constexpr std::uint32_t kNodeSilver = 0xC0C0C0;
+inline constexpr std::uint32_t kNodeRed = 0xD00000;
 
 struct TreeNode {
     std::string key;
@@ -48,6 +53,51 @@ public:
 private:
     std::vector<TreeNode> nodes_;
 };
+
+// --- Health, beyond black and silver ---
+//
+// A card with a fault is red with a fault mark; a card that was answering and went offline
+// stays silver like an empty slot but carries its own mark; a group (a category node, the
+// frame node) shows the worst state of its cards in the same way, in black when none is at
+// fault.
+struct NodeLook {
+    std::uint32_t colour = kNodeBlack;
+    HealthMark mark = HealthMark::None;
+    bool operator==(const NodeLook&) const = default;
+};
+NodeLook cardNodeLook(CardState state);
+NodeLook groupNodeLook(CardState state);
+// The FaultWatch key prefix of the cards a group node stands for: "Input" -> "IC", ...,
+// "Root" -> "" (every card); nothing for a node that is no group.
+std::optional<std::string> groupPrefix(const std::string& key);
+
+// What a pointer resting on a node shows. offlineSince is the time the card stopped
+// answering, as the desktop writes it.
+std::string cardNodeTip(const std::string& text, const CardStatus* status,
+                        const std::string& offlineSince);
+// The whole tip of a card by its key, as the tree and the summaries show it.
+std::string cardTip(const FaultWatch& watch, const std::string& key, const std::string& text,
+                    ITimeFormatter& formatter);
+std::string groupNodeTip(const std::string& text, const HealthCounts& counts);
+std::string controllerNodeTip(const ControllerFaults& faults, const ControllerReading& reading);
+
+// The tree's filter box: a node matches when every word typed begins a word of its text,
+// ignoring case, and a number typed matches that number only ("out 3" finds "Output 3", not
+// "Output 30"). An empty filter matches every node.
+bool nodeMatches(const std::string& text, const std::string& filter);
+
+// What a node that is no card opens, for its tooltip ("CommSummary": the communication
+// summary ...); empty for card and group nodes.
+std::string nodePurpose(const std::string& key);
+
+// The legend: each look with what it means.
+struct LegendEntry {
+    NodeLook look;
+    std::string text;
+};
+std::vector<LegendEntry> treeLegend();
+// The legend in words, one line each, for a tooltip.
+std::string treeLegendText();
 
 enum class RouteKind {
     Single,   // one window of its kind; found by kind alone

@@ -114,6 +114,7 @@ void frmOutMonitor::fillHealth() {
     const CardValues values = cardValues(record);
     if (values.temperature)
         health_.temperature = *values.temperature;
+    health_.answering = values.valid;
     health_.controlPort = values.controlPort;
     // The two rails follow their flags whether or not the card is valid; no "NA" rule here.
     health_.v1 = railColour(record && record->Volt3_3OK());

@@ -63,6 +63,8 @@ struct MonitorHealth {
     std::string comErrors;
     Colour comErrorsBackground = kWhite;
     int temperature = 0;
+    // Whether card 17 answered at the last refresh: its lamps are drawn grey while not.
+    bool answering = true;
 };
 
 class frmOutMonitor {

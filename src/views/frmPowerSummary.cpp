@@ -58,8 +58,10 @@ void frmPowerSummary::refresh() {
     const int records = inventory_.powerCount();
     const int rows = supplyRows(records);
     grid_.beginUpdate();
-    for (int row = 1; row <= rows; ++row)
+    for (int row = 1; row <= rows; ++row) {
         displaySummaryListEntry(inventory_.powerCard(static_cast<std::int16_t>(row)), row, records);
+        health_.mark(grid_, row, "PC" + std::to_string(row), "Power " + std::to_string(row));
+    }
     emptyRows(grid_, rows + 1, filledRows_);
     filledRows_ = rows;
     grid_.endUpdate();

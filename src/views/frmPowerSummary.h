@@ -46,6 +46,7 @@ public:
 
     // Every supply's row, then the overall power.
     void refresh();
+    void setHealth(SummaryHealth health) { health_ = health; }
 
     // One row: nothing when row exceeds the category's record count.
     void displaySummaryListEntry(const clsQuorvelBoard* record, int row, int records);
@@ -58,6 +59,7 @@ private:
     SpreadGrid grid_;
     std::string overallPower_;
     int filledRows_ = 0;
+    SummaryHealth health_;
 };
 
 } // namespace tessivar

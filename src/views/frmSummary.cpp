@@ -2,7 +2,9 @@
 
 #include "commands/CardCategories.h"
 #include "model/clsQuorvelBoard.h"
+#include "monitor/FaultWatch.h"
 #include "monitor/clsCardInventory.h"
+#include "views/TreeNodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,8 +49,19 @@ int rowsToFill(int cards, int rows) {
     return std::clamp(cards, 0, std::max(rows, 0));
 }
 
+void SummaryHealth::mark(SpreadGrid& grid, int row, const std::string& key,
+                         const std::string& text) const {
+    if (!watch)
+        return;
+    const HealthMark mark = cardNodeLook(watch->state(key)).mark;
+    grid.setMark(1, row, mark,
+                 formatter ? cardTip(*watch, key, text, *formatter)
+                           : cardNodeTip(text, watch->status(key), {}));
+}
+
 void emptyRows(SpreadGrid& grid, int first, int last) {
     for (int row = first; row <= last; ++row) {
+        grid.setMark(1, row, HealthMark::None);
         grid.clearRange(1, row, grid.maxCols(), row);
         if (grid.rowColour(row))
             grid.setRowColour(row, kWhite);
@@ -77,8 +90,13 @@ void frmSummary::refresh() {
         return;
     const int rows = rowsToFill(cardCount(inventory_, kind_.category), kSummaryRows);
     grid_.beginUpdate();
-    for (int row = 1; row <= rows; ++row)
+    for (int row = 1; row <= rows; ++row) {
         fillRow(row, inventory_.card(kind_.category, static_cast<std::int16_t>(row)));
+        const std::string key = kind_.category == kCategoryInput    ? "IC"
+                                : kind_.category == kCategoryOutput ? "OC"
+                                                                    : "MC";
+        health_.mark(grid_, row, key + std::to_string(row), kind_.titleNoun + std::to_string(row));
+    }
     emptyRows(grid_, rows + 1, filledRows_);
     filledRows_ = rows;
     grid_.endUpdate();

@@ -16,6 +16,18 @@ namespace tessivar {
 class clsCardInventory;
 class clsQuorvelBoard;
 
+class FaultWatch;
+class ITimeFormatter;
+
+// A summary row's mark and tip in its first cell, by what the console knows of the card's
+// health: a card gone offline apart from an empty slot, a card with a fault. key is the
+// card's tree key ("OC3"). Nothing without a watch.
+struct SummaryHealth {
+    const FaultWatch* watch = nullptr;
+    ITimeFormatter* formatter = nullptr;
+    void mark(SpreadGrid& grid, int row, const std::string& key, const std::string& text) const;
+};
+
 // The grids hold a fixed number of rows; a roll call that reports more cards than that shows
 // the first ones only.
 inline constexpr int kSummaryRows = 64;
@@ -84,6 +96,7 @@ public:
 
     // Every row from the records now in the inventory.
     void refresh();
+    void setHealth(SummaryHealth health) { health_ = health; }
 
 private:
     void fillRow(int row, const clsQuorvelBoard* record);
@@ -94,6 +107,7 @@ private:
     CardWindowOpener opener_;
     SpreadGrid grid_;
     int filledRows_ = 0;
+    SummaryHealth health_;
 };
 
 } // namespace tessivar

@@ -205,8 +205,11 @@ TEST_F(SerialLinkTest, MissingDeviceIsReportedWithThePortNumber) {
     auto channel = makeChannel();
     EXPECT_FALSE(channel->openConnection(std::make_shared<clsConnectionData>(store)));
     EXPECT_FALSE(channel->statusCOMPort());
-    EXPECT_EQ(prompt.messages(), (std::vector<std::string>{
-                                     "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM7"}));
+    EXPECT_EQ(prompt.messages(),
+              (std::vector<std::string>{
+                  "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM7\rTried "
+                  "/nonexistent/ttyTessivar: no such device: the adapter may be unplugged, or the "
+                  "port named wrong."}));
 }
 
 } // namespace

@@ -153,7 +153,12 @@ TEST_F(SimulatorLink, ARefusedAccessCodeFailsAtOnce) {
     const auto before = clock.monotonicNow();
     EXPECT_FALSE(channel.openConnection(std::make_shared<clsConnectionData>(store)));
     EXPECT_LT(clock.monotonicNow() - before, std::chrono::seconds(10)); // not the 100 s wait
-    EXPECT_EQ(prompt.messages(), (std::vector<std::string>{"The access code was refused."}));
+    const auto messages = prompt.messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].rfind("The access code was refused.\rTried 127.0.0.1:", 0), 0U);
+    EXPECT_NE(messages[0].find(": the controller asked for the access code again."),
+              std::string::npos)
+        << messages[0];
 }
 
 // A controller on a port above 32767, reached through an address typed with leading zeros:
@@ -199,8 +204,14 @@ TEST_F(SimulatorLink, ASerialDeviceThatGoesAwayIsReportedOnce) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(channel->SendDEBUGCmd("AC"), "");
     EXPECT_LT(clock.monotonicNow() - before, std::chrono::seconds(5)); // not one silence each
-    EXPECT_EQ(prompt.messages(), (std::vector<std::string>{
-                                     "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM7"}));
+    const auto messages = prompt.messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].rfind("DEBUG Serial COM Port Error.\rUnable to open DEBUG COM7\rTried "
+                                "/dev/pts/",
+                                0),
+              0U)
+        << messages[0];
+    EXPECT_NE(messages[0].find(": no such device"), std::string::npos) << messages[0];
 }
 
 } // namespace

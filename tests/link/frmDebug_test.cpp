@@ -139,16 +139,40 @@ TEST_F(ChannelTest, SerialOpenFailuresAreReported) {
     serial->opens = false;
     EXPECT_FALSE(openSerial());
     ASSERT_EQ(prompt.boxes.size(), 1U);
-    EXPECT_EQ(prompt.boxes[0].message, "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3");
+    EXPECT_EQ(prompt.boxes[0].message,
+              "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3\rTried COM3: it could not "
+              "be opened.");
     EXPECT_EQ(prompt.boxes[0].icon, PromptIcon::Exclamation);
     EXPECT_EQ(serial->closes, 1);
+    // The port says which device it tried and why it did not open.
+    const std::pair<OpenFailure, const char*> reasons[] = {
+        {OpenFailure::DeviceMissing,
+         "no such device: the adapter may be unplugged, or the port named wrong."},
+        {OpenFailure::DeviceBusy, "the device is busy: another program has it open."},
+        {OpenFailure::NoPermission, "no permission to open the device."},
+    };
+    for (const auto& [failure, words] : reasons) {
+        prompt.boxes.clear();
+        serial->openResult.failure = failure;
+        serial->openResult.device = "/dev/ttyUSB0";
+        EXPECT_FALSE(openSerial());
+        ASSERT_EQ(prompt.boxes.size(), 1U);
+        EXPECT_EQ(prompt.boxes[0].message,
+                  "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3\rTried /dev/ttyUSB0: " +
+                      std::string(words));
+    }
+    prompt.boxes.clear();
+    serial->openResult = {};
+    EXPECT_FALSE(openSerial());
 
-    serial->openResult = {true, 13, "Permission denied"};
+    serial->openResult.platformError = true;
+    serial->openResult.errorNumber = 13;
+    serial->openResult.errorDescription = "Permission denied";
     EXPECT_FALSE(openSerial());
     ASSERT_EQ(prompt.boxes.size(), 2U);
     EXPECT_EQ(prompt.boxes[1].message,
               "DEBUG Serial COM Port Error.\rError # 13\rPermission denied");
-    EXPECT_EQ(serial->closes, 1); // not closed on a platform error
+    EXPECT_EQ(serial->closes, 5); // not closed on a platform error
 }
 
 TEST_F(ChannelTest, PortLogWritesCommandAndReplyLines) {
@@ -228,14 +252,32 @@ TEST_F(ChannelTest, TelnetWithoutLoginPromptTimesOutAndCommitsSettings) {
     EXPECT_FALSE(channel->openConnection(settings));
     EXPECT_EQ(telnet->reads, 101);
     EXPECT_EQ(clock.now - before, 10s); // 100 pauses of 100 ms
-    ASSERT_EQ(prompt.messages(), (std::vector<std::string>{"Timeout waiting for Telnet Client"}));
+    ASSERT_EQ(prompt.messages(), (std::vector<std::string>{
+                                     "Timeout waiting for Telnet Client\rTried 127.0.0.1:2323: it "
+                                     "connected but never asked for the access code."}));
     EXPECT_EQ(store.writes().size(), 6U);
 }
 
+// The box keeps the code and adds the address and port tried and why, in words.
 TEST_F(ChannelTest, TelnetConnectFailureIsReported) {
-    telnet->connectCode = 2;
-    EXPECT_FALSE(channel->openConnection(settingsFor("Telnet")));
-    EXPECT_EQ(prompt.messages(), (std::vector<std::string>{"Unable to connect.  Error 2"}));
+    const std::pair<OpenFailure, const char*> cases[] = {
+        {OpenFailure::Unknown, "it could not be opened."},
+        {OpenFailure::Refused, "the connection was refused: nothing listens on that port, or the "
+                               "controller's Telnet service is off."},
+        {OpenFailure::NoRoute, "no route to that address: check the address and the network."},
+        {OpenFailure::TimedOut, "no answer in time: the address may be wrong, or a firewall "
+                                "drops the connection."},
+        {OpenFailure::HostNotFound, "no host has that address."},
+    };
+    for (const auto& [failure, words] : cases) {
+        prompt.boxes.clear();
+        telnet->connectCode = 2;
+        telnet->connectFailure = failure;
+        EXPECT_FALSE(channel->openConnection(settingsFor("Telnet")));
+        EXPECT_EQ(prompt.messages(),
+                  (std::vector<std::string>{"Unable to connect.  Error 2\rTried 127.0.0.1:2323: " +
+                                            std::string(words)}));
+    }
 }
 
 TEST_F(ChannelTest, TelnetMissingCommandPromptAfterLoginIsNotAFailure) {
@@ -438,7 +480,8 @@ TEST_F(ChannelTest, ARefusedAccessCodeFailsAtOnceWithABox) {
     EXPECT_FALSE(channel->openConnection(settingsFor("Telnet", "wrong")));
     EXPECT_LT(clock.now - before, 1s);
     ASSERT_EQ(prompt.boxes.size(), 1U);
-    EXPECT_EQ(prompt.boxes[0].message, "The access code was refused.");
+    EXPECT_EQ(prompt.boxes[0].message, "The access code was refused.\rTried 127.0.0.1:2323: the "
+                                       "controller asked for the access code again.");
     EXPECT_EQ(prompt.boxes[0].buttons, PromptButtons::Ok);
     EXPECT_EQ(prompt.boxes[0].title, "Tessivar");
     EXPECT_EQ(link.telnetDisconnects, 1);
@@ -464,8 +507,9 @@ TEST_F(ChannelTest, ASerialDeviceThatGoesAwayIsReportedOnceAndReopenedWhenBack) 
     EXPECT_EQ(channel->SendDEBUGCmd("AC"), "");
     EXPECT_EQ(channel->SendDEBUGCmd("AC"), "");
     EXPECT_EQ(clock.now, before); // nothing to wait on
-    EXPECT_EQ(prompt.messages(), (std::vector<std::string>{
-                                     "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3"}));
+    EXPECT_EQ(prompt.messages(),
+              (std::vector<std::string>{"DEBUG Serial COM Port Error.\rUnable to open DEBUG "
+                                        "COM3\rTried COM3: it could not be opened."}));
 
     serial->opens = true;
     EXPECT_EQ(channel->SendDEBUGCmd("AC"), "ok\r\n>");
@@ -584,12 +628,16 @@ void PrintTo(const LossCase& c, std::ostream* os) {
 const LossCase kLossCases[] = {
     {"NeverOpened", Loss::NeverOpened, ""},
     {"SerialDeviceGone", Loss::SerialDeviceGone,
-     "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3"},
-    {"TelnetCannotReconnect", Loss::TelnetCannotReconnect, "Unable to connect.  Error 1"},
+     "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3\rTried COM3: it could not be "
+     "opened."},
+    {"TelnetCannotReconnect", Loss::TelnetCannotReconnect,
+     "Unable to connect.  Error 1\rTried 127.0.0.1:2323: it could not be opened."},
     {"TelnetAccessCodeRefusedOnReconnect", Loss::TelnetAccessCodeRefusedOnReconnect,
-     kMsgAccessCodeRefused},
+     "The access code was refused.\rTried 127.0.0.1:2323: the controller asked for the access "
+     "code again."},
     {"TelnetDropsUnderTheCommandAndCannotReconnect",
-     Loss::TelnetDropsUnderTheCommandAndCannotReconnect, "Unable to connect.  Error 3", true},
+     Loss::TelnetDropsUnderTheCommandAndCannotReconnect,
+     "Unable to connect.  Error 3\rTried 127.0.0.1:2323: it could not be opened.", true},
 };
 
 // Quiet: the link was established once, and its failures are the supervisor's to report.
@@ -665,8 +713,10 @@ TEST_F(ChannelTest, QuietReopeningStillBoxesAFailedOpenFromTheDialog) {
     telnet->connectCode = 2;
     EXPECT_FALSE(channel->openConnection(settingsFor("Telnet")));
     EXPECT_EQ(prompt.messages(),
-              (std::vector<std::string>{"DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3",
-                                        "Unable to connect.  Error 2"}));
+              (std::vector<std::string>{
+                  "DEBUG Serial COM Port Error.\rUnable to open DEBUG COM3\rTried COM3: it could "
+                  "not be opened.",
+                  "Unable to connect.  Error 2\rTried 127.0.0.1:2323: it could not be opened."}));
 }
 
 TEST_F(ChannelTest, ACommandThatFindsItsLinkAgainClearsTheLastFailure) {

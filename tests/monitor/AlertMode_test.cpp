@@ -11,11 +11,11 @@ namespace {
 
 using testing::MonitorRig;
 
-TEST(AlertMode, StoredUnderOptionsAlertsWithBoxesTheDefault) {
+TEST(AlertMode, StoredUnderOptionsAlertsWithNotifyTheDefault) {
     const std::pair<std::optional<std::string>, AlertMode> cases[] = {
-        {std::nullopt, AlertMode::Boxes}, {"boxes", AlertMode::Boxes},
-        {"notify", AlertMode::Notify},    {"Notify", AlertMode::Boxes},
-        {"", AlertMode::Boxes},           {"notify ", AlertMode::Boxes},
+        {std::nullopt, AlertMode::Notify}, {"boxes", AlertMode::Boxes},
+        {"notify", AlertMode::Notify},     {"Boxes", AlertMode::Notify},
+        {"", AlertMode::Notify},           {"boxes ", AlertMode::Notify},
     };
     for (const auto& [stored, mode] : cases) {
         MemorySettingsStore store;

@@ -384,13 +384,36 @@ public:
         return std::find(polled.begin(), polled.end(), std::pair{treeCategory, number}) !=
                polled.end();
     }
+    void roundCompleted() override { ++rounds; }
     void forget() {
         events.clear();
         polled.clear();
     }
     std::vector<std::string> events;
     std::vector<std::pair<std::int16_t, std::int16_t>> polled;
+    int rounds = 0;
 };
+
+// The end of a round is told once, at the restart step, whether or not the controller
+// answered anything in it.
+TEST(PollCycle, ObserversHearTheEndOfEachRound) {
+    MonitorRig rig;
+    rig.start({1, 1, 0, 5, 0});
+    Watcher watcher;
+    rig.cycle.addObserver(&watcher);
+    for (int round = 1; round <= 2; ++round) {
+        // Up to the restart step nothing is told; the restart tells the round's end.
+        for (int i = 0; i < 100 && rig.cycle.pollStep() != 8; ++i)
+            rig.cycle.tick();
+        EXPECT_EQ(watcher.rounds, round - 1);
+        rig.cycle.tick();
+        EXPECT_EQ(watcher.rounds, round);
+    }
+    const int before = watcher.rounds;
+    rig.channel.replies.clear();
+    rig.runToRoundEnd();
+    EXPECT_EQ(watcher.rounds, before + 1);
+}
 
 constexpr Outcome kUnanswered[] = {Outcome::Silent, Outcome::NotSent};
 

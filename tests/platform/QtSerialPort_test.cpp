@@ -94,6 +94,9 @@ TEST_F(QtSerialPortTest, MissingDeviceIsNotOpenWithoutPlatformError) {
     const SerialOpenResult mapped = port.open(3, "38400,N,8,1");
     EXPECT_FALSE(mapped.platformError);
     EXPECT_FALSE(port.isOpen());
+    // It says which device it tried, and that there is none.
+    EXPECT_EQ(mapped.device, "/nonexistent/ttyTessivar");
+    EXPECT_EQ(mapped.failure, OpenFailure::DeviceMissing);
 
     // No mapping and no such built-in port.
     const SerialOpenResult builtIn = port.open(250, "38400,N,8,1");

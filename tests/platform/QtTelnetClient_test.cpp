@@ -178,6 +178,7 @@ TEST_F(QtTelnetClientTest, ConnectFailuresGiveNonZeroCodes) {
         closedPort = gone.port();
     }
     EXPECT_NE(client.connect("127.0.0.1", closedPort), 0);
+    EXPECT_EQ(client.lastConnectFailure(), OpenFailure::Refused);
     EXPECT_TRUE(client.isClosed());
     EXPECT_NE(client.connect("127.0.0.1", 0), 0);
     EXPECT_NE(client.connect("127.0.0.1", -5), 0);

@@ -169,7 +169,10 @@ public:
         ++link_.telnetDisconnects;
     }
 
+    OpenFailure lastConnectFailure() const override { return connectFailure; }
+
     int connectCode = 0;
+    OpenFailure connectFailure = OpenFailure::Unknown;
     bool closed = true;
     int reads = 0;
     int disconnects = 0;

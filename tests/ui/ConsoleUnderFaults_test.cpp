@@ -103,6 +103,8 @@ std::vector<double> commandTimesSince(RunningConsole& run, std::size_t from) {
 class ConsoleUnderFaults : public ::testing::Test {
 protected:
     void SetUp() override {
+        // These drills watch the modal boxes that hold the poll cycle, the operator's choice.
+        run.console->setAlertMode(AlertMode::Boxes);
         ASSERT_TRUE(run.start());
         ASSERT_TRUE(run.prompt.boxes.empty());
         // The first round skips the input cards the inventory has just read.
@@ -429,6 +431,7 @@ TEST(ConsoleReinitialize, OpenWindowsQueryTheFrameOnlyAfterTheInventory) {
 // operator is told once, why, and ticks return at once instead of waiting on a dead port.
 TEST(ConsoleSerialDevice, ADeviceThatGoesAwayIsReportedOnceAndDoesNotHoldTheTicks) {
     RunningConsole run(demoFrame());
+    run.console->setAlertMode(AlertMode::Boxes);
     ASSERT_TRUE(run.startSerial());
     run.stopSimulator();
     const auto before = std::chrono::steady_clock::now();

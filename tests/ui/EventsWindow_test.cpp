@@ -3,8 +3,10 @@
 #include "ui/controls/CsvExportButton.h"
 #include "ui/controls/TrendPlot.h"
 #include "ui/shell/AlertBoxes.h"
+#include "ui/shell/Awareness.h"
 #include "ui/shell/DesktopNotifier.h"
 #include "ui/views/CardFrame.h"
+#include "ui/views/frmAlerts.h"
 #include "ui/views/frmEvents.h"
 #include "ui/views/frmSummary.h"
 
@@ -121,12 +123,16 @@ TEST(EventsWindow, OpensFromTheTreeAndListsCardsGoingOfflineAndBackInOrder) {
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->windowTitle().toStdString(), card);
     EXPECT_NE(qobject_cast<ui::CardFrame*>(sub->widget()), nullptr);
-    // Modal boxes by default: one per card that went offline, nothing more.
-    std::vector<std::string> boxes = f.run.prompt.messages();
-    std::sort(boxes.begin(), boxes.end());
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Input card 2 has gone offline",
-                                               "Output card 3 has gone offline",
-                                               "Output card 5 has gone offline"}));
+    // No box by default: one alert per card that went offline waits in the alerts panel.
+    EXPECT_TRUE(f.run.prompt.messages().empty());
+    std::vector<std::string> alerts;
+    for (const ListedAlert& a : f.run.console->awareness().alerts().alerts())
+        if (a.text.find("has gone offline") != std::string::npos)
+            alerts.push_back(a.text + (a.count > 1 ? " x" + std::to_string(a.count) : ""));
+    std::sort(alerts.begin(), alerts.end());
+    EXPECT_EQ(alerts, (std::vector<std::string>{"Input card 2 has gone offline",
+                                                "Output card 3 has gone offline",
+                                                "Output card 5 has gone offline"}));
 }
 
 TEST(EventsWindow, TheWindowMenuListsTheEventsDockFirst) {
@@ -206,16 +212,16 @@ TEST(EventsWindow, CopiesAndExportsWhatItShows) {
               std::vector<std::string>{"The events could not be written to /ro/events.csv"});
 }
 
-// Every output card of the demo frame stops answering with non-blocking alerts on: the cycle
-// polls output after output in consecutive ticks, no modal box appears, one box per card
-// shows, and a card that flaps while its box is open is counted in it.
+// Every output card of the demo frame stops answering in the default alert mode: the cycle
+// polls output after output in consecutive ticks, no box appears, one line per card waits in
+// the alerts panel, and a card that flaps while its alert waits is counted in it.
 TEST(AlertStorm, NonBlockingAlertsNeverHoldTheTick) {
     EventsFixture f;
-    ASSERT_EQ(f.run.console->alertMode(), AlertMode::Boxes);
-    f.run.console->mnuAlertNotify->trigger();
-    EXPECT_EQ(f.run.console->alertMode(), AlertMode::Notify);
-    EXPECT_EQ(f.run.store.read("Options", "Alerts"), "notify");
+    EXPECT_FALSE(f.run.store.read("Options", "Alerts").has_value());
+    ASSERT_EQ(f.run.console->alertMode(), AlertMode::Notify);
     EXPECT_TRUE(f.run.console->mnuAlertNotify->isChecked());
+    ui::Awareness& awareness = f.run.console->awareness();
+    awareness.alerts().acknowledgeAll();
 
     f.run.prompt.onBox = [](const testing::PromptRecord& box) { ADD_FAILURE() << box.message; };
     for (int n = 1; n <= 8; ++n)
@@ -235,29 +241,31 @@ TEST(AlertStorm, NonBlockingAlertsNeverHoldTheTick) {
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ(storm[static_cast<std::size_t>(n - 1)], "OB " + std::to_string(n));
 
-    ui::AlertBoxes& boxes = f.run.console->alertBoxes();
-    EXPECT_EQ(boxes.openBoxes(), 8U);
-    QMessageBox* box3 = boxes.box("Output 3");
-    ASSERT_NE(box3, nullptr);
-    EXPECT_TRUE(box3->isVisible());
-    EXPECT_FALSE(box3->isModal());
-    EXPECT_EQ(box3->text(), "Output card 3 has gone offline");
+    ui::frmAlerts* panel = awareness.alertsWindow();
+    ASSERT_NE(panel, nullptr);
+    SpreadGrid& grid = panel->form().grid();
+    ASSERT_EQ(grid.maxRows(), 8);
+    EXPECT_EQ(grid.text(2, 1), "Output 8") << "newest first";
+    EXPECT_EQ(grid.text(3, 8), "Output card 1 has gone offline");
+    EXPECT_EQ(f.run.console->alertBoxes().openBoxes(), 0U);
 
-    // Output 3 comes back and drops out again while its box is still open.
+    // Output 3 comes back and drops out again while its alert waits.
     f.run.drill("online output 3");
     ASSERT_TRUE(f.run.tickUntil([&] { return f.valid("OUTPUT", 3); }));
     f.run.drill("offline output 3");
     ASSERT_TRUE(f.run.tickUntil([&] { return !f.valid("OUTPUT", 3); }));
-    EXPECT_EQ(boxes.openBoxes(), 8U);
-    EXPECT_EQ(box3->text(), "Output card 3 has gone offline (2 times)");
-    // Its OK closes it; the next alert for the card opens a fresh box.
-    box3->button(QMessageBox::Ok)->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(boxes.box("Output 3"), nullptr);
-    EXPECT_EQ(boxes.openBoxes(), 7U);
+    ASSERT_EQ(grid.maxRows(), 8);
+    EXPECT_EQ(grid.text(2, 1), "Output 3");
+    EXPECT_EQ(grid.text(3, 1), "Output card 3 has gone offline");
+    EXPECT_EQ(grid.text(4, 1), "2");
+    // Acknowledged, it leaves the panel; the next alert for the card is a new line.
+    grid.operatorSelect({{-1, 1, -1, 1}}, 1, 1);
+    panel->btnAcknowledge->click();
+    EXPECT_EQ(grid.maxRows(), 7);
     EXPECT_TRUE(f.run.prompt.boxes.empty());
 
-    // Back to modal boxes: the next offline card is told in a box of the prompt again.
+    // Modal boxes chosen: the next offline card is told in a box of the prompt again, and
+    // the panel keeps what it lists.
     f.run.prompt.onBox = nullptr;
     f.run.console->mnuAlertBoxes->trigger();
     EXPECT_EQ(f.run.store.read("Options", "Alerts"), "boxes");
@@ -266,7 +274,7 @@ TEST(AlertStorm, NonBlockingAlertsNeverHoldTheTick) {
     f.run.drill("offline output 3");
     ASSERT_TRUE(f.run.tickUntil([&] { return !f.valid("OUTPUT", 3); }));
     EXPECT_EQ(f.run.prompt.messages(), std::vector<std::string>{"Output card 3 has gone offline"});
-    EXPECT_EQ(boxes.openBoxes(), 7U);
+    EXPECT_EQ(grid.maxRows(), 7);
 }
 
 TEST(DesktopNotification, NamesTheCardsThatWentOfflineWhileTheConsoleWasNotWatched) {

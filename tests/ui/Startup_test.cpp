@@ -94,11 +94,15 @@ TEST(ConsoleStartup, ConnectsOverTelnetAndShowsTheDemoFrameInTheTree) {
 
     EXPECT_EQ(run.colour("IC7"), kBlack);
     EXPECT_EQ(run.colour("IC8"), kSilver); // absent slot
-    EXPECT_EQ(run.colour("OC8"), kBlack);
-    EXPECT_EQ(run.colour("PC4"), kBlack);
+    // Cards with a fault (errors, a stopped fan) are red; the empty slots carry no mark.
+    const QColor red(0xD0, 0, 0);
+    EXPECT_EQ(run.colour("OC8"), red);
+    EXPECT_EQ(run.colour("PC4"), red);
     EXPECT_EQ(run.colour("PC5"), kSilver);
     EXPECT_EQ(run.colour("PC16"), kSilver);
-    EXPECT_EQ(run.colour("FC19"), kBlack);
+    EXPECT_EQ(run.colour("FC19"), red);
+    EXPECT_FALSE(run.console->tree()->item("FC19")->icon(0).isNull());
+    EXPECT_TRUE(run.console->tree()->item("PC16")->icon(0).isNull());
     EXPECT_EQ(run.console->tree()->item("FC19")->text(0), "Fan Controller 2");
     // the watchdog item for a frame that answers YES
     EXPECT_TRUE(run.console->main().mnuRedundantMatrix->isVisible());
@@ -124,6 +128,7 @@ TEST(ConsoleStartup, WatchdogMenuItemFollowsTheFramesAnswer) {
 
 TEST(ConsoleStartup, PollCycleReportsAnOutputCardGoingOfflineOnceAndRecolours) {
     RunningConsole run(demoFrame());
+    run.console->setAlertMode(AlertMode::Boxes);
     ASSERT_TRUE(run.start());
     ASSERT_EQ(run.drill("offline output 3"), "OK");
     const std::string box = "Output card 3 has gone offline";

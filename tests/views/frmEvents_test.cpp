@@ -83,7 +83,7 @@ TEST(EventsWindow, ListsNewestFirstWithDateTimeCategoryCardAndText) {
                                                               "Power 3", "Fan Controller 2"}));
     EXPECT_EQ(f.form.categoryChoices(),
               (std::vector<std::string>{"All categories", "Card", "Errors", "Controller", "Alarm",
-                                        "Power alarm", "Fan alarm", "Link"}));
+                                        "Power alarm", "Fan alarm", "Link", "Fault"}));
 }
 
 TEST(EventsWindow, FiltersByCategoryCardAndTextTogether) {

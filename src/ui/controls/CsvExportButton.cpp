@@ -1,5 +1,6 @@
 #include "ui/controls/CsvExportButton.h"
 
+#include "common/FileChoice.h"
 #include "ui/shell/ChildWindow.h"
 
 #include <QDir>
@@ -22,8 +23,10 @@ ChildWindow* enclosingChild(QWidget* widget) {
 CsvExportButton::CsvExportButton(const QString& dialogTitle, const QString& folder,
                                  const QString& defaultName,
                                  std::function<bool(const QString& path)> write, QWidget* parent)
-    : QPushButton(QStringLiteral("Export CSV..."), parent), write_(std::move(write)) {
-    askPath = [this, dialogTitle, start = QDir(folder).filePath(defaultName)] {
+    : QPushButton(QStringLiteral("Export CSV..."), parent), write_(std::move(write)),
+      folder_(folder) {
+    askPath = [this, dialogTitle, defaultName] {
+        const QString start = QDir(startFolder()).filePath(defaultName);
         // Not the static dialog: its parent must outlive it, and this one may go meanwhile.
         QPointer<QFileDialog> dialog =
             new QFileDialog(window(), dialogTitle, start, QStringLiteral("CSV files (*.csv)"));
@@ -38,6 +41,17 @@ CsvExportButton::CsvExportButton(const QString& dialogTitle, const QString& fold
     connect(this, &QPushButton::clicked, this, &CsvExportButton::exportNow);
 }
 
+void CsvExportButton::rememberFolderAs(ISettingsStore& store, std::string kind) {
+    store_ = &store;
+    kind_ = std::move(kind);
+}
+
+QString CsvExportButton::startFolder() const {
+    if (!store_)
+        return folder_;
+    return QString::fromStdString(lastFolder(*store_, kind_, folder_.toStdString()));
+}
+
 // The dialog runs a nested event loop: the window may be closed meanwhile, and then nothing
 // is written for it.
 void CsvExportButton::exportNow() {
@@ -48,7 +62,10 @@ void CsvExportButton::exportNow() {
             return;
         if (ChildWindow* child = enclosingChild(this); child && child->isClosing())
             return;
-        write_(path);
+        const std::string chosen = withDefaultExtension(path.toStdString(), ".csv");
+        if (store_)
+            rememberFolder(*store_, kind_, chosen);
+        write_(QString::fromStdString(chosen));
     };
     if (ChildWindow* child = enclosingChild(this))
         child->guarded(run);

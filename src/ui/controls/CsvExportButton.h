@@ -4,6 +4,11 @@
 #include <QPushButton>
 
 #include <functional>
+#include <string>
+
+namespace tessivar {
+class ISettingsStore;
+}
 
 namespace tessivar::ui {
 
@@ -16,13 +21,21 @@ public:
                     std::function<bool(const QString& path)> write, QWidget* parent);
 
     // Where the button asks for the file: the save dialog unless replaced. An empty path
-    // writes nothing.
+    // writes nothing; a name without an extension is written with ".csv".
     std::function<QString()> askPath;
+
+    // The dialog opens in the folder last used for this kind of file ("Events", "Trends")
+    // rather than the one given, and remembers the folder of each file written.
+    void rememberFolderAs(ISettingsStore& store, std::string kind);
 
 private:
     void exportNow();
+    QString startFolder() const;
 
     std::function<bool(const QString& path)> write_;
+    QString folder_;
+    ISettingsStore* store_ = nullptr;
+    std::string kind_;
 };
 
 } // namespace tessivar::ui

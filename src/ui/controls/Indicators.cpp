@@ -91,9 +91,10 @@ void VIndicator::paintEvent(QPaintEvent*) {
     const double shown = shownValue();
     const int fill = static_cast<int>(std::lround(trough.height() * shown / 100.0));
     QLinearGradient g(trough.topLeft(), trough.topRight());
-    g.setColorAt(0, QColor(200, 40, 40));
-    g.setColorAt(0.5, QColor(255, 110, 90));
-    g.setColorAt(1, QColor(200, 40, 40));
+    const QColor bar = toQColor(barColour_);
+    g.setColorAt(0, bar);
+    g.setColorAt(0.5, bar.lighter(140));
+    g.setColorAt(1, bar);
     p.fillRect(QRect(trough.left() + 1, trough.bottom() - fill + 1, trough.width() - 1, fill), g);
 
     for (const Mark& m : marks_) {
@@ -104,6 +105,13 @@ void VIndicator::paintEvent(QPaintEvent*) {
         p.drawText(QRect(trough.right() + 7, y - fm.height() / 2, labelWidth, fm.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, m.text);
     }
+}
+
+void VIndicator::setBarColour(Colour colour) {
+    if (colour == barColour_)
+        return;
+    barColour_ = colour;
+    update();
 }
 
 AnalogMeter::AnalogMeter(QWidget* parent) : QWidget(parent) {}

@@ -52,6 +52,9 @@ public:
     double shownValue() const;
     // The temperature bars' marks: "35" green, "80" yellow, "100" red.
     void setMarks(std::vector<Mark> marks);
+    // The colour the bar is filled with (red until set).
+    void setBarColour(Colour colour);
+    Colour barColour() const { return barColour_; }
     static std::vector<Mark> temperatureMarks();
     QSize sizeHint() const override { return {70, 180}; }
     QSize minimumSizeHint() const override { return {56, 90}; }
@@ -62,6 +65,7 @@ protected:
 private:
     double value_ = 0;
     std::vector<Mark> marks_;
+    Colour barColour_ = 0x2828C8; // red 200, green 40, blue 40
 };
 
 // A needle meter with its value and a caption under the needle. Values outside the scale are

@@ -1,5 +1,6 @@
 #include "ui/controls/SpreadGrid.h"
 
+#include "ui/controls/HealthMarks.h"
 #include "ui/controls/Indicators.h"
 
 #include <QApplication>
@@ -56,6 +57,12 @@ public:
             if (grid_->centred(col, row) || kind != CellKind::Text)
                 return int(Qt::AlignCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::DecorationRole:
+            return healthMarkIcon(grid_->mark(col, row));
+        case Qt::ToolTipRole: {
+            const std::string tip = grid_->tip(col, row);
+            return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
+        }
         case Qt::BackgroundRole:
             if (auto c = grid_->rowColour(row))
                 return QBrush(toQColor(*c));
@@ -87,6 +94,10 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
+            const std::string tip = grid_->columnTip(section + 1);
+            return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
+        }
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Horizontal)

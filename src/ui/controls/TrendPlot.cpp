@@ -46,6 +46,7 @@ TrendPlot::TrendPlot(WindowContext& context, std::vector<TrendChoice> choices, Q
         QStringLiteral("Export Trend"), QString::fromStdString(context.files.programDirectory()),
         QStringLiteral("trend.csv"), [this](const QString& path) { return exportTo(path); }, this);
     btnExport->setObjectName(QStringLiteral("btnTrendExport"));
+    btnExport->rememberFolderAs(context.store, "Trends");
 
     chart_ = new QChart;
     chart_->setMargins(QMargins(4, 4, 4, 4));

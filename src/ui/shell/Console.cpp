@@ -11,6 +11,7 @@
 #include "ui/link/frmCmdScreen.h"
 #include "ui/logging/frmLogging.h"
 #include "ui/shell/AlertBoxes.h"
+#include "ui/shell/Awareness.h"
 #include "ui/shell/DesktopNotifier.h"
 #include "ui/shell/QtOperatorPrompt.h"
 #include "ui/shell/frmCOMSelect.h"
@@ -135,6 +136,14 @@ Console::Console(Services services)
     progressDelay_->setInterval(kProgressDelayMs);
     connect(progressDelay_, &QTimer::timeout, this, &Console::showProgress);
     registerWindows();
+    // Its dock goes after the event history's, which the Window menu lists first.
+    awareness_ = std::make_unique<Awareness>(
+        Awareness::Services{*main_, events_, *alertBoxes_, s_.clock, s_.formatter,
+                            [this]() -> std::unique_ptr<IFrameCalls> {
+                                return std::make_unique<engine::EngineFrameCalls>(*engine_);
+                            },
+                            [this](const std::string& node) { openNodeByText(node); }});
+    context_->health = &awareness_->watch();
     addAlertMenu();
     applyAlertMode(readAlertMode(s_.store));
     showLinkState();
@@ -144,17 +153,18 @@ Console::~Console() {
     // The engine goes first: nothing it still tells can reach a window being destroyed.
     engine_->shutdown(std::chrono::milliseconds(1000));
     notifier_.reset();
+    awareness_.reset();
     main_.reset();
 }
 
-// Settings > Alerts: the modal boxes of old, or boxes that leave polling running.
+// Settings > Alerts: the alerts panel that leaves polling running, or the modal boxes of old.
 void Console::addAlertMenu() {
     main_->mnuSettings->addSeparator();
     QMenu* menu = main_->mnuSettings->addMenu(QStringLiteral("&Alerts"));
     menu->setObjectName(QStringLiteral("mnuAlerts"));
     auto* group = new QActionGroup(menu);
     mnuAlertBoxes = menu->addAction(QStringLiteral("&Message Boxes (polling waits)"));
-    mnuAlertNotify = menu->addAction(QStringLiteral("&Non-blocking Boxes (polling goes on)"));
+    mnuAlertNotify = menu->addAction(QStringLiteral("&Alerts Panel (polling goes on)"));
     for (QAction* a : {mnuAlertBoxes, mnuAlertNotify}) {
         a->setCheckable(true);
         group->addAction(a);
@@ -171,6 +181,7 @@ void Console::setAlertMode(AlertMode mode) {
 void Console::applyAlertMode(AlertMode mode) {
     alertMode_ = mode;
     engine_->setAlertMode(mode);
+    awareness_->setMode(mode);
     mnuAlertBoxes->setChecked(mode == AlertMode::Boxes);
     mnuAlertNotify->setChecked(mode == AlertMode::Notify);
 }
@@ -225,6 +236,9 @@ void Console::Main(const StartOptions& options) {
             return;
     }
     engine_->start();
+    // Requests made before the engine's thread ran reached nothing: the stored alert mode
+    // goes again now.
+    engine_->setAlertMode(alertMode_);
     dialog_ = new frmCOMSelect(
         s_.store, s_.prompt,
         [this](const ComSelectFields& fields, std::function<void(bool)> done) {
@@ -327,6 +341,7 @@ void Console::loadTree() {
     source.extraEntries = {{"Events", "Events"}};
     tree_ = new frmTree(*main_, std::move(source), selectedCardNumber_);
     tree_->setLinkUp(link_.state == LinkState::Connected || link_.state == LinkState::Opening);
+    awareness_->setTree(tree_);
     main_->setTree(tree_);
 }
 
@@ -371,6 +386,8 @@ void Console::close() {
     if (closing_)
         return;
     closing_ = true;
+    // A read cut short by the close leaves no progress box behind.
+    endProgress();
     // The engine sends the verbose-on character when the link is live and ends; a link
     // that holds it past the second is left behind with the process.
     if (!engine_->shutdown(std::chrono::milliseconds(1000))) {
@@ -407,7 +424,8 @@ void Console::showLinkState() {
         text = QStringLiteral("Link: connected");
         break;
     case LinkState::Lost: {
-        text = QStringLiteral("Link: lost (%1)").arg(QString::fromStdString(link_.reason));
+        // A reason of several lines (the failure and what was tried) takes one in the bar.
+        text = QStringLiteral("Link: lost (%1)").arg(QString::fromStdString(oneLine(link_.reason)));
         const auto left = link_.nextAttempt - s_.clock.monotonicNow();
         const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
         text += seconds > 0 ? QStringLiteral(", trying again in %1 s").arg(seconds)
@@ -494,10 +512,12 @@ void Console::inventoryProgress(const std::string& category, std::int16_t card,
 void Console::inventoryRead(const clsCardInventory::Image& image) {
     mirror_.adopt(image);
     trends_.sampleInventory(mirror_);
+    awareness_->inventoryRead(mirror_);
 }
 
 void Console::fanControllersRead(int count) {
     fanControllers_ = count;
+    awareness_->fanControllersRead(count);
     endProgress();
     if (!started_)
         return;
@@ -517,11 +537,21 @@ void Console::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
                          std::int16_t number) {
     events_.cardPolled(copy, treeCategory, number);
     trends_.cardPolled(copy, treeCategory, number);
+    awareness_->cardPolled(copy, treeCategory, number);
 }
 
 void Console::pollEvent(const PollEvent& event) {
     events_.pollEvent(event);
     trends_.pollEvent(event);
+    awareness_->pollEvent(event);
+}
+
+void Console::pollRoundCompleted() {
+    awareness_->roundCompleted();
+}
+
+void Console::connectionFailed(const std::string& text) {
+    awareness_->connectionFailed(text);
 }
 
 void Console::redrawTreeNode(std::int16_t category, std::int16_t card, bool online) {
@@ -538,7 +568,7 @@ void Console::watchdogMenuEnabled(bool enabled) {
 }
 
 void Console::alert(const std::string& card, const std::string& message) {
-    alertBoxes_->raiseAlert(card, message);
+    awareness_->offlineAlert(card, message);
 }
 
 void Console::askOperator(const engine::PromptBox& box, std::shared_ptr<engine::AnswerSlot> slot) {

@@ -56,6 +56,7 @@ class ITimeFormatter;
 namespace tessivar::ui {
 
 class AlertBoxes;
+class Awareness;
 class DesktopNotifier;
 class frmEvents;
 class mdiMain;
@@ -128,6 +129,8 @@ public:
     clsEventRecorder& events() { return events_; }
     clsTrendHistory& trends() { return trends_; }
     AlertBoxes& alertBoxes() { return *alertBoxes_; }
+    // Faults, the alerts panel and what the status bar counts.
+    Awareness& awareness() { return *awareness_; }
     DesktopNotifier& notifier() { return *notifier_; }
     frmEvents* eventsWindow() const;
     AlertMode alertMode() const { return alertMode_; }
@@ -179,6 +182,8 @@ private:
     void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
                     std::int16_t number) override;
     void pollEvent(const PollEvent& event) override;
+    void pollRoundCompleted() override;
+    void connectionFailed(const std::string& text) override;
     void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) override;
     void watchdogMenuVisible(bool visible) override;
     void watchdogMenuEnabled(bool enabled) override;
@@ -211,7 +216,8 @@ private:
     std::unique_ptr<AlertBoxes> alertBoxes_;
     std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<engine::FrameEngine> engine_;
-    AlertMode alertMode_ = AlertMode::Boxes;
+    std::unique_ptr<Awareness> awareness_;
+    AlertMode alertMode_ = AlertMode::Notify;
     QPointer<QDockWidget> eventsDock_;
     // The logging window's own pair; the engine's poll cycle takes a copy of each change.
     std::unique_ptr<clsLogFile> logFile_;

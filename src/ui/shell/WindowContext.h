@@ -13,6 +13,7 @@ namespace tessivar {
 class clsCardInventory;
 class clsTrendHistory;
 class clsVoltages;
+class FaultWatch;
 class FrameRouting;
 class IClock;
 class IFrameCalls;
@@ -54,6 +55,9 @@ struct WindowContext {
     // Refresh timers call their window's refresh (off in tests, which tick windows themselves
     // while they wait for the frame engine).
     bool refreshByTimer = true;
+    // What the console knows of each card's health (offline apart from an empty slot);
+    // absent in windows built without it.
+    const FaultWatch* health = nullptr;
 
     // Milliseconds between refreshes: 75 on a serial link, 200 on Telnet.
     int pollInterval() const;

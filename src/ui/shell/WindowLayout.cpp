@@ -1,6 +1,7 @@
 #include "ui/shell/WindowLayout.h"
 
 #include "ui/shell/ChildWindow.h"
+#include "ui/shell/mdiMain.h"
 
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -8,6 +9,8 @@
 namespace tessivar::ui {
 
 void placeCentred(QWidget* window, QLayout* panel, int width) {
+    // A small form: its window opens at the form's size instead of filling the area.
+    window->setProperty(mdiMain::kContentSize, QStringLiteral("both"));
     auto* column = new QWidget(window);
     column->setLayout(panel);
     column->setFixedWidth(width);

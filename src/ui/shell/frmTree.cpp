@@ -1,11 +1,16 @@
 #include "ui/shell/frmTree.h"
 
+#include "common/TimeFormatter.h"
+#include "monitor/FaultWatch.h"
+#include "ui/controls/HealthMarks.h"
 #include "ui/shell/Pictures.h"
 #include "ui/shell/mdiMain.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -79,10 +84,25 @@ frmTree::frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     column->addWidget(rule);
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setPlaceholderText(QStringLiteral("Find (out 3, matrix)\u2026"));
+    txtFind->setClearButtonEnabled(true);
+    txtFind->setToolTip(QStringLiteral("Shows the nodes whose names begin with the words typed; "
+                                       "Enter opens the selected one, Down moves into the tree"));
+    auto* find = new QHBoxLayout;
+    find->setContentsMargins(4, 4, 4, 4);
+    find->addWidget(txtFind);
+    column->addLayout(find);
     column->addWidget(tvTree, 1);
 
     connect(tvTree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node, int) { nodeClick(node); });
+    connect(txtFind, &QLineEdit::textChanged, this,
+            [this](const QString& text) { applyFilter(text.toStdString()); });
+    connect(txtFind, &QLineEdit::returnPressed, this, [this] { nodeClick(tvTree->currentItem()); });
+    tvTree->installEventFilter(this);
+    txtFind->installEventFilter(this);
 
     build();
 
@@ -108,6 +128,8 @@ void frmTree::build() {
         item->setText(0, QString::fromStdString(n.text));
         item->setData(0, kKeyRole, QString::fromStdString(n.key));
         item->setForeground(0, colourOf(n.colour));
+        if (const std::string purpose = nodePurpose(n.key); !purpose.empty())
+            item->setToolTip(0, QString::fromStdString(purpose));
         byKey[n.key] = item;
         items_.push_back(item);
     }
@@ -115,6 +137,7 @@ void frmTree::build() {
         auto* item = new QTreeWidgetItem(byKey.at("Root"));
         item->setText(0, QString::fromStdString(text));
         item->setData(0, kKeyRole, QString::fromStdString(key));
+        item->setToolTip(0, QString::fromStdString(nodePurpose(key)));
         extraItems_.push_back(item);
     }
 }
@@ -133,7 +156,89 @@ void frmTree::RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bo
     for (int i : table_.RedrawTreeNode(intType, intCard, bolOnline)) {
         const auto index = static_cast<std::size_t>(i);
         items_[index]->setForeground(0, colourOf(table_.nodes()[index].colour));
+        // Black and silver say only whether the card answers; what else is known of it
+        // stays drawn.
+        showHealthOf(index);
     }
+}
+
+// Enter and Space open the selected node as a click does; Down leaves the filter box for the
+// tree.
+bool frmTree::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == tvTree &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+            nodeClick(tvTree->currentItem());
+            return true;
+        }
+        if (watched == txtFind && key == Qt::Key_Down) {
+            tvTree->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmTree::applyFilter(const std::string& filter) {
+    QTreeWidgetItem* first = nullptr;
+    for (int i = 0; i < tvTree->topLevelItemCount(); ++i)
+        filterItem(tvTree->topLevelItem(i), filter, first);
+    if (first)
+        tvTree->setCurrentItem(first);
+}
+
+bool frmTree::filterItem(QTreeWidgetItem* item, const std::string& filter,
+                         QTreeWidgetItem*& first) {
+    const bool filtering = filter.find_first_not_of(' ') != std::string::npos;
+    const bool self = filtering && nodeMatches(item->text(0).toStdString(), filter);
+    if (self && !first)
+        first = item;
+    bool below = false;
+    for (int i = 0; i < item->childCount(); ++i)
+        below = filterItem(item->child(i), filter, first) || below;
+    item->setHidden(filtering && !self && !below);
+    if (below)
+        item->setExpanded(true);
+    return self || below;
+}
+
+void frmTree::setHealth(const FaultWatch* watch, ITimeFormatter* formatter) {
+    health_ = watch;
+    formatter_ = formatter;
+    showHealth();
+}
+
+void frmTree::showHealth() {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        showHealthOf(i);
+}
+
+void frmTree::showHealthOf(std::size_t index) {
+    if (!health_ || index >= items_.size())
+        return;
+    const TreeNode& node = table_.nodes()[index];
+    QTreeWidgetItem* item = items_[index];
+    std::optional<NodeLook> look;
+    std::string tip;
+    if (node.isCard) {
+        look = cardNodeLook(health_->state(node.key));
+        tip = formatter_ ? cardTip(*health_, node.key, node.text, *formatter_)
+                         : cardNodeTip(node.text, health_->status(node.key), {});
+    } else if (const auto prefix = groupPrefix(node.key)) {
+        look = groupNodeLook(health_->worst(*prefix));
+        tip = groupNodeTip(node.text, health_->counts(*prefix));
+        if (node.key == "Root")
+            tip += "\n\n" + treeLegendText();
+    } else if (node.key == "FCStatus") {
+        look = groupNodeLook(health_->controller().any() ? CardState::Fault : CardState::Ok);
+        tip = controllerNodeTip(health_->controller(), health_->controllerReading());
+    }
+    if (!look)
+        return;
+    item->setForeground(0, colourOf(look->colour));
+    item->setIcon(0, healthMarkIcon(look->mark));
+    item->setToolTip(0, QString::fromStdString(tip));
 }
 
 void frmTree::setLinkUp(bool up) {

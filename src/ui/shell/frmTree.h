@@ -12,8 +12,14 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace tessivar {
+class FaultWatch;
+class ITimeFormatter;
+} // namespace tessivar
 
 namespace tessivar::ui {
 
@@ -41,6 +47,14 @@ public:
             QWidget* parent = nullptr);
 
     void RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bolOnline);
+    // Draws every node by the watch's states from now on: faults red with their mark, cards
+    // gone offline with theirs, groups by their worst card, and what each is in its tooltip.
+    void setHealth(const FaultWatch* watch, ITimeFormatter* formatter);
+    // The watch's states changed.
+    void showHealth();
+    // Shows only the nodes matching the filter (and the nodes above them), the first match
+    // selected; an empty filter shows every node again.
+    void applyFilter(const std::string& filter);
     // While the link is lost nothing in the tree is current: it is drawn greyed.
     void setLinkUp(bool up);
     bool linkUp() const { return linkUp_; }
@@ -57,6 +71,9 @@ public:
     // Every node's text in the tree's order, the console's own entries last.
     std::vector<std::string> nodeTexts() const;
 
+    // Above the tree: typing "out 3" or "matrix" shows the matching nodes only, expanded, the
+    // first selected; Enter opens it.
+    QLineEdit* txtFind = nullptr;
     QTreeWidget* tvTree = nullptr;
     QLabel* picZelq = nullptr;
     QLabel* picDisplay = nullptr;
@@ -65,6 +82,11 @@ public:
 private:
     void build();
     void Timer1_Timer();
+    void showHealthOf(std::size_t index);
+    bool filterItem(QTreeWidgetItem* item, const std::string& filter, QTreeWidgetItem*& first);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     mdiMain& main_;
     Source source_;
@@ -77,6 +99,8 @@ private:
     QPixmap picBuffer_;
     double angle_ = 0;
     bool linkUp_ = true;
+    const FaultWatch* health_ = nullptr;
+    ITimeFormatter* formatter_ = nullptr;
 };
 
 } // namespace tessivar::ui

@@ -43,6 +43,12 @@ mdiMain::mdiMain(IOperatorPrompt& prompt, QWidget* parent) : QMainWindow(parent)
     mnuWindow = menuBar()->addMenu(QStringLiteral("&Window"));
     // Owned by the main window, so the window list's rebuild keeps it.
     mnuPortNames = new QAction(QStringLiteral("Input and Output &Names..."), this);
+    mnuTile = new QAction(QStringLiteral("&Tile"), this);
+    mnuCascade = new QAction(QStringLiteral("&Cascade"), this);
+    mnuCloseAll = new QAction(QStringLiteral("C&lose All"), this);
+    connect(mnuTile, &QAction::triggered, area_, &QMdiArea::tileSubWindows);
+    connect(mnuCascade, &QAction::triggered, area_, &QMdiArea::cascadeSubWindows);
+    connect(mnuCloseAll, &QAction::triggered, area_, &QMdiArea::closeAllSubWindows);
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuUserGuide = mnuHelp->addAction(QStringLiteral("&User Guide"));
     mnuAbout = mnuHelp->addAction(QStringLiteral("&About"));
@@ -129,8 +135,18 @@ QMdiSubWindow* mdiMain::showChild(QWidget* window) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(window->windowTitle());
     sub->show();
-    // The area already starts at the tree's right edge: the child takes all of it.
-    sub->setGeometry(0, 0, area_->viewport()->width(), area_->viewport()->height());
+    // The area already starts at the tree's right edge: the child takes all of it, unless it
+    // is a small form or a fixed-width grid, which would only float in so much room.
+    const QSize room = area_->viewport()->size();
+    const QString content = window->property(kContentSize).toString();
+    if (content.isEmpty()) {
+        sub->setGeometry(0, 0, room.width(), room.height());
+    } else {
+        sub->adjustSize();
+        const int height = content == QLatin1String("width") ? room.height() : sub->height();
+        sub->setGeometry(0, 0, std::min(sub->width(), room.width()),
+                         std::min(height, room.height()));
+    }
     bringToFront(sub);
     return sub;
 }
@@ -182,12 +198,20 @@ QMdiSubWindow* mdiMain::openSingle(const std::string& kind, const QString& name)
 }
 
 void mdiMain::addDockWindow(const std::string& kind, QDockWidget* dock) {
-    dockWindows_[kind] = dock;
+    for (auto& [k, d] : dockWindows_) {
+        if (k == kind) {
+            d = dock;
+            return;
+        }
+    }
+    dockWindows_.emplace_back(kind, dock);
 }
 
 QDockWidget* mdiMain::dockWindow(const std::string& kind) const {
-    auto it = dockWindows_.find(kind);
-    return it == dockWindows_.end() ? nullptr : it->second;
+    for (const auto& [k, dock] : dockWindows_)
+        if (k == kind)
+            return dock;
+    return nullptr;
 }
 
 QMdiSubWindow* mdiMain::openByTitle(const std::string& kind, const std::string& title,
@@ -237,6 +261,13 @@ void mdiMain::fillWindowMenu() {
     mnuWindow->addAction(mnuPortNames);
     mnuWindow->addSeparator();
     const auto subs = area_->subWindowList();
+    const bool anyShown =
+        std::any_of(subs.begin(), subs.end(), [](QMdiSubWindow* s) { return s->isVisible(); });
+    for (QAction* a : {mnuTile, mnuCascade, mnuCloseAll}) {
+        a->setEnabled(anyShown);
+        mnuWindow->addAction(a);
+    }
+    mnuWindow->addSeparator();
     if (subs.isEmpty()) {
         mnuWindow->addAction(QStringLiteral("(no windows open)"))->setEnabled(false);
         return;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QMdiArea;
@@ -81,8 +83,16 @@ public:
     QAction* mnuReclock = nullptr;
     QAction* mnuConverter = nullptr;
     QMenu* mnuWindow = nullptr;
-    // Above the window list: the names of the frame's inputs and outputs.
+    // Above the window list: the names of the frame's inputs and outputs, then the
+    // arrangements of the open windows.
     QAction* mnuPortNames = nullptr;
+    QAction* mnuTile = nullptr;
+    QAction* mnuCascade = nullptr;
+    QAction* mnuCloseAll = nullptr;
+
+    // A window that sets this property opens at the size of its content rather than filling
+    // the area: "both" (a dialog-sized form) or "width" (a fixed-width grid, full height).
+    static constexpr const char* kContentSize = "tessivarContentSize";
     QMenu* mnuHelp = nullptr;
     // Opens the README: the installed one, or the source tree's when run from a build tree.
     QAction* mnuUserGuide = nullptr;
@@ -110,7 +120,8 @@ private:
     QMdiSubWindow* reclock_ = nullptr;
     QMdiSubWindow* converter_ = nullptr;
     QPointer<frmAbout> about_;
-    std::map<std::string, QDockWidget*> dockWindows_;
+    // In the order they were added, as the Window menu lists them.
+    std::vector<std::pair<std::string, QDockWidget*>> dockWindows_;
     bool closed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/switching/frmPortNames.h"
 
+#include "common/FileChoice.h"
+
 #include "common/FileSystem.h"
 #include "monitor/clsCardInventory.h"
 #include "switching/ProtectedOutputs.h"
@@ -213,7 +215,8 @@ void frmPortNames::chooseFile(PortKind kind, bool save) {
     guarded([&] {
         const QString noun =
             kind == PortKind::Input ? QStringLiteral("Input") : QStringLiteral("Output");
-        const QString folder = QString::fromStdString(context_.files.programDirectory());
+        const QString folder = QString::fromStdString(
+            lastFolder(context_.store, "Names", context_.files.programDirectory()));
         const QString filter = QStringLiteral("CSV Files (*.csv);;All Files (*)");
         const QString name =
             save ? QFileDialog::getSaveFileName(this, QStringLiteral("Export %1 Names").arg(noun),
@@ -222,10 +225,13 @@ void frmPortNames::chooseFile(PortKind kind, bool save) {
                                                 folder, filter);
         if (isClosing() || name.isEmpty())
             return;
+        const std::string path =
+            save ? withDefaultExtension(name.toStdString(), ".csv") : name.toStdString();
+        rememberFolder(context_.store, "Names", path);
         if (save)
-            core_.exportCsv(kind, name.toStdString());
+            core_.exportCsv(kind, path);
         else
-            core_.importCsv(kind, name.toStdString());
+            core_.importCsv(kind, path);
     });
 }
 

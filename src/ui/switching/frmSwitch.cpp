@@ -1,5 +1,7 @@
 #include "ui/switching/frmSwitch.h"
 
+#include "common/FileChoice.h"
+
 #include "common/FileSystem.h"
 #include "monitor/FrameCalls.h"
 #include "monitor/clsCardInventory.h"
@@ -154,6 +156,15 @@ QGroupBox* frmSwitch::buildPatternFrame() {
     cmdDiagonalInc = button(QStringLiteral("Diagonal  Inc"), [this] { panel_->diagonalInc(); });
     cmdDiagonal = button(QStringLiteral("&Diagonal"), [this] { panel_->diagonal(); });
     cmdDiagonalDec = button(QStringLiteral("Diagonal Dec"), [this] { panel_->diagonalDec(); });
+    cmdAllCall->setToolTip(QStringLiteral("Switch the block of outputs to one input"));
+    cmdDiagonal->setToolTip(QStringLiteral("Switch the block of outputs to consecutive inputs"));
+    for (QPushButton* b : {cmdAllCallInc, cmdDiagonalInc})
+        b->setToolTip(QStringLiteral("Step the start input up, then switch"));
+    for (QPushButton* b : {cmdAllCallDec, cmdDiagonalDec})
+        b->setToolTip(QStringLiteral("Step the start input down, then switch"));
+    chkUseSynch2->setToolTip(QStringLiteral("Take on the second sync reference"));
+    chkGetStatusAfter->setToolTip(QStringLiteral("Read the outputs again 300 ms after the "
+                                                 "switch"));
     buttons->addWidget(cmdAllCallInc, 0, 0);
     buttons->addWidget(cmdAllCall, 0, 1);
     buttons->addWidget(cmdAllCallDec, 0, 2);
@@ -206,6 +217,12 @@ QGroupBox* frmSwitch::buildStatusFrame() {
     chkContinualStatus = new QCheckBox(QStringLiteral("Continual Status"), frame);
     connect(chkContinualStatus, &QCheckBox::toggled, this,
             [this](bool on) { panel_->continualStatus = on; });
+    cmdGetStatus->setToolTip(QStringLiteral("Read the input on every output into Status"));
+    cmdSaveStatus->setToolTip(QStringLiteral("Save the Status column as a scratchpad file"));
+    cmdMoveStatus->setToolTip(QStringLiteral("Copy every output's Status into Scratch, to "
+                                             "edit the frame's routes from where they are"));
+    chkContinualStatus->setToolTip(QStringLiteral("Read the rows on screen again and again, one "
+                                                  "every 150 ms"));
     side->addWidget(cmdGetStatus);
     side->addWidget(cmdSaveStatus);
     side->addWidget(cmdMoveStatus);
@@ -219,6 +236,11 @@ QGroupBox* frmSwitch::buildStatusFrame() {
     cmdClearAll = button(QStringLiteral("Clear All"), [this] { panel_->clearScratch(); });
     cmdLoad = button(QStringLiteral("Load..."), [this] { chooseFile(false, false); });
     cmdSave = button(QStringLiteral("Save..."), [this] { chooseFile(true, false); });
+    cmdTakeSelected->setToolTip(QStringLiteral("Switch the selected rows' outputs to their "
+                                               "Scratch inputs"));
+    cmdTakeAll->setToolTip(QStringLiteral("Switch every output with a Scratch input to it"));
+    cmdClearSelected->setToolTip(QStringLiteral("Empty Scratch in the selected rows"));
+    cmdClearAll->setToolTip(QStringLiteral("Empty Scratch in every row"));
     for (QPushButton* b : {cmdTakeSelected, cmdTakeAll, cmdClearSelected, cmdClearAll})
         side->addWidget(b);
     side->addSpacing(8);
@@ -375,12 +397,13 @@ QFileDialog* frmSwitch::fileDialog(bool save) {
     // "*", not "*.*": a scratchpad saved without an extension must be listed to be loaded.
     dialog->setNameFilters(
         {QStringLiteral("Scratchpad Files (*.spd)"), QStringLiteral("All Files (*)")});
-    dialog->setDirectory(QString::fromStdString(context_.files.programDirectory()));
+    dialog->setDirectory(QString::fromStdString(
+        lastFolder(context_.store, "Scratchpad", context_.files.programDirectory())));
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The panel asks its own "Preset Save" question, for every existing name.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
-    // The name is used as chosen: no extension is added.
+    // The dialog adds no extension itself: chooseFile adds ".spd" to a name typed without one.
     dialog->setDefaultSuffix(QString());
     return dialog;
 }
@@ -390,9 +413,12 @@ void frmSwitch::chooseFile(bool save, bool fromStatus) {
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (isClosing() || !accepted || dialog->selectedFiles().isEmpty())
         return;
-    const std::string name = dialog->selectedFiles().constFirst().toStdString();
+    std::string name = dialog->selectedFiles().constFirst().toStdString();
     if (name.empty())
         return;
+    if (save)
+        name = withDefaultExtension(name, ".spd");
+    rememberFolder(context_.store, "Scratchpad", name);
     if (save)
         panel_->saveFile(name, fromStatus);
     else

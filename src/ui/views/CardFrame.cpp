@@ -22,6 +22,12 @@ constexpr int kValueBoxWidth = 150;
 
 } // namespace
 
+QString temperatureTip() {
+    return QStringLiteral("The card's temperature in degrees Celsius: green below 81, red from "
+                          "81 (a fault); the last reading is kept while the card does not "
+                          "answer.");
+}
+
 void showLamp(LedIndicator* lamp, Lamp colour) {
     if (!lamp)
         return;
@@ -108,6 +114,9 @@ QGroupBox* CardFrame::makeRailPanel(const std::vector<int>& order, const QString
         label->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("+/-12.0V")) + 4);
         auto* lamp = new LedIndicator(panel);
         lamp->setObjectName(QStringLiteral("LEDV%1%2").arg(rail).arg(suffix));
+        lamp->setToolTip(QStringLiteral("Supply rail V%1: green good, red bad, black not used "
+                                        "(NA); grey while the card does not answer")
+                             .arg(rail));
         grid->addWidget(label, 0, column, Qt::AlignHCenter);
         grid->addWidget(lamp, 1, column, Qt::AlignHCenter);
         rails_.push_back({rail, label, lamp, panel});
@@ -128,6 +137,9 @@ QGroupBox* CardFrame::makeValueBoxes(const std::vector<Box>& boxes) {
         box->setObjectName(QString::fromUtf8(b.name));
         auto* caption = new QLabel(QString::fromUtf8(b.caption), group);
         caption->setBuddy(box);
+        const QString tip = QString::fromStdString(cardBoxTip(b.caption));
+        caption->setToolTip(tip);
+        box->setToolTip(tip);
         grid->addWidget(caption, row, 0, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(box, row, 1);
         *b.box = box;
@@ -143,7 +155,13 @@ QGroupBox* CardFrame::makeTemperature() {
     VIndicatorTemp = new VIndicator(group);
     VIndicatorTemp->setObjectName(QStringLiteral("VIndicatorTemp"));
     VIndicatorTemp->setMinimumHeight(200);
+    VIndicatorTemp->setToolTip(temperatureTip());
     layout->addWidget(VIndicatorTemp, 1, Qt::AlignHCenter);
+    lblTemperature = new QLabel(group);
+    lblTemperature->setObjectName(QStringLiteral("lblTemperature"));
+    lblTemperature->setAlignment(Qt::AlignCenter);
+    lblTemperature->setToolTip(temperatureTip());
+    layout->addWidget(lblTemperature);
     return group;
 }
 
@@ -151,11 +169,14 @@ QHBoxLayout* CardFrame::makeButtons() {
     auto* row = new QHBoxLayout;
     btnClearErrors = new QPushButton(QStringLiteral("Clear Errors"), this);
     btnClearErrors->setObjectName(QStringLiteral("btnClearErrors"));
+    btnClearErrors->setToolTip(QStringLiteral("Set the card's communication error count back to "
+                                              "0 (no question asked)"));
     row->addWidget(btnClearErrors);
     connect(btnClearErrors, &QPushButton::clicked, this, [this] { core_->clearErrors(); });
     if (core_->hasPowerButton()) {
         btnPower = new QPushButton(QStringLiteral("Power"), this);
         btnPower->setObjectName(QStringLiteral("btnPower"));
+        btnPower->setToolTip(QStringLiteral("Switch the card on or off, after two questions"));
         row->addWidget(btnPower);
         // The questions are asked while the frame waits for them; the window does not.
         connect(btnPower, &QPushButton::clicked, this, [this] { core_->power(); });
@@ -192,7 +213,7 @@ void CardFrame::showRails() {
     const CardFrameState& f = core_->frame();
     for (const RailSlot& s : rails_) {
         s.label->setText(q(f.railLabel(s.rail)));
-        showLamp(s.lamp, f.railLamp(s.rail));
+        showLamp(s.lamp, lampShown(f.railLamp(s.rail), f.answering));
     }
 }
 
@@ -208,8 +229,12 @@ void CardFrame::render() {
         lblErrors->setText(q(f.errors));
         lblErrors->setBackground(f.errorsBackground);
     }
-    if (VIndicatorTemp)
+    if (VIndicatorTemp) {
         VIndicatorTemp->setValue(f.temperature);
+        VIndicatorTemp->setBarColour(temperatureColour(f.temperature));
+    }
+    if (lblTemperature)
+        lblTemperature->setText(q(temperatureNumber(f.temperature)));
     showRails();
 }
 

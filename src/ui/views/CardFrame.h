@@ -46,6 +46,8 @@ public:
     ValueBox* lblFPGA = nullptr;
     ValueBox* lblErrors = nullptr;
     VIndicator* VIndicatorTemp = nullptr;
+    // The temperature as a number under the bar.
+    QLabel* lblTemperature = nullptr;
     QPushButton* btnClearErrors = nullptr;
     QPushButton* btnPower = nullptr;
     // The card's trends under the controls; nullptr for a card the poll cycle never polls.
@@ -101,6 +103,8 @@ private:
 
 // A lamp's colour, or off.
 void showLamp(LedIndicator* lamp, Lamp colour);
+// What the temperature bar and its number mean, for their tooltips.
+QString temperatureTip();
 
 // The core of a card window whose rails have labels, for the card in selectedCardNumber.
 template <typename Core> CardFrame::MakeCore labelledCard(WindowContext& c) {

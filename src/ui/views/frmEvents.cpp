@@ -112,6 +112,7 @@ frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget
         QStringLiteral("Export Events"), QString::fromStdString(context.files.programDirectory()),
         QStringLiteral("events.csv"), [this](const QString& path) { return exportTo(path); }, this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
+    btnExport->rememberFolderAs(context.store, "Events");
 
     model_ = new EventTableModel(form_, this);
     lstEvents = new QTableView(this);

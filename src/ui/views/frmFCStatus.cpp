@@ -2,6 +2,7 @@
 
 #include "ui/controls/Indicators.h"
 #include "ui/controls/ValueBox.h"
+#include "views/CardWindow.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -78,6 +79,13 @@ frmFCStatus::frmFCStatus(WindowContext& context, QWidget* parent)
     VIndicatorTemp = new VIndicator;
     VIndicatorTemp->setMinimumHeight(150);
     temperature->addWidget(VIndicatorTemp, 1, Qt::AlignHCenter);
+    lblTemperature = new QLabel;
+    lblTemperature->setObjectName(QStringLiteral("lblTemperature"));
+    lblTemperature->setAlignment(Qt::AlignCenter);
+    lblTemperature->setToolTip(QStringLiteral("The controller's temperature in degrees Celsius: "
+                                              "green below 81, red from 81 (a fault)"));
+    VIndicatorTemp->setToolTip(lblTemperature->toolTip());
+    temperature->addWidget(lblTemperature);
     stateLayout->addLayout(temperature);
 
     auto* top = new QHBoxLayout;
@@ -153,6 +161,8 @@ void frmFCStatus::render() {
     lblSync2->setValue(d.sync[1]);
     lblSync2->setTextColour(d.syncColour[1]);
     VIndicatorTemp->setValue(d.temperature);
+    VIndicatorTemp->setBarColour(temperatureColour(d.temperature));
+    lblTemperature->setText(QString::fromStdString(temperatureNumber(d.temperature)));
     showLed(LEDOverTemp, d.overtemp);
     showLed(LEDPower, d.power);
     showLed(LEDFan, d.fan);

@@ -30,6 +30,7 @@ public:
     ValueBox* lblSync1 = nullptr;
     ValueBox* lblSync2 = nullptr;
     VIndicator* VIndicatorTemp = nullptr;
+    QLabel* lblTemperature = nullptr;
     LedIndicator* LEDOverTemp = nullptr;
     LedIndicator* LEDPower = nullptr;
     LedIndicator* LEDFan = nullptr;

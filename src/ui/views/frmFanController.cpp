@@ -51,7 +51,8 @@ frmFanController::frmFanController(WindowContext& context)
 void frmFanController::render() {
     CardFrame::render();
     for (int fan = 1; fan <= tessivar::frmFanController::kFans; ++fan)
-        showLamp(Status[static_cast<std::size_t>(fan - 1)], card_->fanLamp(fan));
+        showLamp(Status[static_cast<std::size_t>(fan - 1)],
+                 lampShown(card_->fanLamp(fan), card_->frame().answering));
     showLamp(Active, card_->activeLamp());
     showLamp(Error, card_->errorLamp());
 }

@@ -47,7 +47,8 @@ frmInputCard::frmInputCard(WindowContext& context)
 void frmInputCard::render() {
     CardFrame::render();
     for (int i = 1; i <= tessivar::frmInputCard::kInputs; ++i) {
-        showLamp(LED[static_cast<std::size_t>(i - 1)], card_->signalLamp(i));
+        showLamp(LED[static_cast<std::size_t>(i - 1)],
+                 lampShown(card_->signalLamp(i), card_->frame().answering));
         lblPhysicalInput[static_cast<std::size_t>(i - 1)]->setText(
             QString::fromStdString(card_->physicalInput(i)));
     }

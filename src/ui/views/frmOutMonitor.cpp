@@ -3,6 +3,7 @@
 #include "switching/RoutingState.h"
 #include "ui/controls/Indicators.h"
 #include "ui/controls/ValueBox.h"
+#include "ui/views/CardFrame.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,6 +63,11 @@ frmOutMonitor::frmOutMonitor(WindowContext& context, QWidget* parent)
     VIndicatorTemp = new VIndicator;
     VIndicatorTemp->setMinimumHeight(200);
     tempLayout->addWidget(VIndicatorTemp, 1, Qt::AlignHCenter);
+    lblTemperature = new QLabel;
+    lblTemperature->setObjectName(QStringLiteral("lblTemperature"));
+    lblTemperature->setAlignment(Qt::AlignCenter);
+    lblTemperature->setToolTip(temperatureTip());
+    tempLayout->addWidget(lblTemperature);
 
     btnClearErrors = new QPushButton(QStringLiteral("Clear Errors"));
     btnPower = new QPushButton(QStringLiteral("Power"));
@@ -221,14 +227,16 @@ void frmOutMonitor::fillLists() {
 void frmOutMonitor::render() {
     const MonitorHealth& h = core_.health();
     if (h.v1)
-        LEDV1->setColour(*h.v1);
+        LEDV1->setColour(*lampShown(h.v1, h.answering));
     if (h.v3)
-        LEDV3->setColour(*h.v3);
+        LEDV3->setColour(*lampShown(h.v3, h.answering));
     lblCtrlPort->setValue(h.controlPort);
     lblFPGA->setValue(h.fpgaRevision);
     lblErrors->setValue(h.comErrors);
     lblErrors->setBackground(h.comErrorsBackground);
     VIndicatorTemp->setValue(h.temperature);
+    VIndicatorTemp->setBarColour(temperatureColour(h.temperature));
+    lblTemperature->setText(QString::fromStdString(temperatureNumber(h.temperature)));
     for (int m = 1; m <= 2; ++m) {
         const auto i = static_cast<std::size_t>(m - 1);
         // The list's cursor moves to the monitor's output when that changes, and otherwise

@@ -34,6 +34,7 @@ public:
     ValueBox* lblFPGA = nullptr;
     ValueBox* lblErrors = nullptr;
     VIndicator* VIndicatorTemp = nullptr;
+    QLabel* lblTemperature = nullptr;
     QPushButton* btnClearErrors = nullptr;
     QPushButton* btnPower = nullptr;
     QListWidget* lstOutputs1 = nullptr;

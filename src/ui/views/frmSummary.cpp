@@ -2,6 +2,7 @@
 
 #include "monitor/clsCardInventory.h"
 #include "ui/controls/TrendPlot.h"
+#include "ui/shell/mdiMain.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -56,12 +57,19 @@ frmSummary::frmSummary(WindowContext& context, QWidget* parent)
     : ChildWindow(context, QStringLiteral("frmSummary"), parent),
       form_(context.inventory, context.selectedTreeKey ? context.selectedTreeKey() : std::string(),
             summaryOpener(*this, context)) {
+    form_.setHealth({context.health, &context.formatter});
     setWindowTitle(QString::fromStdString(form_.caption()));
     fpSpreadSum = new SpreadGridView(form_.fpSpreadSum(), this);
     fpSpreadSum->setObjectName(QStringLiteral("fpSpreadSum"));
     fpSpreadSum->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fitColumns(*fpSpreadSum);
     resize(naturalGridWidth(*fpSpreadSum) + 40, 600);
+    // The grid's width, the area's height: a wider window would leave the grid floating.
+    setProperty(mdiMain::kContentSize, QStringLiteral("width"));
+}
+
+QSize frmSummary::sizeHint() const {
+    return {naturalGridWidth(*fpSpreadSum) + 40, 600};
 }
 
 void frmSummary::load() {
@@ -80,6 +88,7 @@ void frmSummary::resizeEvent(QResizeEvent* event) {
 frmPowerSummary::frmPowerSummary(WindowContext& context, QWidget* parent)
     : ChildWindow(context, QStringLiteral("frmPowerSummary"), parent),
       form_(context.inventory, summaryOpener(*this, context)) {
+    form_.setHealth({context.health, &context.formatter});
     setWindowTitle(QStringLiteral("Power Summary"));
     fpSpreadSum = new SpreadGridView(form_.fpSpreadSum(), this);
     fpSpreadSum->setObjectName(QStringLiteral("fpSpreadSum"));

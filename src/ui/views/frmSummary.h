@@ -27,6 +27,7 @@ class frmSummary : public ChildWindow {
     Q_OBJECT
 public:
     explicit frmSummary(WindowContext& context, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
 
     tessivar::frmSummary& form() { return form_; }
     SpreadGridView* fpSpreadSum = nullptr;

@@ -1,0 +1,237 @@
+#include "ui/shell/Awareness.h"
+
+#include "commands/clsControllerCommands.h"
+#include "common/Clock.h"
+#include "common/TimeFormatter.h"
+#include "link/CommandChannel.h"
+#include "monitor/FrameCalls.h"
+#include "monitor/clsEventRecorder.h"
+#include "ui/controls/HealthMarks.h"
+#include "ui/shell/AlertBoxes.h"
+#include "ui/shell/frmTree.h"
+#include "ui/shell/mdiMain.h"
+#include "ui/views/frmAlerts.h"
+#include "views/TreeNodes.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessivar::ui {
+
+Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clock) {
+    dock_ = new QDockWidget(QStringLiteral("Alerts"), &s_.main);
+    dock_->setObjectName(QStringLiteral("dockAlerts"));
+    dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea |
+                           Qt::RightDockWidgetArea);
+    auto* panel = new frmAlerts(alerts_, s_.formatter);
+    panel->form().openCard = [this](const std::string& card) {
+        if (s_.openNode)
+            s_.openNode(card);
+    };
+    connect(panel, &frmAlerts::acknowledged, this, &Awareness::alertsChanged);
+    dock_->setWidget(panel);
+    s_.main.addDockWidget(Qt::BottomDockWidgetArea, dock_);
+    dock_->hide();
+    s_.main.addDockWindow("frmAlerts", dock_);
+
+    mnuLegend = new QAction(QStringLiteral("Tree &Legend"), &s_.main);
+    mnuLegend->setObjectName(QStringLiteral("mnuLegend"));
+    s_.main.mnuHelp->insertAction(s_.main.mnuAbout, mnuLegend);
+    connect(mnuLegend, &QAction::triggered, this, &Awareness::showLegend);
+
+    lblCards = new QLabel(&s_.main);
+    lblCards->setObjectName(QStringLiteral("lblCards"));
+    lblCards->setToolTip(QStringLiteral("Cards of the tree: answering (with or without a "
+                                        "fault), gone offline, and with a fault"));
+    lblRound = new QLabel(&s_.main);
+    lblRound->setObjectName(QStringLiteral("lblRound"));
+    lblRound->setToolTip(QStringLiteral("When the poll cycle last went round every card and "
+                                        "controller query"));
+    btnAlerts = new QToolButton(&s_.main);
+    btnAlerts->setObjectName(QStringLiteral("btnAlerts"));
+    btnAlerts->setAutoRaise(true);
+    btnAlerts->setToolTip(QStringLiteral("Alerts not yet acknowledged; click to show them"));
+    connect(btnAlerts, &QToolButton::clicked, this, &Awareness::showAlerts);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblCards, lblRound, btnAlerts})
+        s_.main.statusBar()->addPermanentWidget(w);
+    connect(this, &Awareness::changed, this, &Awareness::showStatus);
+    showStatus();
+}
+
+void Awareness::showStatus() {
+    lblCards->setText(QString::fromStdString(healthCountsText(watch_.counts())));
+    lblRound->setText(lastRound_
+                          ? QStringLiteral("Last poll round: %1")
+                                .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound_)))
+                          : QStringLiteral("No poll round yet"));
+    btnAlerts->setText(QString::fromStdString(waitingAlertsText(alerts_.size())));
+    // Waiting alerts stand out; none is no news.
+    QFont font = btnAlerts->font();
+    font.setBold(!alerts_.empty());
+    btnAlerts->setFont(font);
+}
+
+void Awareness::setTree(frmTree* tree) {
+    if (tree_)
+        disconnect(this, &Awareness::changed, tree_, nullptr);
+    tree_ = tree;
+    if (!tree)
+        return;
+    tree->setHealth(&watch_, &s_.formatter);
+    connect(this, &Awareness::changed, tree, &frmTree::showHealth);
+}
+
+void Awareness::showLegend() {
+    if (!legend_) {
+        auto* box = new QDialog(&s_.main);
+        box->setObjectName(QStringLiteral("frmLegend"));
+        box->setWindowTitle(QStringLiteral("Tree Legend"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        auto* grid = new QGridLayout;
+        int row = 0;
+        for (const LegendEntry& e : treeLegend()) {
+            auto* mark = new QLabel(box);
+            if (e.look.mark != HealthMark::None)
+                mark->setPixmap(healthMarkIcon(e.look.mark).pixmap(16, 16));
+            auto* sample = new QLabel(QStringLiteral("Output 3"), box);
+            QPalette pal = sample->palette();
+            pal.setColor(QPalette::WindowText,
+                         QColor::fromRgb(static_cast<QRgb>(e.look.colour | 0xFF000000U)));
+            sample->setPalette(pal);
+            auto* text = new QLabel(QString::fromStdString(e.text), box);
+            text->setWordWrap(true);
+            grid->addWidget(mark, row, 0, Qt::AlignTop);
+            grid->addWidget(sample, row, 1, Qt::AlignTop);
+            grid->addWidget(text, row, 2);
+            ++row;
+        }
+        grid->setColumnStretch(2, 1);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, box);
+        connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::close);
+        auto* column = new QVBoxLayout(box);
+        column->addLayout(grid);
+        column->addWidget(buttons);
+        box->resize(520, box->sizeHint().height());
+        legend_ = box;
+    }
+    legend_->show();
+    legend_->raise();
+}
+
+Awareness::~Awareness() {
+    // The panel reads the list that goes with this object.
+    delete dock_;
+}
+
+frmAlerts* Awareness::alertsWindow() const {
+    return dock_ ? qobject_cast<frmAlerts*>(dock_->widget()) : nullptr;
+}
+
+void Awareness::showAlerts() {
+    if (!dock_)
+        return;
+    dock_->show();
+    dock_->raise();
+}
+
+void Awareness::inventoryRead(const clsCardInventory& frame) {
+    tell(watch_.inventory(frame));
+    emit changed();
+}
+
+void Awareness::fanControllersRead(int count) {
+    watch_.setFanControllers(count);
+    emit changed();
+}
+
+void Awareness::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
+                           std::int16_t number) {
+    const std::uint64_t before = watch_.revision();
+    tell(watch_.cardPolled(copy, treeCategory, number));
+    if (watch_.revision() != before)
+        emit changed();
+}
+
+void Awareness::pollEvent(const PollEvent& event) {
+    // The outage is told by a box of its own in "boxes" mode; here it waits with the rest.
+    if (event.kind == PollEvent::Kind::LinkLost && mode_ == AlertMode::Notify)
+        raise({}, event.text);
+}
+
+void Awareness::offlineAlert(const std::string& card, const std::string& message) {
+    raise(card, message);
+}
+
+void Awareness::roundCompleted() {
+    lastRound_ = s_.clock.localNow();
+    showStatus();
+    readController();
+}
+
+void Awareness::connectionFailed(const std::string& text) {
+    s_.events.note(EventCategory::Link, {}, {}, text);
+}
+
+// Each start and end goes to the history; in "notify" mode to the panel, in "boxes" mode to a
+// box that holds nothing (the engine has polled on long before the operator reads it).
+void Awareness::tell(const std::vector<FaultEvent>& events) {
+    for (const FaultEvent& e : events) {
+        s_.events.note(EventCategory::Fault, e.cardKey, e.card, e.text);
+        if (mode_ == AlertMode::Notify)
+            raise(e.card, e.text);
+        else
+            s_.boxes.raiseAlert(e.card, e.text);
+    }
+}
+
+void Awareness::raise(const std::string& card, const std::string& text) {
+    alerts_.raise(card, text, s_.clock.localNow());
+    // A hidden panel comes back for news, without taking the keyboard from the operator.
+    if (dock_ && dock_->isHidden())
+        dock_->show();
+    alertsChanged();
+}
+
+void Awareness::alertsChanged() {
+    if (frmAlerts* panel = alertsWindow())
+        panel->refresh();
+    emit changed();
+}
+
+// One read at a time: a slow controller must not pile them up behind the poll cycle.
+void Awareness::readController() {
+    if (!calls_ && s_.frameCalls)
+        calls_ = s_.frameCalls();
+    if (!calls_ || calls_->pending() > 0)
+        return;
+    callFrame(
+        *calls_,
+        [](FrameAccess& f) {
+            ControllerReading r;
+            const int degrees = f.commands.getFCTemp();
+            // 0 is what the query gives when the answer holds no temperature.
+            if (f.channel.lastAnswered() && degrees > 0)
+                r.temperature = degrees;
+            for (std::int16_t s = 1; s <= 2; ++s) {
+                std::string said = f.commands.getSyncStatus(s);
+                if (f.channel.lastAnswered())
+                    r.sync[static_cast<std::size_t>(s - 1)] = std::move(said);
+            }
+            return r;
+        },
+        [this](ControllerReading r) {
+            const std::uint64_t before = watch_.revision();
+            tell(watch_.controllerRead(r));
+            if (watch_.revision() != before)
+                emit changed();
+        });
+}
+
+} // namespace tessivar::ui

@@ -1,0 +1,117 @@
+#pragma once
+// What keeps the operator aware of the frame, on the user-interface thread: the fault watch
+// fed from the records the engine publishes, the events of faults starting and ending, and
+// where alerts go (the alerts panel in "notify" mode, a box that holds nothing in "boxes"
+// mode). The console hands it what the engine tells. It asks the frame for one thing only:
+// the controller's own temperature and sync references, once per poll round, since the poll
+// cycle does not read them.
+
+#include "common/Clock.h"
+#include "monitor/AlertMode.h"
+#include "monitor/FaultWatch.h"
+#include "monitor/MonitorPorts.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QDockWidget>
+
+class QAction;
+class QLabel;
+class QToolButton;
+
+namespace tessivar {
+class IClock;
+class IFrameCalls;
+class ITimeFormatter;
+class clsCardInventory;
+class clsEventRecorder;
+class clsQuorvelBoard;
+} // namespace tessivar
+
+namespace tessivar::ui {
+
+class AlertBoxes;
+class frmAlerts;
+class frmTree;
+class mdiMain;
+
+class Awareness : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        mdiMain& main;
+        clsEventRecorder& events;
+        AlertBoxes& boxes;
+        IClock& clock;
+        ITimeFormatter& formatter;
+        // Its own calls to the frame engine, for the controller's readings.
+        std::function<std::unique_ptr<IFrameCalls>()> frameCalls;
+        // Opens the window of the tree node with this text ("Output 3").
+        std::function<void(const std::string& nodeText)> openNode;
+    };
+
+    explicit Awareness(Services services);
+    ~Awareness() override;
+
+    FaultWatch& watch() { return watch_; }
+    AlertList& alerts() { return alerts_; }
+    frmAlerts* alertsWindow() const;
+    QDockWidget* alertsDock() const { return dock_; }
+    // Shows the alerts panel in front.
+    void showAlerts();
+
+    void setMode(AlertMode mode) { mode_ = mode; }
+    // The tree draws the watch's states from now on (a rebuilt tree is handed over again).
+    void setTree(frmTree* tree);
+    // Help > Tree Legend: what the tree's colours and marks mean, in a window that holds
+    // nothing.
+    void showLegend();
+    QAction* mnuLegend = nullptr;
+
+    // The status bar: cards answering, offline and with faults; when the poll cycle last
+    // went all the way round; the alerts waiting, a click away from the panel.
+    QLabel* lblCards = nullptr;
+    QLabel* lblRound = nullptr;
+    QToolButton* btnAlerts = nullptr;
+
+    // --- What the engine told, in its order ---
+    void inventoryRead(const clsCardInventory& frame);
+    void fanControllersRead(int count);
+    void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory, std::int16_t number);
+    void pollEvent(const PollEvent& event);
+    // An offline alert of the poll cycle in "notify" mode.
+    void offlineAlert(const std::string& card, const std::string& message);
+    void roundCompleted();
+    void connectionFailed(const std::string& text);
+
+signals:
+    // The watch's states, the alerts or the time of the last round changed.
+    void changed();
+
+private:
+    void tell(const std::vector<FaultEvent>& events);
+    void raise(const std::string& card, const std::string& text);
+    void readController();
+    void alertsChanged();
+    void showStatus();
+
+    Services s_;
+    FaultWatch watch_;
+    AlertList alerts_;
+    AlertMode mode_ = AlertMode::Notify;
+    QPointer<QDockWidget> dock_;
+    QPointer<frmTree> tree_;
+    QPointer<QDialog> legend_;
+    std::unique_ptr<IFrameCalls> calls_;
+    std::optional<LocalDateTime> lastRound_;
+};
+
+} // namespace tessivar::ui

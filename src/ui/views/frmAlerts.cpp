@@ -1,0 +1,70 @@
+#include "ui/views/frmAlerts.h"
+
+#include "ui/controls/SpreadGrid.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessivar::ui {
+
+frmAlerts::frmAlerts(AlertList& alerts, ITimeFormatter& formatter, QWidget* parent)
+    : QWidget(parent), form_(alerts, formatter) {
+    setObjectName(QStringLiteral("frmAlerts"));
+    setWindowTitle(QStringLiteral("Alerts"));
+
+    grdAlerts = new SpreadGridView(form_.grid(), this);
+    grdAlerts->setObjectName(QStringLiteral("grdAlerts"));
+    grdAlerts->verticalHeader()->hide();
+    grdAlerts->setToolTip(QStringLiteral("Alerts not yet acknowledged, newest first. Count: how "
+                                         "often an alert came again while listed. Double-click "
+                                         "a row to open its card."));
+    const int digits = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 PM")) + 16;
+    grdAlerts->setColumnWidth(0, digits);
+    grdAlerts->setColumnWidth(1, fontMetrics().horizontalAdvance(QStringLiteral("Frame Controller "
+                                                                                "Status")) +
+                                     16);
+    grdAlerts->horizontalHeader()->setStretchLastSection(false);
+    grdAlerts->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    grdAlerts->setColumnWidth(3, fontMetrics().horizontalAdvance(QStringLiteral("Count")) + 20);
+
+    btnAcknowledge = new QPushButton(QStringLiteral("&Acknowledge"), this);
+    btnAcknowledge->setObjectName(QStringLiteral("btnAcknowledge"));
+    btnAcknowledge->setToolTip(QStringLiteral("Take the selected alerts off the list; the event "
+                                              "history keeps them."));
+    btnAcknowledgeAll = new QPushButton(QStringLiteral("Acknowledge A&ll"), this);
+    btnAcknowledgeAll->setObjectName(QStringLiteral("btnAcknowledgeAll"));
+    btnAcknowledgeAll->setToolTip(QStringLiteral("Take every alert off the list; the event "
+                                                 "history keeps them."));
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(btnAcknowledge);
+    buttons->addWidget(btnAcknowledgeAll);
+    buttons->addStretch(1);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->addWidget(grdAlerts, 1);
+    row->addLayout(buttons);
+
+    connect(btnAcknowledge, &QPushButton::clicked, this, [this] { form_.acknowledgeSelected(); });
+    connect(btnAcknowledgeAll, &QPushButton::clicked, this, [this] { form_.acknowledgeAll(); });
+    form_.acknowledged = [this] {
+        enableButtons();
+        emit acknowledged();
+    };
+    refresh();
+}
+
+void frmAlerts::refresh() {
+    form_.refresh();
+    enableButtons();
+}
+
+void frmAlerts::enableButtons() {
+    const bool any = form_.grid().maxRows() > 0;
+    btnAcknowledge->setEnabled(any);
+    btnAcknowledgeAll->setEnabled(any);
+}
+
+} // namespace tessivar::ui

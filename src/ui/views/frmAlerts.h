@@ -1,0 +1,39 @@
+#pragma once
+// The alerts panel: the alerts the operator has not acknowledged, in a dock beside the card
+// windows, so a storm of them never stacks boxes over the console nor holds its polling.
+// What it lists and takes off the list is core's (views/frmAlerts.h).
+
+#include "views/frmAlerts.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace tessivar::ui {
+
+class SpreadGridView;
+
+class frmAlerts : public QWidget {
+    Q_OBJECT
+public:
+    frmAlerts(AlertList& alerts, ITimeFormatter& formatter, QWidget* parent = nullptr);
+
+    tessivar::frmAlerts& form() { return form_; }
+    // The list changed: the rows again.
+    void refresh();
+
+    SpreadGridView* grdAlerts = nullptr;
+    QPushButton* btnAcknowledge = nullptr;
+    QPushButton* btnAcknowledgeAll = nullptr;
+
+signals:
+    // The operator took alerts off the list.
+    void acknowledged();
+
+private:
+    void enableButtons();
+
+    tessivar::frmAlerts form_;
+};
+
+} // namespace tessivar::ui

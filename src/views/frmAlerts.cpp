@@ -1,0 +1,98 @@
+#include "views/frmAlerts.h"
+
+#include "common/TimeFormatter.h"
+
+#include <algorithm>
+#include <set>
+
+namespace tessivar {
+
+frmAlerts::frmAlerts(AlertList& alerts, ITimeFormatter& formatter)
+    : alerts_(alerts), formatter_(formatter), grid_(kAlertColumnCount, 0) {
+    grid_.setColumnHeaders(
+        std::vector<std::string>(std::begin(kAlertColumns), std::end(kAlertColumns)));
+    grid_.events().rowActivated = [this](int row) {
+        const ListedAlert* alert = alertAt(row);
+        if (alert && !alert->card.empty() && openCard)
+            openCard(alert->card);
+    };
+}
+
+void frmAlerts::refresh() {
+    // The operator's selection follows its alerts: a new alert at the top moves them down,
+    // and Acknowledge must take what was selected, not what now sits in those rows.
+    std::set<std::uint64_t> selected;
+    for (int row : selectedRows())
+        if (row >= 1 && row <= static_cast<int>(shownIds_.size()))
+            selected.insert(shownIds_[static_cast<std::size_t>(row - 1)]);
+    const auto& list = alerts_.alerts();
+    shownIds_.clear();
+    std::vector<GridBlock> keep;
+    grid_.beginUpdate();
+    grid_.setShape(kAlertColumnCount, static_cast<int>(list.size()));
+    int row = 1;
+    for (const ListedAlert& a : list) {
+        grid_.setText(1, row, formatter_.timeOfDay(a.at));
+        grid_.setText(2, row, a.card);
+        grid_.setText(3, row, a.text);
+        grid_.setText(4, row, a.count > 1 ? std::to_string(a.count) : std::string());
+        grid_.setCentred(4, row, true);
+        shownIds_.push_back(a.id);
+        if (selected.count(a.id))
+            keep.push_back({-1, row, -1, row});
+        ++row;
+    }
+    grid_.setSelection(std::move(keep));
+    grid_.endUpdate();
+}
+
+const ListedAlert* frmAlerts::alertAt(int row) const {
+    // The row as shown: the list may have moved on since the grid was filled.
+    if (row < 1 || row > static_cast<int>(shownIds_.size()))
+        return nullptr;
+    const std::uint64_t id = shownIds_[static_cast<std::size_t>(row - 1)];
+    for (const ListedAlert& a : alerts_.alerts())
+        if (a.id == id)
+            return &a;
+    return nullptr;
+}
+
+std::vector<int> frmAlerts::selectedRows() const {
+    std::set<int> rows;
+    const int last = grid_.maxRows();
+    for (const GridBlock& b : grid_.selection()) {
+        // A block of whole columns covers every row.
+        const int first = b.row1 == -1 ? 1 : b.row1;
+        const int end = b.row2 == -1 ? last : b.row2;
+        for (int r = std::max(first, 1); r <= std::min(end, last); ++r)
+            rows.insert(r);
+    }
+    return {rows.begin(), rows.end()};
+}
+
+void frmAlerts::acknowledgeSelected() {
+    std::vector<std::uint64_t> ids;
+    for (int row : selectedRows())
+        if (const ListedAlert* a = alertAt(row))
+            ids.push_back(a->id);
+    if (ids.empty())
+        return;
+    for (std::uint64_t id : ids)
+        alerts_.acknowledge(id);
+    grid_.setSelection({});
+    refresh();
+    if (acknowledged)
+        acknowledged();
+}
+
+void frmAlerts::acknowledgeAll() {
+    if (alerts_.empty())
+        return;
+    alerts_.acknowledgeAll();
+    grid_.setSelection({});
+    refresh();
+    if (acknowledged)
+        acknowledged();
+}
+
+} // namespace tessivar

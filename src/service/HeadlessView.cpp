@@ -29,6 +29,7 @@ LogLevel levelOf(const EventEntry& entry) {
     case EventCategory::Alarm:
     case EventCategory::PowerAlarm:
     case EventCategory::FanAlarm:
+    case EventCategory::Fault:
         return LogLevel::Warning;
     case EventCategory::Errors:
     case EventCategory::Controller:

@@ -237,15 +237,16 @@ std::string nodePurpose(const std::string& key) {
 
 std::vector<LegendEntry> treeLegend() {
     return {
-        {cardNodeLook(CardState::Ok), "Black: the card answers and has no fault"},
-        {cardNodeLook(CardState::Fault),
+        {cardNodeLook(CardState::Ok), "Output 1", "Black: the card answers and has no fault"},
+        {cardNodeLook(CardState::Fault), "Output 3",
          "Red with a mark: a fault (errors since they were last cleared, 81\xC2\xB0"
          "C or more, a bad rail, a stopped fan, a supply output out of range)"},
-        {cardNodeLook(CardState::Offline),
+        {cardNodeLook(CardState::Offline), "Output 5",
          "Silver, crossed out: the card was answering and has gone offline (the tooltip says "
          "since when)"},
-        {cardNodeLook(CardState::Absent), "Silver: an empty slot; nothing has answered in it"},
-        {groupNodeLook(CardState::Fault),
+        {cardNodeLook(CardState::Absent), "Input 8",
+         "Silver: an empty slot; nothing has answered in it"},
+        {groupNodeLook(CardState::Fault), "Outputs",
          "A category, or the frame, shows the worst state of its cards"},
     };
 }

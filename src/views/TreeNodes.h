@@ -93,6 +93,7 @@ std::string nodePurpose(const std::string& key);
 // The legend: each look with what it means.
 struct LegendEntry {
     NodeLook look;
+    std::string sample; // a node drawn so: "Output 3", or a category's "Outputs"
     std::string text;
 };
 std::vector<LegendEntry> treeLegend();

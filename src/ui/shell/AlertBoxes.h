@@ -1,7 +1,9 @@
 #pragma once
-// Offline alerts that do not hold the poll cycle: each is a box like the modal one, shown
-// without waiting for its OK. While a card's box is open, further alerts for that card count
-// in it rather than opening another (core's AlertBoard decides).
+// Alerts that do not hold the poll cycle, as boxes: in "boxes" mode a fault starting or ending
+// is found on this thread long after the engine polled on, so its box only tells. Each is a
+// box like the modal one, shown without waiting for its OK. While a card's box is open,
+// further alerts for that card count in it rather than opening another (core's AlertBoard
+// decides).
 
 #include "monitor/AlertMode.h"
 #include "monitor/MonitorPorts.h"

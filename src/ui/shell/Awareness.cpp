@@ -59,6 +59,9 @@ Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clo
     btnAlerts->setAutoRaise(true);
     btnAlerts->setToolTip(QStringLiteral("Alerts not yet acknowledged; click to show them"));
     connect(btnAlerts, &QToolButton::clicked, this, &Awareness::showAlerts);
+    // Room between the fields, so each reads as its own.
+    for (QLabel* l : {lblCards, lblRound})
+        l->setContentsMargins(12, 0, 12, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{lblCards, lblRound, btnAlerts})
         s_.main.statusBar()->addPermanentWidget(w);
     connect(this, &Awareness::changed, this, &Awareness::showStatus);
@@ -100,7 +103,7 @@ void Awareness::showLegend() {
             auto* mark = new QLabel(box);
             if (e.look.mark != HealthMark::None)
                 mark->setPixmap(healthMarkIcon(e.look.mark).pixmap(16, 16));
-            auto* sample = new QLabel(QStringLiteral("Output 3"), box);
+            auto* sample = new QLabel(QString::fromStdString(e.sample), box);
             QPalette pal = sample->palette();
             pal.setColor(QPalette::WindowText,
                          QColor::fromRgb(static_cast<QRgb>(e.look.colour | 0xFF000000U)));

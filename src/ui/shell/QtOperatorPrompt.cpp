@@ -30,12 +30,6 @@ QMessageBox::Icon toQtIcon(PromptIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-PromptAnswer answerThatDoesNothing(PromptButtons buttons) {
-    if (buttons == PromptButtons::YesNo)
-        return PromptAnswer::No;
-    return buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel : PromptAnswer::Ok;
-}
-
 QMessageBox::StandardButtons toQtButtons(PromptButtons buttons) {
     switch (buttons) {
     case PromptButtons::YesNo:
@@ -87,7 +81,7 @@ PromptAnswer QtOperatorPrompt::ask(const std::string& message, PromptButtons but
     case QMessageBox::Cancel:
         return PromptAnswer::Cancel;
     default:
-        return answerThatDoesNothing(buttons); // left another way
+        return engine::safeAnswer(buttons); // left another way
     }
 }
 
@@ -156,7 +150,7 @@ PromptAnswer answerOf(QMessageBox::StandardButton button, PromptButtons buttons)
     case QMessageBox::Cancel:
         return PromptAnswer::Cancel;
     default:
-        return answerThatDoesNothing(buttons); // left another way
+        return engine::safeAnswer(buttons); // left another way
     }
 }
 
@@ -206,7 +200,7 @@ void PresenterOverPrompt::present(const engine::PromptBox& box, std::function<vo
 
 void AnsweringPresenter::present(const engine::PromptBox& box, std::function<void(int)> answered) {
     logBox(logPath_, box.title, box.message);
-    const int answer = box.isChoice ? -1 : static_cast<int>(answerThatDoesNothing(box.buttons));
+    const int answer = box.isChoice ? -1 : static_cast<int>(engine::safeAnswer(box.buttons));
     QTimer::singleShot(static_cast<int>(openFor_.count()), qApp,
                        [answered = std::move(answered), answer] { answered(answer); });
 }
@@ -224,7 +218,7 @@ void AnsweringPrompt::hold(const std::string& title, const std::string& message)
 PromptAnswer AnsweringPrompt::ask(const std::string& message, PromptButtons buttons, PromptIcon,
                                   const std::string& title, PromptAnswer) {
     hold(title, message);
-    return answerThatDoesNothing(buttons);
+    return engine::safeAnswer(buttons);
 }
 
 int AnsweringPrompt::choose(const std::string& title, const std::string& message,

@@ -159,11 +159,7 @@ int main(int argc, char** argv) {
                         static_cast<unsigned>(endpoints.telnetPort),
                         static_cast<unsigned>(endpoints.controlPort));
             std::fflush(stdout);
-            ConnectTarget target;
-            target.kind = LinkKind::Remote;
-            target.address = {"127", "0", "0", "1"};
-            target.telnetPort = std::to_string(endpoints.telnetPort);
-            options.connect = target;
+            options.connect = loopbackTarget(endpoints.telnetPort);
             options.silentConnect = true;
         } catch (const std::exception& e) {
             fail(QStringLiteral("the simulated frame did not start: %1").arg(e.what()));

@@ -165,11 +165,7 @@ int main(int argc, char** argv) {
                         static_cast<unsigned>(endpoints.telnetPort),
                         static_cast<unsigned>(endpoints.controlPort));
             std::fflush(stdout);
-            ConnectTarget t;
-            t.kind = LinkKind::Remote;
-            t.address = {"127", "0", "0", "1"};
-            t.telnetPort = std::to_string(endpoints.telnetPort);
-            target = t;
+            target = loopbackTarget(endpoints.telnetPort);
         } catch (const std::exception& e) {
             fail(QStringLiteral("the simulated frame did not start: %1").arg(e.what()));
         }

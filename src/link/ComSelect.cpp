@@ -198,4 +198,12 @@ bool confirmExit(IOperatorPrompt& prompt) {
     return prompt.choose(kMsgExitTitle, kMsgExitText, "Back", "Cancel") == 1;
 }
 
+ConnectTarget loopbackTarget(std::uint16_t telnetPort) {
+    ConnectTarget target;
+    target.kind = LinkKind::Remote;
+    target.address = {"127", "0", "0", "1"};
+    target.telnetPort = std::to_string(telnetPort);
+    return target;
+}
+
 } // namespace tessivar

@@ -103,6 +103,8 @@ struct ConnectTarget {
 };
 // The target, or the reason the text names none.
 Checked<ConnectTarget> parseConnectTarget(const std::string& text);
+// Telnet on this machine at the port given: the simulated frames of the demo and the tests.
+ConnectTarget loopbackTarget(std::uint16_t telnetPort);
 
 // cmdOK: true when the link is open and the inventory taken (the dialog is done); false when
 // the dialog stays open, a message having been shown where one is due. dialogData is the

@@ -53,10 +53,7 @@ public:
     }
     // Starts connecting to a Telnet port on loopback; returns at once.
     void connectTo(std::uint16_t telnetPort) {
-        ConnectTarget target;
-        target.kind = LinkKind::Remote;
-        target.address = {"127", "0", "0", "1"};
-        target.telnetPort = std::to_string(telnetPort);
+        const ConnectTarget target = loopbackTarget(telnetPort);
         monitor->engine().start();
         monitor->engine().setAutomaticPolling(false);
         // As the program does: the log files its settings name.

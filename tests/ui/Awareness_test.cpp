@@ -370,11 +370,7 @@ TEST(ConnectionErrors, ARefusedConnectionSaysWhatWasTriedAndWhy) {
         ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
         closed = gone.serverPort();
     }
-    ConnectTarget target;
-    target.kind = LinkKind::Remote;
-    target.address = {"127", "0", "0", "1"};
-    target.telnetPort = std::to_string(closed);
-    EXPECT_FALSE(run.startWith(target));
+    EXPECT_FALSE(run.startWith(loopbackTarget(closed)));
     const std::string tried = "Tried 127.0.0.1:" + std::to_string(closed) +
                               ": the connection was refused: nothing listens on that port, or "
                               "the controller's Telnet service is off.";

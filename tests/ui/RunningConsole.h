@@ -54,11 +54,7 @@ public:
 
     bool start() {
         const auto endpoints = ui::startDemoFrame(sim_);
-        ConnectTarget target;
-        target.kind = LinkKind::Remote;
-        target.address = {"127", "0", "0", "1"};
-        target.telnetPort = std::to_string(endpoints.telnetPort);
-        return startWith(target);
+        return startWith(loopbackTarget(endpoints.telnetPort));
     }
 
     // The serial link over the simulator's pseudo-terminal, named as COM7 in the store.

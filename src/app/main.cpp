@@ -9,15 +9,15 @@
 #include "platform/QtSettingsStore.h"
 #include "platform/TerminationSignals.h"
 #include "sim/FrameSimulator.h"
+#include "ui/base/Pictures.h"
+#include "ui/base/QtOperatorPrompt.h"
+#include "ui/base/mdiMain.h"
 #include "ui/shell/Console.h"
 #include "ui/shell/DemoFrame.h"
 #include "ui/shell/LatencyProbe.h"
-#include "ui/shell/Pictures.h"
 #include "ui/shell/PressJob.h"
-#include "ui/shell/QtOperatorPrompt.h"
 #include "ui/shell/QtTimeFormatter.h"
 #include "ui/shell/ScreenshotJob.h"
-#include "ui/shell/mdiMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -62,7 +62,7 @@ frmDebug::~frmDebug() {
 }
 
 bool frmDebug::usesSerial() const {
-    return settings_ && settings_->ConnectionType() == "Serial";
+    return settings_ && serialLink_;
 }
 
 bool frmDebug::openConnection(std::shared_ptr<clsConnectionData> settings) {
@@ -71,7 +71,9 @@ bool frmDebug::openConnection(std::shared_ptr<clsConnectionData> settings) {
     settings_ = std::move(settings);
     if (!settings_)
         return false;
-    if (settings_->ConnectionType() == "Telnet")
+    // Kept, not asked again per read: every step of a command goes to the link opened here.
+    serialLink_ = settings_->ConnectionType() != "Telnet";
+    if (!serialLink_)
         return openTelnetSession();
     return openSerialPort();
 }

@@ -148,6 +148,8 @@ private:
     IClock& clock_;
     IFileSystem& files_;
     std::shared_ptr<clsConnectionData> settings_;
+    // The link openConnection opened: the serial port unless the settings said "Telnet".
+    bool serialLink_ = false;
     bool portLogging_ = false;
     std::string portLogPath_;
     TimeOfDayFormatter formatTime_;

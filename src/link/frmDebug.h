@@ -134,6 +134,7 @@ private:
     // one is returned. tookOwed is set when a prompt was taken.
     std::string dropOwed(std::string text, bool& tookOwed);
     void noteBytes(const std::string& text);
+    void noteBytes(std::size_t count, bool endsWithLineFeed, IClock::Millis at);
     IClock::Millis quietSince() const;
     // Collects this command's reply: until the prompt, the silence timeout, the whole-command
     // limit, the size cap or the session closing under it.

@@ -240,6 +240,19 @@ class ProbedConsole:
         )
         self.exit_seconds = None
         self.steal = steal_seconds()
+        self.started = time.monotonic()
+
+    def gaps(self):
+        """The run's longest gaps on the user-interface thread, longest first: (monotonic
+        seconds when each ended, seconds late)."""
+        if not self.probe.exists():
+            return []
+        result = []
+        for line in self.probe.read_text().splitlines():
+            if line.startswith("late "):
+                values = dict(f.split("=", 1) for f in line.split()[1:])
+                result.append((float(values["at"]), float(values["ms"]) / 1e3))
+        return result
 
     def events(self):
         """[(monotonic seconds, category, card, text)], oldest first."""
@@ -274,6 +287,8 @@ class ProbedConsole:
         for line in self.probe.read_text().splitlines():
             scope, *fields = line.split()
             values = dict(f.split("=", 1) for f in fields)
+            if "count" not in values:
+                continue  # a "late" line: see gaps()
             key = scope.split("=", 1)[1] if scope.startswith("since=") else scope
             result[key] = (int(values["count"]), float(values["p99_ms"]) / 1e3,
                            float(values["longest_ms"]) / 1e3)
@@ -317,10 +332,15 @@ class ProbedConsole:
         return self.figures()
 
 
-def responsiveness(table, measure, late, scope, peer, steal):
+def responsiveness(table, measure, late, scope, peer, steal, console=None):
     count, p99, longest = late[scope]
     table.note(f"{measure}: {count} timeouts, p99 {ms(p99)}, longest {ms(longest)}; "
                f"the host held the pinned core {ms(steal)} of the run")
+    if console is not None:
+        # When the longest gaps ended, from the console's start: set beside the events and the
+        # simulator's log, they tell what the thread was doing.
+        table.note(f"{measure}: longest gaps " + ", ".join(
+            f"{ms(gap)} at +{at - console.started:.2f} s" for at, gap in console.gaps()))
     table.add(
         f"UI thread, {measure}: 5 ms timer late by",
         f"p99 {p99 * 1e3:.2f} ms, longest {longest * 1e3:.2f} ms ({count} timeouts)",
@@ -681,6 +701,7 @@ def silent_ui(bench, silent_seconds):
     responsiveness(
         bench.table, f"silent controller over Telnet {silent_seconds} s, {len(windows)} windows "
         "open", late, "open", f"{len(log)} commands unanswered, {lost}", console.steal,
+        console,
     )
 
 
@@ -707,7 +728,7 @@ def switch_panel(bench):
         if len(sent) < 1024:
             raise RuntimeError(f"{name}: the simulator heard {len(sent)} {command} commands")
         responsiveness(bench.table, f"switch panel {name}", late, "press",
-                       commands_during(log, command), console.steal)
+                       commands_during(log, command), console.steal, console)
 
 
 def exit_while_silent(bench, delays):
@@ -800,6 +821,7 @@ def responsive_serial(bench, serial_poll_seconds):
         responsiveness(
             table, "full-frame inventory on the paced pseudo-terminal", late, "run",
             f"{len(window)} commands in {window[-1][0] - window[0][0]:.2f} s", console.steal,
+            console,
         )
 
         console = ProbedConsole("serial:9", workdir, "serial-polling", opened=windows)
@@ -813,6 +835,7 @@ def responsive_serial(bench, serial_poll_seconds):
         responsiveness(
             table, f"polling on the paced pseudo-terminal {serial_poll_seconds} s, "
             f"{len(windows)} windows open", late, "open", commands_during(log), console.steal,
+            console,
         )
     finally:
         serial.stop()

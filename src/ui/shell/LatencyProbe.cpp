@@ -34,8 +34,22 @@ void LatencyProbe::fired() {
         run_.add(late);
         for (auto& [label, histogram] : since_)
             histogram.add(late);
+        keep(late);
     }
     last_ = now;
+}
+
+void LatencyProbe::keep(std::chrono::nanoseconds late) {
+    if (late <= longest_.back().late)
+        return;
+    std::size_t at = longest_.size() - 1;
+    while (at > 0 && longest_[at - 1].late < late) {
+        longest_[at] = longest_[at - 1];
+        --at;
+    }
+    longest_[at] = {
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+        late};
 }
 
 void LatencyProbe::mark(const std::string& label) {
@@ -51,6 +65,14 @@ void LatencyProbe::save() {
     std::string text = "run " + run_.summary() + "\n";
     for (const auto& [label, histogram] : since_)
         text += "since=" + label + " " + histogram.summary() + "\n";
+    for (const Gap& gap : longest_) {
+        if (gap.late.count() <= 0)
+            break;
+        char line[80];
+        std::snprintf(line, sizeof line, "late at=%.6f ms=%.2f\n", gap.endedAt,
+                      std::chrono::duration<double, std::milli>(gap.late).count());
+        text += line;
+    }
     // Written aside and renamed, so a reader never sees half a file.
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly) ||

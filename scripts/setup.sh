@@ -12,7 +12,8 @@ shift || true
 packages=(
   g++ cmake ninja-build pkg-config clang-format git
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libtelnet-dev nlohmann-json3-dev
-  libcpp-httplib-dev
+  # tessivar-monitor: its HTTP endpoint and TLS, its web configuration, bcrypt, systemd
+  libmicrohttpd-dev libgnutls28-dev libyaml-cpp-dev libcrypt-dev libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   locales

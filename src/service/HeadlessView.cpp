@@ -99,8 +99,13 @@ void HeadlessView::linkChanged(const LinkStatus& status) {
     published_.publishLink(status);
     changed();
     // A failed attempt only moves the time of the next; the outage itself is an event.
-    if (newState && status.state == LinkState::Connected)
+    if (newState && status.state == LinkState::Connected) {
         log(LogLevel::Info, "link connected");
+        lastConnectFailure_.clear();
+        lastOutageBox_.clear();
+    }
+    if (listener_.changed)
+        listener_.changed(status);
 }
 
 void HeadlessView::linkStats(const LinkStats& stats) {
@@ -110,6 +115,12 @@ void HeadlessView::linkStats(const LinkStats& stats) {
 
 void HeadlessView::linkOpened() {
     log(LogLevel::Info, "link open, reading the frame");
+    if (listener_.opened)
+        listener_.opened();
+}
+
+void HeadlessView::connectionFailed(const std::string& why) {
+    lastConnectFailure_ = why;
 }
 
 void HeadlessView::inventoryStarted() {}
@@ -162,6 +173,11 @@ void HeadlessView::askOperator(const engine::PromptBox& box,
     const int answer = unattendedAnswer(box);
     slot->give(answer);
     const std::string text = answeredBoxText(box, answer);
+    if (link_.state != LinkState::Connected) {
+        if (text == lastOutageBox_)
+            return;
+        lastOutageBox_ = text;
+    }
     published_.publishEvent(clock_.localNow(), "Notice", {}, text);
     log(LogLevel::Warning, text);
 }

@@ -16,6 +16,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tessivar::service {
@@ -35,6 +36,8 @@ public:
         std::function<void(const LinkStatus&)> changed;
     };
     void setLinkListener(LinkListener listener) { listener_ = std::move(listener); }
+    // The clock the events are stamped with (the system's unless set).
+    void setWallClock(std::function<WallTime()> now) { wallNow_ = std::move(now); }
     // Brings the published metrics up to date now (it is otherwise done once the news that
     // arrived together has been taken in).
     void publishNow();
@@ -52,6 +55,7 @@ public:
                        const clsCardInventory::CardPtr& copy) override;
     void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
                     std::int16_t number) override;
+    void pollRoundCompleted() override;
     void pollEvent(const PollEvent& event) override;
     void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) override;
     void watchdogMenuVisible(bool visible) override;
@@ -75,6 +79,9 @@ private:
     LinkStatus link_;
     bool publishPending_ = false;
     LinkListener listener_;
+    std::function<WallTime()> wallNow_ = [] { return std::chrono::system_clock::now(); };
+    // When the round under way began; nothing while the link is down.
+    std::optional<IClock::Millis> roundBegan_;
     std::string lastConnectFailure_;
     // The last box of the attempts since the frame was last reached: the same refusal at
     // every attempt of an outage is one event, not one an attempt.

@@ -42,8 +42,10 @@ TEST(FrameMonitor, ACardTakenOfflineIsItsSeriesAndAnEventUntilItAnswersAgain) {
     ASSERT_EQ(run.drill("offline output 2"), "OK");
     ASSERT_TRUE(
         run.tickUntil([&] { return run.cardSeries("tessivar_card_online", "output", 2) == "0"; }));
-    // The last count stays: it is the online series that tells.
+    // The last count stays: it is the online series that tells. A temperature it did not
+    // read is none.
     EXPECT_EQ(run.cardSeries("tessivar_card_errors_total", "output", 2), "5");
+    EXPECT_EQ(run.cardSeries("tessivar_card_temperature_celsius", "output", 2), "absent");
     const auto offline = run.events();
     const service::MonitorEvent* gone = findEvent(offline, "OUTPUT 2 has gone OFFLINE.");
     ASSERT_NE(gone, nullptr);
@@ -63,6 +65,20 @@ TEST(FrameMonitor, ACardTakenOfflineIsItsSeriesAndAnEventUntilItAnswersAgain) {
     const service::MonitorEvent* online = findEvent(back, "OUTPUT 2 has gone ONLINE.");
     ASSERT_NE(online, nullptr);
     EXPECT_GT(online->sequence, findEvent(back, "OUTPUT 2 has gone OFFLINE.")->sequence);
+}
+
+// The poll cycle's rounds as the engine tells them: how long the last took and when it ended.
+TEST(FrameMonitor, ThePollRoundsAreTimedAsTheyComplete) {
+    RunningMonitor run;
+    ASSERT_TRUE(run.start());
+    const std::string seconds = "tessivar_poll_round_seconds{frame=\"studio A\"}";
+    const std::string ended = "tessivar_last_poll_round_timestamp_seconds{frame=\"studio A\"}";
+    EXPECT_EQ(run.series(seconds), "absent");
+    ASSERT_TRUE(run.tickUntil([&] { return run.series(seconds) != "absent"; }));
+    EXPECT_GE(std::stod(run.series(seconds)), 0.0);
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_NEAR(std::stod(run.series(ended)), now, 60.0);
 }
 
 // The log files are the console's, turned on by the settings instead of a window.

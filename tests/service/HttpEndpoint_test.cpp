@@ -157,10 +157,13 @@ TEST_P(Endpoint, AnswersOnTheWireAsTheHandlersSay) {
     const auto metrics = once("GET", "/metrics");
     EXPECT_EQ(metrics.status, 200);
     EXPECT_EQ(metrics.header("Content-Type"), service::kExpositionType);
-    EXPECT_EQ(metrics.body, *state.metrics());
+    EXPECT_EQ(metrics.header(service::kRunHeader), state.identity().run);
+    const std::string& frame = *state.metrics();
+    EXPECT_EQ(metrics.body.substr(0, frame.size()), frame);
+    // A HEAD's head announces the body a GET gets (its process series a moment later).
     const auto head = once("HEAD", "/metrics");
     EXPECT_EQ(head.status, 200);
-    EXPECT_EQ(head.header("Content-Length"), std::to_string(state.metrics()->size()));
+    EXPECT_GT(std::stoul("0" + head.header("Content-Length")), frame.size());
     const auto refused = once("DELETE", "/events");
     EXPECT_EQ(refused.status, 405);
     EXPECT_EQ(refused.header("Allow"), "GET, HEAD");

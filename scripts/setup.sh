@@ -26,9 +26,10 @@ packages+=(dpkg-dev file lintian groff-base)
 # The thread checker's runtime. g++ brings it today through libgcc-12-dev; named here so the
 # tsan build never depends on that staying so.
 [ "$preset" = tsan ] && packages+=(libtsan2)
-# The monitor's test with the real parts: Prometheus and promtool, and systemd's unit checker
-# for the service file (the prometheus package's own service is not needed).
-packages+=(python3 prometheus systemd)
+# The monitor's test with the real parts: Prometheus and promtool, systemd's unit checker for
+# the service file (the prometheus package's own service is not needed), and openssl for the
+# certificates of its TLS scrape.
+packages+=(python3 prometheus systemd openssl)
 # bench/run: the telnetlib peer, instruction counts, pinning to one core.
 [ "$preset" = release ] && packages+=(python3 valgrind util-linux)
 

@@ -127,7 +127,8 @@ void FrameMonitor::keepEngineAlive(std::chrono::milliseconds period, std::functi
     keepAlive_.stop();
     keepAlive_.disconnect();
     connect(&keepAlive_, &QTimer::timeout, this, [this, alive = std::move(alive)] {
-        if (ending_ || keepAliveWaiting_->exchange(true))
+        // A job the engine would not take (not started, or ended) would wait for ever.
+        if (ending_ || !engine_->isRunning() || keepAliveWaiting_->exchange(true))
             return;
         engine_->toEngine([waiting = keepAliveWaiting_, alive](engine::FrameWorker&) {
             alive();

@@ -316,10 +316,14 @@ TEST_P(Endpoint, StoppingClosesEveryConnectionAtOnceWhateverTheClientsDo) {
         clients.back()->send(i % 2 == 0 ? "GET /metrics HTTP/1.1\r\nHo" : "");
     }
     const auto began = Clock::now();
+    const std::uint16_t port = endpoint->port();
     endpoint->stop();
     EXPECT_LT(Clock::now() - began, 1s);
     for (auto& c : clients)
         EXPECT_TRUE(c->closedByPeer());
+    // The port is free again: nothing of the endpoint is left listening.
+    HttpEndpoint again(state, webConfig(), quick());
+    EXPECT_FALSE(again.listen({"127.0.0.1", port}));
 }
 
 // One address cannot take every connection: beyond its share it is refused at once, while a

@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption config(
         QStringLiteral("config"),
         QStringLiteral("Read the settings (link, access code, and the [Monitor] keys Frame, "
-                       "Listen, SimpleLog, DetailLog) from this INI file instead of the "
-                       "user's. The monitor never writes it."),
+                       "Listen, WebConfig, SimpleLog, DetailLog) from this INI file instead of "
+                       "the user's. The monitor never writes it."),
         QStringLiteral("FILE"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),

@@ -197,10 +197,13 @@ MHD_Result queue(MHD_Connection* connection, const HttpResponse& answer, bool ch
     return queued;
 }
 
-HttpResponse plainAnswer(int status, const std::string& text) {
+// An answer the endpoint gives before the request reaches the handlers; it names the run as
+// theirs do.
+HttpResponse plainAnswer(int status, const std::string& text, const PublishedState& state) {
     HttpResponse r;
     r.status = status;
     r.body = text + "\n";
+    r.headers.emplace_back(kRunHeader, state.identity().run);
     return r;
 }
 
@@ -292,14 +295,17 @@ struct HttpEndpoint::Server {
         // never read; the library closes the connection after the answer instead.
         self->deadlines.answering(connection, Clock::now() + self->limits.answerDeadline);
         if (self->deadlines.isTargetTooLong(connection))
-            return queue(connection, plainAnswer(414, "the request line is over 8 KiB"), false);
+            return queue(connection,
+                         plainAnswer(414, "the request line is over 8 KiB", self->state), false);
         if (const auto refused = self->refusedCertificate(connection))
-            return queue(connection, plainAnswer(403, *refused), false);
+            return queue(connection, plainAnswer(403, *refused, self->state), false);
         const std::string path = url != nullptr ? url : "";
         if (self->web.asksCredentials(path) && !self->credentialsGood(connection))
             return queue(connection,
-                         plainAnswer(401, "credentials are needed: basic auth with a user of "
-                                          "the monitor's web configuration"),
+                         plainAnswer(401,
+                                     "credentials are needed: basic auth with a user of the "
+                                     "monitor's web configuration",
+                                     self->state),
                          true);
         HttpRequest in{method != nullptr ? method : "", path, {}};
         MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &collectArgument, &in.query);

@@ -390,6 +390,7 @@ TEST(EndpointAuth, CredentialsAreAskedOnEveryPathButTheOnesLeftOpen) {
         EXPECT_EQ(r.header("WWW-Authenticate"),
                   c.status == 401 ? "Basic realm=\"tessivar-monitor\"" : "")
             << c.path << " " << c.authorization;
+        EXPECT_EQ(r.header(service::kRunHeader), state.identity().run) << c.path;
     }
 }
 

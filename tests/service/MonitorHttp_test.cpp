@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
@@ -99,6 +100,10 @@ TEST(MonitorHttp, OnlyReadingTheThreePathsIsServed) {
 
 // The process as every exporter names it, read from /proc/self: this test's own process.
 TEST(MonitorHttp, TheProcessSeriesAreThisProcess) {
+    // A test run alone in a fresh process may not have used a tick of CPU yet.
+    const std::clock_t began = std::clock();
+    while (std::clock() - began < CLOCKS_PER_SEC / 20) {
+    }
     PublishedState state(100, kIdentity);
     const std::string body = get(state, "/metrics").body;
     std::map<std::string, double> values;

@@ -10,7 +10,7 @@ shift || true
 # Qt Charts needs the OpenGL module's CMake files, which Debian 12's qt6-charts-dev does not
 # pull in by itself.
 packages=(
-  g++ cmake ninja-build pkg-config clang-format git
+  g++ cmake ninja-build pkg-config clang-format git ccache
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libtelnet-dev nlohmann-json3-dev
   # tessivar-monitor: its HTTP endpoint and TLS, its web configuration, bcrypt, systemd
   libmicrohttpd-dev libgnutls28-dev libyaml-cpp-dev libcrypt-dev libsystemd-dev
@@ -51,6 +51,10 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
   $sudo localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
 
+# Every compile goes through ccache (CMakeLists.txt). Paths inside the checkout are hashed
+# relative to the build folder, so trees of the same flags (release and package) share their
+# objects; a base folder set by the caller (one shared by several checkouts) is kept.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 cmake --preset "$preset" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build --preset "$preset" --target "$@"

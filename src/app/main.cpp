@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -137,8 +138,15 @@ int main(int argc, char** argv) {
                                                    "lateness to FILE."),
                                     QStringLiteral("FILE"));
     probeLatency.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        {demo, demoFrame, frame, connectTo, screenshot, open, press, answerBoxes, probeLatency});
+    // bench/run: when a fault or an outage reached the operator. Each entry of the event history
+    // as it is recorded, stamped with the monotonic clock the simulator's command log uses.
+    QCommandLineOption logEvents(QStringLiteral("log-events"),
+                                 QStringLiteral("Append each event the history records to FILE "
+                                                "with its monotonic time."),
+                                 QStringLiteral("FILE"));
+    logEvents.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({demo, demoFrame, frame, connectTo, screenshot, open, press, answerBoxes,
+                       probeLatency, logEvents});
     parser.process(app);
     QApplication::setWindowIcon(ui::programIcon());
 
@@ -231,12 +239,30 @@ int main(int argc, char** argv) {
     std::unique_ptr<ui::LatencyProbe> probe;
     if (parser.isSet(probeLatency))
         probe = std::make_unique<ui::LatencyProbe>(parser.value(probeLatency));
+    // Outlives the console, which may still record while it ends.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> eventsOut(nullptr, &std::fclose);
+    if (parser.isSet(logEvents)) {
+        eventsOut.reset(std::fopen(qPrintable(parser.value(logEvents)), "a"));
+        if (!eventsOut)
+            fail(QStringLiteral("--log-events: cannot write %1").arg(parser.value(logEvents)));
+    }
     ui::Console console(services);
     // A named frame says its name in the title: consoles of several frames side by side on
     // a desk are told apart at a glance.
     if (!frameName.empty())
         console.main().setWindowTitle(console.main().windowTitle() + QStringLiteral(" - ") +
                                       QString::fromStdString(frameName));
+    if (eventsOut) {
+        // "SECONDS CATEGORY|CARD|TEXT", written through at once: the reader waits on it.
+        console.events().subscribe([out = eventsOut.get()](const EventEntry& e) {
+            const double now =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+            std::fprintf(out, "%.6f %s|%s|%s\n", now, eventCategoryText(e.category).c_str(),
+                         e.card.c_str(), oneLine(e.text).c_str());
+            std::fflush(out);
+        });
+    }
     // A service manager's stop or Ctrl+C in the terminal ends the program as closing the main
     // window does: the child windows close, the frame hears verbose-on, then the program ends.
     TerminationSignals terminate;

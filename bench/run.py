@@ -894,6 +894,13 @@ class Row:
         self.quick = quick if quick is not None else dict(self.full)
 
 
+def hostile_clients(bench, quick):
+    """The monitor's endpoint under slow, idle and header-flooding clients: a well-behaved
+    scrape's latency, the monitor's memory and its exit time (bench/monitor_clients.py)."""
+    import monitor_clients
+    monitor_clients.hostile_rows(bench.table, BUILD, quick=quick)
+
+
 # The table's rows, in the order they run. A new row is one function and one line here.
 ROWS = [
     Row("round-trips", inventory_and_round_trips, full={"rounds": 9}, quick={"rounds": 1}),
@@ -909,6 +916,7 @@ ROWS = [
     Row("serial-ui", responsive_serial, full={"serial_poll_seconds": 25},
         quick={"serial_poll_seconds": 3}),
     Row("decode", decode_instructions),
+    Row("hostile-clients", hostile_clients, full={"quick": False}, quick={"quick": True}),
     Row("google-benchmarks", google_benchmarks, full={"min_time": 0.5},
         quick={"min_time": 0.01}),
 ]

@@ -1106,6 +1106,13 @@ class Row:
         self.quick = quick if quick is not None else dict(self.full)
 
 
+def hostile_clients(bench, quick):
+    """The monitor's endpoint under slow, idle and header-flooding clients: a well-behaved
+    scrape's latency, the monitor's memory and its exit time (bench/monitor_clients.py)."""
+    import monitor_clients
+    monitor_clients.hostile_rows(bench.table, BUILD, quick=quick)
+
+
 # The table's rows, in the order they run. A new row is one function and one line here.
 ROWS = [
     Row("round-trips", inventory_and_round_trips, full={"rounds": 9}, quick={"rounds": 1}),
@@ -1123,6 +1130,7 @@ ROWS = [
     Row("fault-to-screen", fault_to_screen, full={"frames": ("demo", "full"), "drills": 10},
         quick={"frames": ("demo",), "drills": 1}),
     Row("decode", decode_instructions),
+    Row("hostile-clients", hostile_clients, full={"quick": False}, quick={"quick": True}),
     Row("google-benchmarks", google_benchmarks, full={"min_time": 0.5},
         quick={"min_time": 0.01}),
 ]

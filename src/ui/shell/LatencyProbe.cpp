@@ -1,11 +1,11 @@
 #include "ui/shell/LatencyProbe.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace tessivar::ui {
 
@@ -73,13 +73,17 @@ void LatencyProbe::save() {
                       std::chrono::duration<double, std::milli>(gap.late).count());
         text += line;
     }
-    // Written aside and renamed, so a reader never sees half a file.
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit())
-        std::fprintf(stderr, "tessivar: --probe-latency: cannot write %s\n", qPrintable(path_));
+    // Written aside and renamed, so a reader never sees half a file; but not synced to the
+    // disk, as QSaveFile does: that wait, once a second on this very thread, showed as the
+    // thread being some 9 ms late on a busy disk.
+    const std::string path = path_.toStdString();
+    const std::string aside = path + ".new";
+    std::FILE* out = std::fopen(aside.c_str(), "w");
+    bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out != nullptr)
+        written = std::fclose(out) == 0 && written;
+    if (!written || std::rename(aside.c_str(), path.c_str()) != 0)
+        std::fprintf(stderr, "tessivar: --probe-latency: cannot write %s\n", path.c_str());
 }
 
 } // namespace tessivar::ui

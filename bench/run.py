@@ -942,12 +942,12 @@ def polls_of_output_1(log):
 
 def wait_for_poll_round(sim, links, limit=300):
     """Until each of that many links has polled output card 1 twice after its inventory: one
-    whole poll round, so the round's length can be told."""
+    whole poll round, whose length (seconds) it returns."""
     deadline = time.monotonic() + limit
     while True:
         polls = polls_of_output_1(sim.log_by_link())
         if len(polls) >= links and all(len(t) >= 2 for t in polls.values()):
-            return
+            return poll_round(sim.log_by_link())
         if time.monotonic() > deadline:
             raise RuntimeError(f"no whole poll round in {limit} s")
         time.sleep(0.5)
@@ -960,34 +960,63 @@ def poll_round(log):
     return statistics.median(gaps)
 
 
-def run_drills(sim, watchers, outputs, drills, rng):
-    """Drills on distinct output cards chosen at random, so each lands at a random point of
-    the poll round: a card stops answering, or its temperature goes to 88 °C (in turn). Each
-    is timed until every watcher showed it, then undone (the card answers again, or cools)
-    without waiting. {watcher name: [seconds]}."""
+def drill_patterns(card, offline, undone):
+    """What each watcher looks for when a drill on this output card shows (or, undone, when
+    its undoing shows): the console's event (card and words) and the monitor's series and
+    value."""
+    if offline:
+        words, series, value = ("online", "tessivar_card_online", "1") if undone else \
+            ("offline", "tessivar_card_online", "0")
+    else:
+        words, series, value = ("cooled", "tessivar_card_temperature_celsius", "35") if undone \
+            else ("88", "tessivar_card_temperature_celsius", "88")
+    return {
+        "console": (f"Output {card}", words),
+        "monitor": (series + r'\{[^}]*kind="output",card="' + str(card) + r'"\}', value),
+    }
+
+
+def wait_until_shown(watchers, patterns, began, what):
+    """Seconds from began until each watcher showed its pattern: {watcher name: seconds}."""
+    shown, waiting = {}, list(watchers)
+    while waiting:
+        for w in list(waiting):
+            at = w.seen(*patterns[w.name], began)
+            if at is not None:
+                shown[w.name] = at - began
+                waiting.remove(w)
+        if waiting and time.monotonic() - began > 300:
+            raise RuntimeError(f"the {waiting[0].name} did not show {what} in 300 s")
+        time.sleep(0.02)
+    return shown
+
+
+def run_drills(sim, watchers, outputs, drills, rng, round_s):
+    """Drills on output cards taken in a random order, each after a random part of a poll
+    round (a drill made at once after the last one showed would land just after that card's
+    poll, not at a random point of the round): a card stops answering, or its temperature
+    goes to 88 °C (in turn). Each is
+    timed until every watcher showed it, then undone (the card answers again, or cools)
+    without waiting; a card drilled again (a frame with fewer output cards than drills) waits
+    first until its undoing has shown. {watcher name: [seconds]}."""
+    order = []
+    while len(order) < drills:
+        order += rng.sample(range(1, outputs + 1), outputs)
     times = {w.name: [] for w in watchers}
-    for i, card in enumerate(rng.sample(range(1, outputs + 1), drills)):
+    undoing = {}  # card: (patterns, when the undoing drill went)
+    for i, card in enumerate(order[:drills]):
+        if card in undoing:
+            patterns, began = undoing.pop(card)
+            wait_until_shown(watchers, patterns, began, f"output {card} undone")
         offline = i % 2 == 0
-        expected = {
-            "console": (f"Output {card}", "offline" if offline else "88"),
-            "monitor": (
-                ("tessivar_card_online" if offline else "tessivar_card_temperature_celsius")
-                + r'\{[^}]*kind="output",card="' + str(card) + r'"\}',
-                "0" if offline else "88"),
-        }
-        time.sleep(rng.uniform(0, 0.2))
+        time.sleep(rng.uniform(0, round_s))
         began = time.monotonic()
         sim.drill(f"offline output {card}" if offline else f"temp output {card} 88")
-        waiting = list(watchers)
-        while waiting:
-            for w in list(waiting):
-                at = w.seen(*expected[w.name], began)
-                if at is not None:
-                    times[w.name].append(at - began)
-                    waiting.remove(w)
-            if waiting and time.monotonic() - began > 300:
-                raise RuntimeError(f"the {waiting[0].name} did not show drill {i + 1} in 300 s")
-            time.sleep(0.02)
+        shown = wait_until_shown(watchers, drill_patterns(card, offline, False), began,
+                                 f"drill {i + 1}")
+        for name, seconds in shown.items():
+            times[name].append(seconds)
+        undoing[card] = (drill_patterns(card, offline, True), time.monotonic())
         sim.drill(f"online output {card}" if offline else f"temp output {card} 35")
     return times
 
@@ -1025,8 +1054,8 @@ def fault_to_screen(bench, frames, drills):
                         started.append(monitor)
                         wait_for_frame_type(sim, monitor)
                         watchers.append(MonitorWatch(monitor, port))
-                    wait_for_poll_round(sim, len(watchers))
-                    times.update(run_drills(sim, watchers, outputs, drills, rng))
+                    round_s = wait_for_poll_round(sim, len(watchers))
+                    times.update(run_drills(sim, watchers, outputs, drills, rng, round_s))
                     rounds.append(poll_round(sim.log_by_link()))
                 finally:
                     for process in started:

@@ -179,13 +179,16 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<IOperatorPrompt> promptIn;
     std::unique_ptr<IPromptPresenter> presenter;
+    // The engine's boxes belong to the console's lasting window, once there is a console.
+    ui::Console* boxOwner = nullptr;
     if (parser.isSet(answerBoxes)) {
         const std::string log = parser.value(answerBoxes).toStdString();
         promptIn = std::make_unique<AnsweringPrompt>(log, std::chrono::milliseconds(1500));
         presenter = std::make_unique<AnsweringPresenter>(log, std::chrono::milliseconds(1500));
     } else {
         promptIn = std::make_unique<QtOperatorPrompt>();
-        presenter = std::make_unique<QtPromptPresenter>();
+        presenter = std::make_unique<QtPromptPresenter>(
+            [&boxOwner]() -> QWidget* { return boxOwner ? boxOwner->boxParent() : nullptr; });
     }
     IOperatorPrompt& prompt = *promptIn;
     StdFileSystem files(logDirectory());
@@ -209,10 +212,19 @@ int main(int argc, char** argv) {
         },
         presenter.get(),
     };
+    // The slots that have held a card are remembered per frame beside the operator's other
+    // data; the demo's frame is new at every start and remembers nothing.
+    if (!parser.isSet(demo)) {
+        const QString frames =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/frames";
+        if (QDir().mkpath(frames))
+            services.memoryFolder = frames.toStdString();
+    }
     std::unique_ptr<ui::LatencyProbe> probe;
     if (parser.isSet(probeLatency))
         probe = std::make_unique<ui::LatencyProbe>(parser.value(probeLatency));
     ui::Console console(services);
+    boxOwner = &console;
     // A service manager's stop or Ctrl+C in the terminal ends the program as closing the main
     // window does: the child windows close, the frame hears verbose-on, then the program ends.
     TerminationSignals terminate;

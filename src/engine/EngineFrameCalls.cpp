@@ -28,8 +28,7 @@ void EngineFrameCalls::post(Work work, Done done, Options options) {
                         it->second.progress(std::move(value));
             });
         };
-        FrameAccess access = worker.access(stop, report);
-        std::any result = work(access);
+        std::any result = worker.run(work, stop, report);
         engine->toView([weak, id, result = std::move(result)]() mutable {
             auto calls = weak.lock();
             if (!calls)

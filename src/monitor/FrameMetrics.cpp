@@ -6,6 +6,7 @@
 #include "monitor/CardHealth.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,18 @@ std::string controllerStateOf(const std::string& raw) {
         if (raw.find(state) != std::string::npos)
             return state;
     return "unknown";
+}
+
+// A sync reference's state as the controller words it, in any letter case and with or without
+// the format after it: "OK", "BAD" or "NO SYNC"; empty for anything else.
+std::string syncStateOf(const std::string& said) {
+    std::string upper = said;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* state : {"NO SYNC", "BAD", "OK"})
+        if (upper.find(state) != std::string::npos)
+            return state;
+    return {};
 }
 
 // Power supplies and fan controllers report no rails in their status words, and the output
@@ -182,7 +195,7 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     e.seen = true;
 }
 
-void FrameMetrics::inventory(const clsCardInventory::Image& image) {
+void FrameMetrics::inventory(const clsCardInventory::Image& image, bool anew) {
     std::map<Key, CardState> before;
     before.swap(cards_);
     for (const auto* list :
@@ -194,7 +207,21 @@ void FrameMetrics::inventory(const clsCardInventory::Image& image) {
             if (auto known = before.find(key); known != before.end())
                 cards_[key] = std::move(known->second);
             take(key, *record);
+            const bool remembered =
+                image.remembered.count({record->boardType(), record->boardIndex()}) != 0;
+            if (remembered)
+                cards_[key].answered = true;
+            else if (anew && !record->isBoardValid())
+                cards_[key].answered = false;
         }
+}
+
+void FrameMetrics::controller(const ControllerReading& reading) {
+    if (reading.temperature)
+        controllerTemperature_ = reading.temperature;
+    for (std::size_t s = 0; s < sync_.size(); ++s)
+        if (reading.sync[s])
+            sync_[s] = reading.sync[s];
 }
 
 void FrameMetrics::card(const clsQuorvelBoard& record, std::int16_t, std::int16_t number) {
@@ -265,6 +292,22 @@ std::string FrameMetrics::exposition() const {
              "The frame controller's state as it last answered: 1 for that state.");
     if (!controllerState_.empty())
         w.sample("tessivar_controller_state", labels({{"state", controllerState_}}), 1);
+    w.family("tessivar_controller_temperature_celsius", "gauge",
+             "The frame controller's own temperature as it last reported it.");
+    if (controllerTemperature_)
+        w.sample("tessivar_controller_temperature_celsius", labels({}), *controllerTemperature_);
+    w.family("tessivar_sync_reference_state", "gauge",
+             "A sync reference's state as the frame controller last stated it: 1 for that "
+             "state.");
+    for (std::size_t s = 0; s < sync_.size(); ++s) {
+        if (!sync_[s])
+            continue;
+        const std::string said = syncStateOf(*sync_[s]);
+        for (const char* name : {"OK", "BAD", "NO SYNC"})
+            w.sample("tessivar_sync_reference_state",
+                     labels({{"reference", std::to_string(s + 1)}, {"state", name}}),
+                     said == name ? 1 : 0);
+    }
     w.family("tessivar_alarms", "gauge", "Alarms the frame controller lists, by group.");
     if (alarmText_) {
         const AlarmWrites alarms = parseAlarms(*alarmText_);

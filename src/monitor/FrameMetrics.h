@@ -18,6 +18,7 @@
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -66,13 +67,18 @@ public:
     // frame labels every series: the name the facility knows the frame by.
     explicit FrameMetrics(std::string frame);
 
-    // The frame as an inventory read it: the cards present now.
-    void inventory(const clsCardInventory::Image& image);
+    // The frame as an inventory read it: the cards present now. A slot the inventory
+    // remembers a card in has the card's series even when it does not answer (offline); anew
+    // (the operator read the frame again to forget what is gone), a silent card in a slot no
+    // longer remembered has none.
+    void inventory(const clsCardInventory::Image& image, bool anew = false);
     // A card as a poll just read it. treeCategory: 1 output, 2 input, 3 matrix, 4 power
     // supply, 5 fan controller.
     void card(const clsQuorvelBoard& record, std::int16_t treeCategory, std::int16_t number);
     // Controller state and alarm text changes.
     void event(const PollEvent& event);
+    // The controller's own temperature and sync references, as it last answered them.
+    void controller(const ControllerReading& reading);
     void link(const LinkStatus& status);
     void linkStats(const LinkStats& stats);
 
@@ -118,6 +124,8 @@ private:
     LinkStats stats_;
     std::string controllerState_;
     std::optional<std::string> alarmText_;
+    std::optional<int> controllerTemperature_;
+    std::array<std::optional<std::string>, 2> sync_;
 };
 
 // The kind label of a record: "input", "output", "matrix", "power_supply", "output_monitor",

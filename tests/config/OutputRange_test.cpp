@@ -182,7 +182,7 @@ TEST(OutputRange, ReportsNameOneOutputOrTheRangeDone) {
 
 TEST(OutputRange, AFailedCheckIsToldAndTheBoxesStayAsTyped) {
     testing::MonitorRig rig;
-    DirectFrameCalls calls(rig.commands, rig.inventory, rig.channel, rig.prompt);
+    DirectFrameCalls calls(rig.commands, rig.inventory, rig.channel);
     std::string start = "5";
     std::string end = "4";
     int sent = 0;

@@ -7,6 +7,7 @@
 #include "common/FileSystem.h"
 #include "common/OperatorPrompt.h"
 #include "link/CommandChannel.h"
+#include "monitor/MonitorPorts.h"
 
 #include <deque>
 #include <functional>
@@ -114,6 +115,33 @@ public:
     std::deque<int> choices;
     std::deque<int> picks;
     std::function<void(const PromptRecord&)> onBox;
+};
+
+// The poll cycle's offline boxes as boxes of a prompt: each is asked through it and closed at
+// once, as a modal box's OK would close it, unless the test holds them; then each closes
+// when the test says.
+class PromptOfflineBoxes : public IOfflineBoxes {
+public:
+    explicit PromptOfflineBoxes(IOperatorPrompt& prompt) : prompt_(prompt) {}
+    void showOfflineBox(const std::string& message, std::function<void()> closed) override {
+        prompt_.tell(message);
+        if (hold)
+            held.push_back(std::move(closed));
+        else
+            closed();
+    }
+    // Closes the boxes held so far, oldest first.
+    void closeHeld() {
+        std::vector<std::function<void()>> now;
+        now.swap(held);
+        for (auto& close : now)
+            close();
+    }
+    bool hold = false;
+    std::vector<std::function<void()>> held;
+
+private:
+    IOperatorPrompt& prompt_;
 };
 
 // Replies are looked up by the exact command text first, then taken from the queue, else

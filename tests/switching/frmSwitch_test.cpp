@@ -79,7 +79,7 @@ struct Panel {
     FixedTimeFormatter formatter;
     FakeHost host;
     clsCardInventory inventory;
-    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    DirectFrameCalls calls{commands, inventory, channel};
     frmSwitch panel{{calls, prompt, files, clock, formatter, host}};
 };
 

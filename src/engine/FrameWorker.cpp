@@ -360,13 +360,16 @@ void FrameWorker::tick() {
     if (closed_ || abandoned_.load())
         return;
     timer_->ticking();
-    if (link_.state() == LinkState::Lost) {
-        if (established_ && link_.attemptDue())
-            link_.attempt();
-    } else if (inRun_ == 0 && rereadDue_ && established_ && !poll_.paused()) {
+    const bool wasLost = link_.state() == LinkState::Lost;
+    if (wasLost && established_ && link_.attemptDue())
+        link_.attempt();
+    // The frame is read again as soon as it may have changed: in the tick whose attempt
+    // found the controller again, or instead of the next poll step.
+    if (link_.state() == LinkState::Connected && rereadDue_ && established_ && inRun_ == 0 &&
+        !poll_.paused()) {
         rereadDue_ = false;
         readFrameAgain(rereadWhy_);
-    } else {
+    } else if (!wasLost) {
         poll_.tick();
     }
     if (link_.stats() != publishedStats_) {

@@ -84,6 +84,8 @@ public:
     clsControllerCommands& commands() { return commands_; }
     const clsPollCycle& pollCycle() const { return poll_; }
     const FaultWatch& faults() const { return watch_; }
+    // Poll boxes raised during a window's work, waiting for its end.
+    std::size_t heldBoxes() const { return heldBoxes_.size(); }
     const CardMemory* memory() const { return memory_.get(); }
     bool pollTimerActive() const;
     // The command channel now in use.

@@ -30,13 +30,17 @@ CardMemory::Slots CardMemory::parse(const std::string& text) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = trimSpaces(text.substr(start, end - start));
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        line = trimSpaces(line);
         start = end + 1;
         const std::size_t space = line.find(' ');
         if (space == std::string::npos)
             continue;
         const std::string category = line.substr(0, space);
         const std::string number = trimSpaces(line.substr(space + 1));
+        // The category as the roll call names it, in any letter case.
         const CardCategoryInfo* info = findCardCategory(category);
         if (!info || !isAllDigits(number) || number.empty() || number.size() > 3)
             continue;

@@ -4,6 +4,7 @@
 #include "model/clsQuorvelBoard.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tessivar {
@@ -41,9 +42,11 @@ struct Kind {
     const clsCardInventory::CardList* now;
 };
 
-// "Input 9, Output 1-4", for the cards of each kind whose answering turned to answering.
-std::string cardsThat(const std::vector<Kind>& kinds, bool answeringNow) {
+// "Input 9, Output 1-4", for the cards of each kind whose answering turned to answering, and
+// how many they are.
+std::pair<std::string, std::size_t> cardsThat(const std::vector<Kind>& kinds, bool answeringNow) {
     std::string out;
+    std::size_t count = 0;
     for (const Kind& k : kinds) {
         std::vector<int> numbers;
         const std::size_t size = std::max(k.before->size(), k.now->size());
@@ -52,9 +55,10 @@ std::string cardsThat(const std::vector<Kind>& kinds, bool answeringNow) {
                 numbers.push_back(static_cast<int>(n));
         if (numbers.empty())
             continue;
+        count += numbers.size();
         out += (out.empty() ? "" : ", ") + std::string(k.noun) + " " + numberRuns(numbers);
     }
-    return out;
+    return {out, count};
 }
 
 } // namespace
@@ -67,13 +71,14 @@ std::string frameChangeText(const clsCardInventory::Image& before, const clsCard
         {"Power", &before.power, &now.powerCards()},
         {"Output option", &before.outputOptions, &now.outputOptionCards()},
     };
-    const std::string came = cardsThat(kinds, true);
-    const std::string went = cardsThat(kinds, false);
+    const auto [came, comeCount] = cardsThat(kinds, true);
+    const auto [went, goneCount] = cardsThat(kinds, false);
     std::string text;
-    if (!came.empty())
-        text = came + " answer now";
-    if (!went.empty())
-        text += (text.empty() ? "" : "; ") + went + " no longer answer";
+    if (comeCount > 0)
+        text = came + (comeCount == 1 ? " answers now" : " answer now");
+    if (goneCount > 0)
+        text += (text.empty() ? "" : "; ") + went +
+                (goneCount == 1 ? " no longer answers" : " no longer answer");
     return text.empty() ? text : text + ".";
 }
 

@@ -5,6 +5,7 @@
 #include "monitor/clsCardInventory.h"
 
 #include <string>
+#include <vector>
 
 namespace tessivar {
 

@@ -156,6 +156,10 @@ public:
     void turnOnVerbose() override { commands.push_back(std::string(1, '\x16')); }
     Outcome lastOutcome() const override { return outcome_; }
     std::string lastFailure() const override { return failure; }
+    bool reconnect() override {
+        ++reconnects;
+        return reconnectWorks;
+    }
 
     std::vector<std::string> commands;
     std::map<std::string, std::string> replies;
@@ -166,6 +170,9 @@ public:
     std::deque<Outcome> outcomeQueue;
     std::map<std::string, Outcome> outcomes;
     std::string failure;
+    // What reconnect() finds, and how often it was asked.
+    bool reconnectWorks = true;
+    int reconnects = 0;
     // How every command ends from now on: Silent logs it and answers nothing, NotSent
     // neither logs nor answers it (the link is gone).
     Outcome failing = Outcome::Answered;
@@ -215,11 +222,15 @@ class MemoryFileSystem : public IFileSystem {
 public:
     bool appendText(const std::string& path, const std::string& text) override {
         std::lock_guard lock(mutex_);
+        if (appended)
+            appended(path);
         if (failing.count(path))
             return false;
         files[path] += text;
         return true;
     }
+    // Told of every append, on the thread that appends, under the file system's lock.
+    std::function<void(const std::string& path)> appended;
     bool writeText(const std::string& path, const std::string& text) override {
         std::lock_guard lock(mutex_);
         if (failing.count(path))

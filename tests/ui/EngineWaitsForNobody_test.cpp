@@ -5,6 +5,7 @@
 #include "model/clsQuorvelBoard.h"
 #include "monitor/FrameCalls.h"
 #include "platform/QtTestApp.h"
+#include "support/FaultDrills.h"
 #include "ui/RunningConsole.h"
 #include "ui/logging/frmLogging.h"
 #include "ui/shell/Awareness.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <mutex>
 #include <set>
@@ -276,6 +278,29 @@ TEST(LogFiles, OnlyTheEngineWritesThem) {
     EXPECT_NE(log.find("New Controller state is: "), std::string::npos);
     std::lock_guard lock(mutex);
     EXPECT_EQ(writers, std::set<std::string>{"frame engine"});
+}
+
+// The console's history tells the faults the monitor's /events tells, in the same words:
+// the engine judges the frame for both.
+TEST(FrameJudgement, TheConsoleTellsTheFaultsTheMonitorTells) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.start());
+    for (const auto& d : testing::kFaultDrills)
+        ASSERT_EQ(run.drill(d.drill), "OK") << d.drill;
+    const auto told = [&](const testing::FaultDrill& d) {
+        int n = 0;
+        for (const EventEntry& e : run.console->events().entries())
+            if (e.text == d.event && e.card == d.card && e.category == EventCategory::Fault)
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE(run.tickUntil([&] {
+        return std::all_of(std::begin(testing::kFaultDrills), std::end(testing::kFaultDrills),
+                           [&](const auto& d) { return told(d) > 0; });
+    }));
+    run.tickRounds(30);
+    for (const auto& d : testing::kFaultDrills)
+        EXPECT_EQ(told(d), 1) << d.event;
 }
 
 } // namespace

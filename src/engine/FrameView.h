@@ -49,6 +49,8 @@ public:
     // The frame's health as judged on the frame's thread: each card's state and faults and
     // the controller's, whenever any of it changed. Its events come as poll events.
     virtual void faultsChanged(const std::shared_ptr<const FaultWatch>&) {}
+    // A write a window asked for was not sent, and why: "The link is lost: nothing was sent."
+    virtual void refused(const std::string&) {}
     // The connection dialog's attempt failed, in the words its box used.
     virtual void connectionFailed(const std::string&) {}
     virtual void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) = 0;

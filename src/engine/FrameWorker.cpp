@@ -428,6 +428,27 @@ bool FrameWorker::goOn(const std::stop_token& stop, bool pollsMayGo) {
            link_.state() == LinkState::Connected;
 }
 
+std::string FrameWorker::refusal() const {
+    switch (link_.state()) {
+    case LinkState::Connected:
+        return {};
+    case LinkState::Lost:
+        return kLinkLost;
+    case LinkState::Opening:
+    case LinkState::Closed:
+        break;
+    }
+    return kNotConnected;
+}
+
+bool FrameWorker::refuses() {
+    const std::string why = refusal();
+    if (why.empty() || closed_)
+        return false;
+    toView_([text = sentence(nothingSent(why))](IFrameView& v) { v.refused(text); });
+    return true;
+}
+
 std::any FrameWorker::run(const std::function<std::any(FrameAccess&)>& work, std::stop_token stop,
                           std::function<void(std::any)> report) {
     FrameAccess access{commands_,
@@ -435,18 +456,7 @@ std::any FrameWorker::run(const std::function<std::any(FrameAccess&)>& work, std
                        link_,
                        [this, stop] { return goOn(stop, true); },
                        [this, stop] { return goOn(stop, false); },
-                       [this]() -> std::string {
-                           switch (link_.state()) {
-                           case LinkState::Connected:
-                               return {};
-                           case LinkState::Lost:
-                               return kLinkLost;
-                           case LinkState::Opening:
-                           case LinkState::Closed:
-                               break;
-                           }
-                           return kNotConnected;
-                       },
+                       [this] { return refusal(); },
                        std::move(report),
                        [this](const clsQuorvelBoard& record) { publisher_->recordChanged(record); },
                        [this](const PollEvent& event) { poll_.report(event); }};

@@ -76,6 +76,9 @@ public:
     // box waits until the work is done.
     std::any run(const std::function<std::any(FrameAccess&)>& work, std::stop_token stop,
                  std::function<void(std::any)> report);
+    // A write nobody waits for, asked while the link is down: it is not run, and the view is
+    // told it was refused. True when so.
+    bool refuses();
 
     // More listeners of the poll cycle.
     void addObserver(IPollObserver* observer) { poll_.addObserver(observer); }
@@ -127,6 +130,8 @@ private:
     void reportFaults(const std::vector<FaultEvent>& events);
     void linkChanged(const LinkStatus& status);
     bool goOn(const std::stop_token& stop, bool pollsMayGo);
+    // Why nothing can be sent now; empty while the link is up.
+    std::string refusal() const;
     // The reads of the round's end, one at a time through the mailbox so that windows get in
     // between them.
     void continueRound();

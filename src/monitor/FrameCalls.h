@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tessivar {
 
@@ -69,6 +70,9 @@ public:
         std::function<void(std::any)> progress;
         // Asked between the commands of a long run (FrameAccess::goOn).
         std::stop_token stop;
+        // The work changes the frame and nobody waits for its result (sendToFrame): with the
+        // link down it is not run, and the console says it was refused instead.
+        bool changesFrame = false;
     };
 
     virtual ~IFrameCalls() = default;
@@ -95,9 +99,12 @@ void callFrame(IFrameCalls& calls, Work work, Done done, IFrameCalls::Options op
     }
 }
 
-// Work whose result nobody waits for (a click that only sends).
+// Work that changes the frame and whose result nobody waits for (a click that only sends).
 template <typename Work> void sendToFrame(IFrameCalls& calls, Work work) {
-    callFrame(calls, std::move(work), [](auto&&...) {});
+    IFrameCalls::Options options;
+    options.changesFrame = true;
+    callFrame(
+        calls, std::move(work), [](auto&&...) {}, std::move(options));
 }
 
 // Runs every call at once on the caller's own thread, against the objects it is given: the
@@ -109,6 +116,10 @@ public:
         : commands_(commands), inventory_(inventory), channel_(channel) {}
 
     void post(Work work, Done done, Options options) override {
+        if (options.changesFrame && !refused.empty()) {
+            refusedWrites.push_back(sentence(nothingSent(refused)));
+            return;
+        }
         auto between = [this, &options] {
             if (betweenCommands)
                 betweenCommands();
@@ -141,6 +152,8 @@ public:
     std::string refused;
     // Hears what the work notes.
     std::function<void(const PollEvent&)> noted;
+    // What was said of writes refused because refused was set.
+    std::vector<std::string> refusedWrites;
 
 private:
     clsControllerCommands& commands_;

@@ -7,16 +7,19 @@
 #include "platform/QtTestApp.h"
 #include "support/FaultDrills.h"
 #include "ui/RunningConsole.h"
+#include "ui/link/frmCmdScreen.h"
 #include "ui/logging/frmLogging.h"
 #include "ui/shell/Awareness.h"
 #include "ui/shell/QtOperatorPrompt.h"
 #include "ui/switching/frmSwitch.h"
+#include "ui/views/frmInputCard.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -301,6 +304,45 @@ TEST(FrameJudgement, TheConsoleTellsTheFaultsTheMonitorTells) {
     run.tickRounds(30);
     for (const auto& d : testing::kFaultDrills)
         EXPECT_EQ(told(d), 1) << d.event;
+}
+
+// With the link down, a click that only writes (Clear Errors) is refused at once and said so,
+// and a typed command goes nothing either: the screen says why. Nothing of it goes out later,
+// when the link is back.
+TEST(EngineRefusals, WritesWithTheLinkDownAreRefusedAtOnceAndSaySo) {
+    RunningConsole run(demoFrame());
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.console->openNodeByText("Input 5"));
+    auto* card = qobject_cast<ui::frmInputCard*>(
+        run.console->main().IsLoaded("frmInputCard", "Input 5")->widget());
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(run.console->openNodeByText("Command Line"));
+    auto* line =
+        qobject_cast<ui::frmCmdScreen*>(run.console->main().IsLoaded("frmCmdScreen", "")->widget());
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(run.drill("drop after 0"), "OK");
+    ASSERT_TRUE(run.tickUntil([&] { return run.console->link().state == LinkState::Lost; }));
+    run.prompt.boxes.clear();
+    const std::size_t from = logSize(run);
+
+    card->btnClearErrors->click();
+    run.sync();
+    EXPECT_EQ(run.prompt.messages(),
+              std::vector<std::string>{"The link is lost: nothing was sent."});
+    line->txtCommand->setText(QStringLiteral("SW 1,2"));
+    QTest::keyClick(line->txtCommand, Qt::Key_Return);
+    run.sync();
+    EXPECT_TRUE(line->txtResponse->toPlainText().contains(
+        QStringLiteral("The link is lost: nothing was sent.")))
+        << line->txtResponse->toPlainText().toStdString();
+
+    ASSERT_EQ(run.drill("faults clear"), "OK");
+    ASSERT_TRUE(run.waitForLink());
+    run.tickRounds(5);
+    for (const std::string& c : commandsFrom(run, from)) {
+        EXPECT_NE(c.rfind("CL ", 0), 0U) << c;
+        EXPECT_NE(c.rfind("SW ", 0), 0U) << c;
+    }
 }
 
 } // namespace

@@ -558,6 +558,15 @@ void Console::pollRoundCompleted() {
     awareness_->roundCompleted();
 }
 
+// A click that only sends, refused for want of a link: said, without holding anything.
+void Console::refused(const std::string& text) {
+    engine::PromptBox box;
+    box.message = text;
+    box.icon = PromptIcon::Exclamation;
+    box.title = kProgramTitle;
+    presenter_->present(box, [](int) {});
+}
+
 void Console::connectionFailed(const std::string& text) {
     awareness_->connectionFailed(text);
 }

@@ -192,6 +192,7 @@ private:
     void pollRoundCompleted() override;
     void faultsChanged(const std::shared_ptr<const FaultWatch>& judged) override;
     void connectionFailed(const std::string& text) override;
+    void refused(const std::string& text) override;
     void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) override;
     void watchdogMenuVisible(bool visible) override;
     void watchdogMenuEnabled(bool enabled) override;

@@ -12,7 +12,8 @@ shift || true
 packages=(
   g++ cmake ninja-build pkg-config clang-format git
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libtelnet-dev nlohmann-json3-dev
-  libcpp-httplib-dev
+  # tessivar-monitor: its HTTP endpoint and TLS, its web configuration, bcrypt, systemd
+  libmicrohttpd-dev libgnutls28-dev libyaml-cpp-dev libcrypt-dev libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   locales
@@ -25,9 +26,10 @@ packages+=(dpkg-dev file lintian groff-base)
 # The thread checker's runtime. g++ brings it today through libgcc-12-dev; named here so the
 # tsan build never depends on that staying so.
 [ "$preset" = tsan ] && packages+=(libtsan2)
-# The monitor's test with the real parts: Prometheus and promtool, and systemd's unit checker
-# for the service file (the prometheus package's own service is not needed).
-packages+=(python3 prometheus systemd)
+# The monitor's test with the real parts: Prometheus and promtool, systemd's unit checker for
+# the service file (the prometheus package's own service is not needed), and openssl for the
+# certificates of its TLS scrape.
+packages+=(python3 prometheus systemd openssl)
 # bench/run: the telnetlib peer, instruction counts, pinning to one core.
 [ "$preset" = release ] && packages+=(python3 valgrind util-linux)
 

@@ -12,7 +12,9 @@
 // The controller tells an empty slot and a card that does not answer alike, so a slot is a
 // card here once its card has answered: until then it has no series (an empty slot is no
 // offline card), and from then on a card that stops answering is offline, also across an
-// inventory that counts its slot again, keeping its last readings.
+// inventory that counts its slot again. An offline card keeps its online, info, last-seen
+// and error series, but no reading it did not read: a temperature from before it went is no
+// temperature now.
 
 #include "link/LinkSupervisor.h"
 #include "monitor/MonitorPorts.h"
@@ -20,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,8 +67,12 @@ private:
 
 class FrameMetrics {
 public:
-    // frame labels every series: the name the facility knows the frame by.
-    explicit FrameMetrics(std::string frame);
+    // The wall clock, in seconds since 1970.
+    using UnixClock = std::function<double()>;
+
+    // frame labels every series: the name the facility knows the frame by. unixNow: the
+    // system's clock unless given.
+    explicit FrameMetrics(std::string frame, UnixClock unixNow = {});
 
     // The frame as an inventory read it: the cards present now. A slot the inventory
     // remembers a card in has the card's series even when it does not answer (offline); anew
@@ -81,6 +88,8 @@ public:
     void controller(const ControllerReading& reading);
     void link(const LinkStatus& status);
     void linkStats(const LinkStats& stats);
+    // The poll cycle has been through all its steps once more, in this many seconds.
+    void roundCompleted(double seconds);
 
     std::string exposition() const;
 
@@ -95,6 +104,9 @@ private:
         std::optional<double> amperes;
         std::vector<bool> fans; // fan controllers: fan 1.. ok
         std::optional<bool> active;
+        std::string firmware;
+        // When it last answered, in seconds since 1970.
+        double lastSeen = 0;
         // frame, kind and card: the same in every sample of the card.
         WrittenLabels labels;
         // The card has answered since an inventory found its slot.
@@ -126,6 +138,11 @@ private:
     std::optional<std::string> alarmText_;
     std::optional<int> controllerTemperature_;
     std::array<std::optional<std::string>, 2> sync_;
+    UnixClock unixNow_;
+    // The frame type's code and its words, once read.
+    std::optional<std::pair<std::string, std::string>> frameType_;
+    std::optional<double> roundSeconds_;
+    double roundEndedAt_ = 0;
 };
 
 // The kind label of a record: "input", "output", "matrix", "power_supply", "output_monitor",

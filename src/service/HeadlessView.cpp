@@ -57,7 +57,7 @@ HeadlessView::HeadlessView(std::string frameName, IClock& clock, PublishedState&
     : clock_(clock), published_(published), log_(std::move(sink)), metrics_(std::move(frameName)),
       recorder_(clock, 1) {
     recorder_.subscribe([this](const EventEntry& entry) {
-        published_.publishEvent(entry.at, eventCategoryText(entry.category), entry.card,
+        published_.publishEvent(wallNow_(), eventCategoryText(entry.category), entry.card,
                                 entry.text);
         log(levelOf(entry), (entry.card.empty() ? "" : entry.card + ": ") + entry.text);
     });
@@ -94,8 +94,20 @@ void HeadlessView::linkChanged(const LinkStatus& status) {
     published_.publishLink(status);
     changed();
     // A failed attempt only moves the time of the next; the outage itself is an event.
-    if (newState && status.state == LinkState::Connected)
+    if (newState) {
+        // A round that spans an outage says nothing of how long polling takes.
+        if (status.state == LinkState::Connected)
+            roundBegan_ = clock_.monotonicNow();
+        else
+            roundBegan_.reset();
+    }
+    if (newState && status.state == LinkState::Connected) {
         log(LogLevel::Info, "link connected");
+        lastConnectFailure_.clear();
+        lastOutageBox_.clear();
+    }
+    if (listener_.changed)
+        listener_.changed(status);
 }
 
 void HeadlessView::linkStats(const LinkStats& stats) {
@@ -105,6 +117,12 @@ void HeadlessView::linkStats(const LinkStats& stats) {
 
 void HeadlessView::linkOpened() {
     log(LogLevel::Info, "link open, reading the frame");
+    if (listener_.opened)
+        listener_.opened();
+}
+
+void HeadlessView::connectionFailed(const std::string& why) {
+    lastConnectFailure_ = why;
 }
 
 void HeadlessView::inventoryStarted() {}
@@ -113,6 +131,8 @@ void HeadlessView::inventoryProgress(const std::string&, std::int16_t, std::int1
 
 void HeadlessView::inventoryRead(const clsCardInventory::Image& image, bool anew) {
     metrics_.inventory(image, anew);
+    // The poll cycle starts its first round once the frame is read.
+    roundBegan_ = clock_.monotonicNow();
     std::size_t cards = 0;
     for (const auto* list :
          {&image.inputs, &image.outputs, &image.matrices, &image.power, &image.outputOptions})
@@ -132,6 +152,15 @@ void HeadlessView::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCate
                               std::int16_t number) {
     metrics_.card(copy, treeCategory, number);
     changed();
+}
+
+void HeadlessView::pollRoundCompleted() {
+    const IClock::Millis now = clock_.monotonicNow();
+    if (roundBegan_) {
+        metrics_.roundCompleted(std::chrono::duration<double>(now - *roundBegan_).count());
+        changed();
+    }
+    roundBegan_ = now;
 }
 
 void HeadlessView::pollEvent(const PollEvent& event) {
@@ -161,7 +190,12 @@ void HeadlessView::askOperator(const engine::PromptBox& box, engine::EnginePromp
     const int given = unattendedAnswer(box);
     answer(given);
     const std::string text = answeredBoxText(box, given);
-    published_.publishEvent(clock_.localNow(), "Notice", {}, text);
+    if (link_.state != LinkState::Connected) {
+        if (text == lastOutageBox_)
+            return;
+        lastOutageBox_ = text;
+    }
+    published_.publishEvent(wallNow_(), "Notice", {}, text);
     log(LogLevel::Warning, text);
 }
 

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace tessivar {
 namespace {
@@ -39,8 +43,10 @@ TEST(FrameMonitor, ACardTakenOfflineIsItsSeriesAndAnEventUntilItAnswersAgain) {
     ASSERT_EQ(run.drill("offline output 2"), "OK");
     ASSERT_TRUE(
         run.tickUntil([&] { return run.cardSeries("tessivar_card_online", "output", 2) == "0"; }));
-    // The last count stays: it is the online series that tells.
+    // The last count stays: it is the online series that tells. A temperature it did not
+    // read is none.
     EXPECT_EQ(run.cardSeries("tessivar_card_errors_total", "output", 2), "5");
+    EXPECT_EQ(run.cardSeries("tessivar_card_temperature_celsius", "output", 2), "absent");
     const auto offline = run.events();
     const service::MonitorEvent* gone = findEvent(offline, "OUTPUT 2 has gone OFFLINE.");
     ASSERT_NE(gone, nullptr);
@@ -60,6 +66,20 @@ TEST(FrameMonitor, ACardTakenOfflineIsItsSeriesAndAnEventUntilItAnswersAgain) {
     const service::MonitorEvent* online = findEvent(back, "OUTPUT 2 has gone ONLINE.");
     ASSERT_NE(online, nullptr);
     EXPECT_GT(online->sequence, findEvent(back, "OUTPUT 2 has gone OFFLINE.")->sequence);
+}
+
+// The poll cycle's rounds as the engine tells them: how long the last took and when it ended.
+TEST(FrameMonitor, ThePollRoundsAreTimedAsTheyComplete) {
+    RunningMonitor run;
+    ASSERT_TRUE(run.start());
+    const std::string seconds = "tessivar_poll_round_seconds{frame=\"studio A\"}";
+    const std::string ended = "tessivar_last_poll_round_timestamp_seconds{frame=\"studio A\"}";
+    EXPECT_EQ(run.series(seconds), "absent");
+    ASSERT_TRUE(run.tickUntil([&] { return run.series(seconds) != "absent"; }));
+    EXPECT_GE(std::stod(run.series(seconds)), 0.0);
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_NEAR(std::stod(run.series(ended)), now, 60.0);
 }
 
 // The log files are the console's, turned on by the settings instead of a window.
@@ -104,7 +124,7 @@ TEST(FrameMonitor, AFrameThatIsNotThereYetIsTriedAgainUntilItAnswers) {
     probe.close();
 
     std::vector<int> asked;
-    RunningMonitor run("small.json", [&asked](int attempt) {
+    RunningMonitor run("small.json", [&asked](int attempt, bool) {
         asked.push_back(attempt);
         return 20ms;
     });
@@ -123,6 +143,122 @@ TEST(FrameMonitor, AFrameThatIsNotThereYetIsTriedAgainUntilItAnswers) {
     EXPECT_EQ(run.published.link().state, LinkState::Connected);
     EXPECT_EQ(asked.front(), 1);
     EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+}
+
+// The controller asks for the code again at every attempt: that is one event for the outage,
+// and the attempts are told as refused so they come ever less often.
+TEST(FrameMonitor, ARefusedAccessCodeIsOneEventAndIsTriedLessAndLessOften) {
+    std::vector<bool> refused;
+    RunningMonitor run("small.json", [&refused](int, bool wasRefused) {
+        refused.push_back(wasRefused);
+        return 20ms;
+    });
+    run.connectTo(run.startFrame(0, "1234"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.monitor->failedConnects() >= 4; }, 30000));
+    EXPECT_FALSE(run.monitor->isConnected());
+    EXPECT_EQ(std::count(refused.begin(), refused.end(), true), static_cast<long>(refused.size()));
+    const auto events = run.events();
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_NE(events.front().text.find("The access code was refused."), std::string::npos)
+        << events.front().text;
+    EXPECT_TRUE(run.hasLog(LogLevel::Warning, "the frame refused the access code"));
+}
+
+// What the service manager hears: ready once the frame is reached, the link's state, a reload
+// that reads the frame again between RELOADING and READY, and the end.
+TEST(FrameMonitor, TheServiceManagerIsToldReadyTheLinkAReloadAndTheEnd) {
+    RunningMonitor run;
+    ASSERT_TRUE(run.start());
+    auto notes = run.notesSoFar();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "READY=1"), 1)
+        << ::testing::PrintToString(notes);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "STATUS=link connected"), notes.end())
+        << ::testing::PrintToString(notes);
+
+    const auto rollCalls = [&run] {
+        const auto log = run.commandLog();
+        return std::count_if(log.begin(), log.end(),
+                             [](const auto& c) { return c.command.rfind("RC I", 0) == 0; });
+    };
+    const auto before = rollCalls();
+    run.monitor->reload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto now = run.notesSoFar();
+            return std::count(now.begin(), now.end(), "READY=1") == 2;
+        },
+        30000));
+    notes = run.notesSoFar();
+    const auto reloading = std::find(notes.begin(), notes.end(), "RELOADING=1");
+    ASSERT_NE(reloading, notes.end());
+    EXPECT_NE(std::find(reloading, notes.end(), "READY=1"), notes.end());
+    EXPECT_GT(rollCalls(), before) << "the reload did not read the frame again";
+
+    EXPECT_TRUE(run.monitor->shutdown(1000ms));
+    EXPECT_EQ(run.notesSoFar().back(), "STOPPING=1");
+}
+
+TEST(FrameMonitor, AFrameNotThereYetIsReadyAsBeingTriedAndAReloadTriesItAtOnce) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const auto port = static_cast<std::uint16_t>(probe.serverPort());
+    probe.close();
+    RunningMonitor run("small.json", [](int, bool) { return 1h; });
+    run.connectTo(port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.monitor->failedConnects() == 1; }, 30000));
+    const auto notes = run.notesSoFar();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "READY=1"), notes.end());
+    EXPECT_EQ(notes.back(), "READY=1") << ::testing::PrintToString(notes);
+    EXPECT_NE(std::find_if(notes.begin(), notes.end(),
+                           [](const std::string& n) {
+                               return n.rfind("STATUS=frame not reached; trying again in 3600 s",
+                                              0) == 0;
+                           }),
+              notes.end())
+        << ::testing::PrintToString(notes);
+
+    // The hour's wait is not waited: the reload tries now, and finds the frame.
+    ASSERT_EQ(run.startFrame(port), port);
+    run.monitor->reload();
+    ASSERT_TRUE(run.waitConnected());
+}
+
+// The keep-alive is answered on the engine's own thread, and not at all while the engine is
+// held: a hung engine goes quiet and the service manager restarts the monitor.
+TEST(FrameMonitor, KeepAlivesComeFromTheEngineThreadAndStopWhileItIsHeld) {
+    RunningMonitor run;
+    ASSERT_TRUE(run.start());
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return threads.size();
+    };
+    run.monitor->keepEngineAlive(10ms, [&] {
+        std::lock_guard lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() >= 3; }, 10000));
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& id : threads)
+            EXPECT_NE(id, std::this_thread::get_id());
+    }
+
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    std::atomic<bool> holding{false};
+    run.monitor->engine().toEngine([held, &holding](engine::FrameWorker&) {
+        holding = true;
+        held.wait();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holding.load(); }, 10000));
+    QTest::qWait(50); // a keep-alive already under way may still land
+    const auto whileHeld = count();
+    QTest::qWait(200);
+    EXPECT_EQ(count(), whileHeld) << "a keep-alive came while the engine was held";
+    release.set_value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count() > whileHeld; }, 10000));
 }
 
 TEST(FrameMonitor, EndingSendsTheCloseSequenceOnALiveLink) {
@@ -158,11 +294,24 @@ TEST(FrameMonitor, ALostLinkIsPublishedAsOneEventAndItsState) {
               1);
 }
 
-TEST(FrameMonitor, RetriesWaitAsALostLinkDoes) {
-    const std::pair<int, long> waits[] = {{1, 1}, {2, 2}, {3, 4}, {5, 16}, {6, 30}, {40, 30}};
-    for (const auto& [attempt, seconds] : waits)
-        EXPECT_EQ(service::FrameMonitor::backoff(attempt), std::chrono::seconds(seconds))
-            << attempt;
+// A frame that is not there is tried as a lost link is; one that refuses the access code ever
+// less often, since trying it again changes nothing until someone corrects the code.
+TEST(FrameMonitor, RetriesWaitAsALostLinkDoesAndLongerForARefusedAccessCode) {
+    const struct {
+        int attempt;
+        long unreached;
+        long refused;
+    } waits[] = {
+        {1, 1, 1},   {2, 2, 2},    {3, 4, 4},    {5, 16, 16},   {6, 30, 30},
+        {7, 30, 60}, {8, 30, 120}, {9, 30, 240}, {10, 30, 300}, {40, 30, 300},
+    };
+    for (const auto& w : waits) {
+        EXPECT_EQ(service::FrameMonitor::backoff(w.attempt, false),
+                  std::chrono::seconds(w.unreached))
+            << w.attempt;
+        EXPECT_EQ(service::FrameMonitor::backoff(w.attempt, true), std::chrono::seconds(w.refused))
+            << w.attempt;
+    }
 }
 
 // The monitor judges the frame as the console does, with the same code: a hot card, a

@@ -22,6 +22,7 @@ struct ViewRig {
     ViewRig() {
         testing::ensureQtApplication();
         clock.local = {2026, 3, 4, 5, 6, 7};
+        view.setWallClock([] { return service::WallTime(std::chrono::seconds(1'800'000'000)); });
     }
     testing::FakeClock clock;
     service::PublishedState published;
@@ -65,7 +66,7 @@ TEST(HeadlessView, EveryBoxIsAnsweredWithTheChoiceThatChangesNothingAndKept) {
         ASSERT_EQ(page.events.size(), 1U) << b.text;
         EXPECT_EQ(page.events[0].text, b.text);
         EXPECT_EQ(page.events[0].category, "Notice");
-        EXPECT_EQ(page.events[0].at.year, 2026);
+        EXPECT_EQ(page.events[0].at, service::WallTime(std::chrono::seconds(1'800'000'000)));
         sequence = page.events[0].sequence;
         EXPECT_EQ(rig.logs.back(), std::make_pair(LogLevel::Warning, std::string(b.text)));
     }

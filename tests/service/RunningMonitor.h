@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ class RunningMonitor {
     sim::FrameSimulator sim_;
 
 public:
-    using Retry = std::function<std::chrono::milliseconds(int)>;
+    using Retry = std::function<std::chrono::milliseconds(int attempt, bool refused)>;
 
     // memoryFolder: where the engine remembers the slots that have held a card (in files);
     // empty for this run only.
@@ -67,9 +68,10 @@ public:
             monitor->engine().setLogging(*logging);
         monitor->start(service::connectFields(store, target));
     }
-    std::uint16_t startFrame(std::uint16_t telnetPort = 0) {
+    std::uint16_t startFrame(std::uint16_t telnetPort = 0, const std::string& accessCode = {}) {
         sim::SimulatorOptions options;
         options.telnetPort = telnetPort;
+        options.accessCode = accessCode;
         return sim_.start(options).telnetPort;
     }
     bool waitConnected() {
@@ -133,6 +135,13 @@ public:
     FixedTimeFormatter formatter;
     service::PublishedState published;
     std::vector<std::pair<service::LogLevel, std::string>> logs;
+    // What the service manager was told, in order.
+    std::mutex notesMutex;
+    std::vector<std::string> notes;
+    std::vector<std::string> notesSoFar() {
+        std::lock_guard lock(notesMutex);
+        return notes;
+    }
     std::unique_ptr<service::FrameMonitor> monitor;
 
 private:
@@ -144,7 +153,11 @@ private:
                 [this](service::LogLevel level, const std::string& text) {
                     logs.push_back({level, text});
                 },
-                retry_},
+                retry_,
+                [this](const std::string& text) {
+                    std::lock_guard lock(notesMutex);
+                    notes.push_back(text);
+                }},
             "studio A", published);
     }
 

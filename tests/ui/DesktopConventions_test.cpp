@@ -3,9 +3,9 @@
 // the size of its content, and file dialogs remember their folder and add the extension.
 
 #include "ui/RunningConsole.h"
+#include "ui/base/mdiMain.h"
 #include "ui/controls/CsvExportButton.h"
 #include "ui/shell/frmTree.h"
-#include "ui/shell/mdiMain.h"
 #include "ui/switching/frmSwitch.h"
 #include "ui/views/frmEvents.h"
 

@@ -7,10 +7,10 @@
 #include "platform/QtTestApp.h"
 #include "support/FaultDrills.h"
 #include "ui/RunningConsole.h"
+#include "ui/base/QtOperatorPrompt.h"
 #include "ui/link/frmCmdScreen.h"
 #include "ui/logging/frmLogging.h"
 #include "ui/shell/Awareness.h"
-#include "ui/shell/QtOperatorPrompt.h"
 #include "ui/switching/frmSwitch.h"
 #include "ui/views/frmInputCard.h"
 

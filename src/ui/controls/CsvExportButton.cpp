@@ -1,7 +1,7 @@
 #include "ui/controls/CsvExportButton.h"
 
 #include "common/FileChoice.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 #include <QDir>
 #include <QFileDialog>

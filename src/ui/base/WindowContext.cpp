@@ -1,8 +1,8 @@
-#include "ui/shell/WindowContext.h"
+#include "ui/base/WindowContext.h"
 
 #include "model/clsQuorvelBoard.h"
 #include "monitor/clsCardInventory.h"
-#include "ui/shell/mdiMain.h"
+#include "ui/base/mdiMain.h"
 
 namespace tessivar::ui {
 

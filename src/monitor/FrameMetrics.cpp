@@ -200,6 +200,7 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     if (key.first == "power_supply") {
         c.volts = record.outputPowerVoltage();
         c.amperes = record.outputPowerCurrent();
+        c.fanVolts = {record.fanVoltage(1), record.fanVoltage(2)};
     }
     if (key.first == "fan_controller") {
         std::vector<bool> fans;
@@ -438,6 +439,15 @@ std::string FrameMetrics::exposition() const {
         for (std::size_t fan = 0; c.online && fan < c.fans.size(); ++fan)
             w.sample("tessivar_fan_ok", withLabel(c.labels, "fan", std::to_string(fan + 1)),
                      c.fans[fan] ? 1 : 0);
+    });
+    // A supply's fan is judged by its voltage, as the console judges it: 0 V is a stopped fan.
+    w.family("tessivar_supply_fan_volts", "gauge",
+             "The voltage of a power supply's fan 1 or 2 (0 for a stopped fan); only while the "
+             "supply answers.");
+    eachCard([&](const Key&, const CardState& c) {
+        for (std::size_t fan = 0; c.online && c.fanVolts && fan < c.fanVolts->size(); ++fan)
+            w.sample("tessivar_supply_fan_volts",
+                     withLabel(c.labels, "fan", std::to_string(fan + 1)), (*c.fanVolts)[fan]);
     });
     w.family("tessivar_fan_controller_active", "gauge",
              "1 while the fan controller is active; only while it answers.");

@@ -123,7 +123,9 @@ template <typename Found> bool frmDebug::readUntil(IClock::Millis budget, Found 
         if (found(telnet_->read(kReadChunk)))
             return true;
         IClock::Millis now = clock_.monotonicNow();
-        if (now >= deadline || abandoned())
+        // A session the far end closed says nothing more: waiting out the login time on it
+        // would only hold the engine.
+        if (now >= deadline || abandoned() || telnet_->isClosed())
             return false;
         telnet_->waitForData(std::min(kLoginPause, deadline - now));
     }
@@ -271,6 +273,7 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
     if (ending == Ending::Dropped && (quietReopen_ || usesSerial())) {
         outcome_ = Outcome::Dropped;
         failure_ = kReasonSessionClosed;
+        sessionGone_ = true;
         if (usesSerial()) {
             // Why the device cannot be had again is what the operator needs to know.
             const SerialOpenResult again =
@@ -302,19 +305,23 @@ bool frmDebug::reconnect() {
     if (usesSerial()) {
         if (!serial_->isOpen())
             ready = openSerialPort();
-    } else if (telnet_->isClosed()) {
+    } else if (telnet_->isClosed() || sessionGone_) {
+        // A session that went under a command is not trusted again, closed-looking or not.
         telnet_->disconnect();
         ready = openTelnetSession();
     }
+    if (ready)
+        sessionGone_ = false;
     reopening_ = false;
     return ready;
 }
 
 bool frmDebug::linkReady() {
     if (!usesSerial()) {
-        if (telnet_->isClosed() && quietReopen_) {
+        if ((telnet_->isClosed() || sessionGone_) && quietReopen_) {
             failure_ = kReasonSessionClosed;
             outcome_ = Outcome::Dropped;
+            sessionGone_ = true;
             return false;
         }
         if (telnet_->isClosed()) {
@@ -385,6 +392,7 @@ void frmDebug::writeLine(const std::string& line) {
 }
 
 void frmDebug::startInStep() {
+    sessionGone_ = false;
     owed_ = 0;
     uncertain_ = false;
     lastWasLineFeed_ = false;

@@ -175,6 +175,8 @@ private:
     std::string failure_;
     bool quietReopen_ = false;
     bool reopening_ = false;
+    // The session went under a command; only a reconnect brings it back.
+    bool sessionGone_ = false;
     const std::atomic<bool>* abandoned_ = nullptr;
 };
 

@@ -258,6 +258,16 @@ TEST_F(ChannelTest, TelnetWithoutLoginPromptTimesOutAndCommitsSettings) {
     EXPECT_EQ(store.writes().size(), 6U);
 }
 
+// A controller that closes the session before asking for the access code (one that takes no
+// sessions now) fails the login at once: the engine is not held for the login time.
+TEST_F(ChannelTest, TelnetSessionClosedBeforeTheLoginFailsAtOnce) {
+    telnet->onConnect = [this] { link.hangUpAfter(1ms); };
+    const auto before = clock.now;
+    EXPECT_FALSE(channel->openConnection(settingsFor("Telnet")));
+    EXPECT_LT(clock.now - before, 1s);
+    ASSERT_EQ(prompt.boxes.size(), 1U);
+}
+
 // The box keeps the code and adds the address and port tried and why, in words.
 TEST_F(ChannelTest, TelnetConnectFailureIsReported) {
     const std::pair<OpenFailure, const char*> cases[] = {

@@ -102,7 +102,7 @@ private:
         unsigned railsOk = 0;
         std::optional<double> volts;
         std::optional<double> amperes;
-        std::vector<bool> fans; // fan controllers: fan 1.. ok
+        std::vector<bool> fans;                        // fan controllers: fan 1.. ok
         std::optional<std::array<double, 2>> fanVolts; // power supplies: fans 1 and 2
         std::optional<bool> active;
         std::string firmware;

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,9 @@ TEST(FrameTruth, ACardInsertedDuringAnOutageAppearsAfterIt) {
     RunningConsole run(demoFrame());
     ASSERT_TRUE(run.start());
     ASSERT_EQ(run.colour("IC8"), kSilver) << "the demo frame's input 8 is an empty slot";
+    // Where the operator had the tree.
+    run.console->tree()->item("Output")->setExpanded(true);
+    run.console->tree()->tvTree->setCurrentItem(run.console->tree()->item("OC2"));
     ASSERT_EQ(run.drill("drop after 0"), "OK");
     ASSERT_TRUE(run.tickUntil([&] { return run.console->link().state == LinkState::Lost; }));
     ASSERT_EQ(run.drill("present input 8 on"), "OK");
@@ -222,6 +226,9 @@ TEST(FrameTruth, ACardInsertedDuringAnOutageAppearsAfterIt) {
     ASSERT_TRUE(run.waitForLink());
     run.sync();
     EXPECT_NE(run.colour("IC8"), kSilver);
+    // The tree built anew opens where the operator had it.
+    EXPECT_TRUE(run.console->tree()->item("Output")->isExpanded());
+    EXPECT_EQ(run.console->tree()->selectedKey(), "OC2");
     const std::string told =
         "The frame was read again after the link came back: Input 8 answers now.";
     bool inHistory = false;

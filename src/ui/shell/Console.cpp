@@ -346,7 +346,16 @@ void Console::loadTree() {
         return recordValid(mirror_.card(category, card));
     };
     source.extraEntries = {{"Events", "Events"}};
+    // A tree built anew (the frame read again) opens where the operator had it.
+    std::vector<std::string> expanded;
+    std::string selected;
+    if (tree_) {
+        expanded = tree_->expandedKeys();
+        selected = tree_->selectedKey();
+    }
     tree_ = new frmTree(*main_, std::move(source), selectedCardNumber_);
+    if (!expanded.empty() || !selected.empty())
+        tree_->restoreView(expanded, selected);
     tree_->setLinkUp(link_.state == LinkState::Connected || link_.state == LinkState::Opening);
     awareness_->setTree(tree_);
     main_->setTree(tree_);

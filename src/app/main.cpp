@@ -206,13 +206,16 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<IOperatorPrompt> promptIn;
     std::unique_ptr<IPromptPresenter> presenter;
+    // The engine's boxes belong to the console's lasting window, once there is a console.
+    ui::Console* boxOwner = nullptr;
     if (parser.isSet(answerBoxes)) {
         const std::string log = parser.value(answerBoxes).toStdString();
         promptIn = std::make_unique<AnsweringPrompt>(log, std::chrono::milliseconds(1500));
         presenter = std::make_unique<AnsweringPresenter>(log, std::chrono::milliseconds(1500));
     } else {
         promptIn = std::make_unique<QtOperatorPrompt>();
-        presenter = std::make_unique<QtPromptPresenter>();
+        presenter = std::make_unique<QtPromptPresenter>(
+            [&boxOwner]() -> QWidget* { return boxOwner ? boxOwner->boxParent() : nullptr; });
     }
     IOperatorPrompt& prompt = *promptIn;
     StdFileSystem files(logDirectory());
@@ -236,6 +239,14 @@ int main(int argc, char** argv) {
         },
         presenter.get(),
     };
+    // The slots that have held a card are remembered per frame beside the operator's other
+    // data; the demo's frame is new at every start and remembers nothing.
+    if (!parser.isSet(demo)) {
+        const QString memory =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/frames";
+        if (QDir().mkpath(memory))
+            services.memoryFolder = memory.toStdString();
+    }
     std::unique_ptr<ui::LatencyProbe> probe;
     if (parser.isSet(probeLatency))
         probe = std::make_unique<ui::LatencyProbe>(parser.value(probeLatency));
@@ -247,6 +258,7 @@ int main(int argc, char** argv) {
             fail(QStringLiteral("--log-events: cannot write %1").arg(parser.value(logEvents)));
     }
     ui::Console console(services);
+    boxOwner = &console;
     // A named frame says its name in the title: consoles of several frames side by side on
     // a desk are told apart at a glance.
     if (!frameName.empty())

@@ -33,18 +33,13 @@ LogLevel levelOf(const EventEntry& entry) {
         return LogLevel::Warning;
     case EventCategory::Errors:
     case EventCategory::Controller:
+    case EventCategory::Frame:
         break;
     }
     return LogLevel::Notice;
 }
 
 } // namespace
-
-int unattendedAnswer(const engine::PromptBox& box) {
-    if (box.isChoice)
-        return -1;
-    return static_cast<int>(engine::safeAnswer(box.buttons));
-}
 
 std::string answeredBoxText(const engine::PromptBox& box, int answer) {
     std::string how;
@@ -134,8 +129,8 @@ void HeadlessView::inventoryStarted() {}
 
 void HeadlessView::inventoryProgress(const std::string&, std::int16_t, std::int16_t) {}
 
-void HeadlessView::inventoryRead(const clsCardInventory::Image& image) {
-    metrics_.inventory(image);
+void HeadlessView::inventoryRead(const clsCardInventory::Image& image, bool anew) {
+    metrics_.inventory(image, anew);
     // The poll cycle starts its first round once the frame is read.
     roundBegan_ = clock_.monotonicNow();
     std::size_t cards = 0;
@@ -174,6 +169,11 @@ void HeadlessView::pollEvent(const PollEvent& event) {
     changed();
 }
 
+void HeadlessView::controllerRead(const ControllerReading& reading) {
+    metrics_.controller(reading);
+    changed();
+}
+
 void HeadlessView::redrawTreeNode(std::int16_t, std::int16_t, bool) {}
 
 void HeadlessView::watchdogMenuVisible(bool) {}
@@ -186,11 +186,10 @@ void HeadlessView::alert(const std::string& card, const std::string& message) {
     log(LogLevel::Warning, "alert: " + (card.empty() ? message : card + ": " + message));
 }
 
-void HeadlessView::askOperator(const engine::PromptBox& box,
-                               std::shared_ptr<engine::AnswerSlot> slot) {
-    const int answer = unattendedAnswer(box);
-    slot->give(answer);
-    const std::string text = answeredBoxText(box, answer);
+void HeadlessView::askOperator(const engine::PromptBox& box, engine::EnginePrompt::Answer answer) {
+    const int given = unattendedAnswer(box);
+    answer(given);
+    const std::string text = answeredBoxText(box, given);
     if (link_.state != LinkState::Connected) {
         if (text == lastOutageBox_)
             return;

@@ -49,7 +49,7 @@ public:
     void inventoryStarted() override;
     void inventoryProgress(const std::string& category, std::int16_t card,
                            std::int16_t count) override;
-    void inventoryRead(const clsCardInventory::Image& image) override;
+    void inventoryRead(const clsCardInventory::Image& image, bool anew) override;
     void fanControllersRead(int count) override;
     void recordChanged(const std::string& category, std::int16_t number,
                        const clsCardInventory::CardPtr& copy) override;
@@ -57,12 +57,12 @@ public:
                     std::int16_t number) override;
     void pollRoundCompleted() override;
     void pollEvent(const PollEvent& event) override;
+    void controllerRead(const ControllerReading& reading) override;
     void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) override;
     void watchdogMenuVisible(bool visible) override;
     void watchdogMenuEnabled(bool enabled) override;
     void alert(const std::string& card, const std::string& message) override;
-    void askOperator(const engine::PromptBox& box,
-                     std::shared_ptr<engine::AnswerSlot> slot) override;
+    void askOperator(const engine::PromptBox& box, engine::EnginePrompt::Answer answer) override;
     void connectionFailed(const std::string& why) override;
 
 private:
@@ -91,6 +91,8 @@ private:
 // What the event history says of a box answered without an operator.
 std::string answeredBoxText(const engine::PromptBox& box, int answer);
 // The answer that changes nothing: a PromptAnswer as a number, or -1 for a choice of two.
-int unattendedAnswer(const engine::PromptBox& box);
+inline int unattendedAnswer(const engine::PromptBox& box) {
+    return engine::safeAnswer(box);
+}
 
 } // namespace tessivar::service

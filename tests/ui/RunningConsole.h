@@ -9,6 +9,7 @@
 #include "engine/FrameWorker.h"
 #include "sim/FrameSimulator.h"
 #include "support/Fakes.h"
+#include "ui/base/QtOperatorPrompt.h"
 #include "ui/base/mdiMain.h"
 #include "ui/shell/Console.h"
 #include "ui/shell/DemoFrame.h"
@@ -36,9 +37,30 @@ inline std::string demoFrame() {
     return file.readAll().toStdString();
 }
 
+// The engine's boxes left open until the test answers them, as an operator busy elsewhere.
+class HeldBoxes : public IPromptPresenter {
+public:
+    struct Box {
+        engine::PromptBox box;
+        std::function<void(int)> answer;
+    };
+    void present(const engine::PromptBox& box, std::function<void(int)> answered) override {
+        boxes.push_back({box, std::move(answered)});
+    }
+    // Answers the oldest box still open.
+    void answerOldest(int answer) {
+        ASSERT_FALSE(boxes.empty());
+        Box box = std::move(boxes.front());
+        boxes.erase(boxes.begin());
+        box.answer(answer);
+    }
+    std::vector<Box> boxes;
+};
+
 class RunningConsole {
 public:
-    explicit RunningConsole(const std::string& frameJson)
+    // presenter: how the engine's boxes are shown; by default answered at once through prompt.
+    explicit RunningConsole(const std::string& frameJson, IPromptPresenter* presenter = nullptr)
         : sim_(sim::FrameSimulator::fromJson(frameJson)) {
         ui::Console::Services services{
             store,
@@ -48,6 +70,7 @@ public:
             formatter,
             [](int) { return std::string(); },
             [this] { ++ended; },
+            presenter,
         };
         console = std::make_unique<ui::Console>(services);
     }

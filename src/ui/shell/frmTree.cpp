@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -302,6 +303,22 @@ std::vector<std::string> frmTree::nodeTexts() const {
     for (const auto& [key, text] : source_.extraEntries)
         texts.push_back(text);
     return texts;
+}
+
+std::vector<std::string> frmTree::expandedKeys() const {
+    std::vector<std::string> keys;
+    for (QTreeWidgetItemIterator it(tvTree); *it; ++it)
+        if ((*it)->isExpanded())
+            keys.push_back((*it)->data(0, kKeyRole).toString().toStdString());
+    return keys;
+}
+
+void frmTree::restoreView(const std::vector<std::string>& expanded, const std::string& selected) {
+    for (const std::string& key : expanded)
+        if (QTreeWidgetItem* node = item(key))
+            node->setExpanded(true);
+    if (QTreeWidgetItem* node = selected.empty() ? nullptr : item(selected))
+        tvTree->setCurrentItem(node);
 }
 
 std::string frmTree::selectedKey() const {

@@ -6,6 +6,7 @@
 #include "common/FileSystem.h"
 #include "link/ComSelect.h"
 #include "link/serialDevicePath.h"
+#include "platform/QtKeychainStore.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/TerminationSignals.h"
 #include "sim/FrameSimulator.h"
@@ -142,8 +143,10 @@ int main(int argc, char** argv) {
     ui::StartOptions options;
     std::unique_ptr<sim::FrameSimulator> simulator;
     // The demo keeps its settings in memory: its loopback address must not replace the
-    // operator's stored connection.
+    // operator's stored connection. It leaves the keyring alone too.
     std::unique_ptr<ISettingsStore> store;
+    std::unique_ptr<QtKeychainStore> keyring;
+    QString settingsPlace;
     if (parser.isSet(demo)) {
         const QString path =
             parser.isSet(frame) ? parser.value(frame) : QStringLiteral(":/frames/demo.json");
@@ -166,7 +169,13 @@ int main(int argc, char** argv) {
         }
         store = std::make_unique<MemorySettingsStore>();
     } else {
-        store = std::make_unique<QtSettingsStore>();
+        auto stored = std::make_unique<QtSettingsStore>();
+        settingsPlace = stored->fileName();
+        const QString home = QDir::homePath();
+        if (settingsPlace.startsWith(home + '/'))
+            settingsPlace = QStringLiteral("~") + settingsPlace.mid(home.size());
+        store = std::move(stored);
+        keyring = std::make_unique<QtKeychainStore>();
     }
     if (parser.isSet(connectTo)) {
         const auto target = parseConnectTarget(parser.value(connectTo).toStdString());
@@ -209,6 +218,8 @@ int main(int argc, char** argv) {
         },
         presenter.get(),
     };
+    services.keyring = keyring.get();
+    services.settingsPlace = settingsPlace.toStdString();
     std::unique_ptr<ui::LatencyProbe> probe;
     if (parser.isSet(probeLatency))
         probe = std::make_unique<ui::LatencyProbe>(parser.value(probeLatency));

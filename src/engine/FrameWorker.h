@@ -96,6 +96,9 @@ private:
     EnginePrompt& prompt_;
     ToView toView_;
     std::shared_ptr<clsConnectionData> connectionSettings_;
+    // The connection request's access code and where it is kept.
+    CodeHome codeHome_ = CodeHome::SettingsFile;
+    std::string requestCode_;
     ChannelSlot channel_;
     LinkSupervisor link_;
     clsControllerCommands commands_;

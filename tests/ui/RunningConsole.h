@@ -4,6 +4,7 @@
 // Window tests open windows through it and check the simulator's command log.
 
 #include "common/Clock.h"
+#include "common/SecretStore.h"
 #include "common/SettingsStore.h"
 #include "common/TimeFormatter.h"
 #include "engine/FrameWorker.h"
@@ -38,7 +39,8 @@ inline std::string demoFrame() {
 
 class RunningConsole {
 public:
-    explicit RunningConsole(const std::string& frameJson)
+    // keyring: where the console keeps the access code; none: the settings store.
+    explicit RunningConsole(const std::string& frameJson, ISecretStore* keyring = nullptr)
         : sim_(sim::FrameSimulator::fromJson(frameJson)) {
         ui::Console::Services services{
             store,
@@ -49,11 +51,23 @@ public:
             [](int) { return std::string(); },
             [this] { ++ended; },
         };
+        services.keyring = keyring;
+        if (keyring)
+            services.settingsPlace = "~/.config/Tessivar/Tessivar.conf";
         console = std::make_unique<ui::Console>(services);
     }
 
     bool start() {
         const auto endpoints = ui::startDemoFrame(sim_);
+        return startWith(loopbackTarget(endpoints.telnetPort));
+    }
+
+    // Over Telnet to a frame whose login asks for this access code.
+    bool startAskingFor(const std::string& accessCode) {
+        sim::SimulatorOptions options;
+        options.telnetPort = 0;
+        options.accessCode = accessCode;
+        const auto endpoints = sim_.start(options);
         return startWith(loopbackTarget(endpoints.telnetPort));
     }
 

@@ -44,6 +44,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace tessivar::ui {
 
@@ -93,6 +94,13 @@ Console::Console(Services services)
         ownPresenter_ = std::make_unique<PresenterOverPrompt>(s_.prompt);
         presenter_ = ownPresenter_.get();
     }
+    accessCode_ = std::make_unique<AccessCodeKeeper>(s_.store, s_.keyring, s_.settingsPlace);
+    keyringWait_.setSingleShot(true);
+    keyringWait_.setInterval(kKeyringWaitMs);
+    connect(&keyringWait_, &QTimer::timeout, this, [this] {
+        accessCode_->giveUp("it did not answer within " + std::to_string(kKeyringWaitMs / 1000) +
+                            " s");
+    });
     main_ = std::make_unique<mdiMain>(s_.prompt);
     alertBoxes_ = std::make_unique<AlertBoxes>(main_.get());
     notifier_ = std::make_unique<DesktopNotifier>(*main_, events_);
@@ -252,22 +260,45 @@ void Console::Main(const StartOptions& options) {
     if (options.connect)
         dialog_->fill(*options.connect);
     silent_ = options.connect && options.silentConnect;
+    connectWhenCodeFound_ = options.connect.has_value();
+    // The dialog shows only if a silent attempt fails.
+    if (!silent_)
+        dialog_->open();
+    dialog_->awaitCode(QString::fromStdString(accessCode_->whereText()));
+    keyringWait_.start();
+    accessCode_->load([this](const AccessCodeKeeper::Found& found) { codeFound(found); });
+}
+
+void Console::codeFound(const AccessCodeKeeper::Found& found) {
+    keyringWait_.stop();
+    const std::string where = found.notice.empty() ? accessCode_->whereText() : found.notice;
+    if (!found.notice.empty())
+        events_.note(EventCategory::Link, {}, {}, found.notice);
+    if (!dialog_)
+        return;
+    dialog_->codeFound(found.code, found.home, QString::fromStdString(where));
+    if (!std::exchange(connectWhenCodeFound_, false))
+        return;
     if (silent_) {
-        // The dialog shows only if this attempt fails.
         dialog_->cmdOK->click();
         return;
     }
-    dialog_->open();
-    if (options.connect) {
-        QPointer<frmCOMSelect> d = dialog_;
-        QTimer::singleShot(0, dialog_, [d] {
-            if (d)
-                d->cmdOK->click();
-        });
-    }
+    QPointer<frmCOMSelect> d = dialog_;
+    QTimer::singleShot(0, dialog_, [d] {
+        if (d)
+            d->cmdOK->click();
+    });
 }
 
 void Console::connectTo(const ComSelectFields& fields, std::function<void(bool)> done) {
+    // The code is kept before the link is tried, as every other setting is committed.
+    if (fields.kind == LinkKind::Remote) {
+        accessCode_->keep(fields.password, [this](const std::string& notice) {
+            events_.note(EventCategory::Link, {}, {}, notice);
+            if (dialog_)
+                dialog_->codeMoved(accessCode_->home(), QString::fromStdString(notice));
+        });
+    }
     engine_->connect(fields, [this, fields, done = std::move(done)](bool ok) {
         endProgress();
         done(ok);

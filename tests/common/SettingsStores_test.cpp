@@ -20,8 +20,8 @@ TEST(SettingsStores, ARemovedKeyIsGoneFromReadsAndKeys) {
     MemorySettingsStore memory;
     memory.write("Parms", "TelnetPass", "x");
     memory.write("Parms", "TelnetPort", "23");
-    for (ISettingsStore* store : {static_cast<ISettingsStore*>(&memory),
-                                  static_cast<ISettingsStore*>(&overlay)}) {
+    for (ISettingsStore* store :
+         {static_cast<ISettingsStore*>(&memory), static_cast<ISettingsStore*>(&overlay)}) {
         store->remove("Parms", "TelnetPass");
         store->remove("Parms", "NeverThere");
         EXPECT_EQ(store->read("Parms", "TelnetPass"), std::nullopt);

@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
@@ -39,6 +40,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -139,6 +141,9 @@ Console::Console(Services services)
             return std::make_unique<engine::EngineFrameCalls>(*engine_);
         },
     });
+    context_->userFolders = {
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString(),
+        QDir::homePath().toStdString()};
     progressDelay_ = new QTimer(this);
     progressDelay_->setSingleShot(true);
     progressDelay_->setInterval(kProgressDelayMs);
@@ -152,6 +157,11 @@ Console::Console(Services services)
                             },
                             [this](const std::string& node) { openNodeByText(node); }});
     context_->health = &awareness_->watch();
+    // The alerts panel and the event history share the bottom edge one above the other, each
+    // as wide as the main window, rather than side by side with half the width for each
+    // one's columns and filters.
+    if (QDockWidget* alerts = main_->dockWindow("frmAlerts"))
+        main_->splitDockWidget(alerts, eventsDock_, Qt::Vertical);
     addAlertMenu();
     applyAlertMode(readAlertMode(s_.store));
     showLinkState();

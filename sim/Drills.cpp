@@ -412,11 +412,10 @@ std::string runDrill(Frame& f, const std::string& line, DrillActions& actions) {
         if (!n) {
             return bad("garbage [N]");
         }
-        static std::mt19937 rng(20);
         std::uniform_int_distribution<int> byte(0, 255);
         // Never a prompt character: garbage must not complete a reply by accident.
         while (static_cast<long>(actions.garbage.size()) < *n) {
-            const int b = byte(rng);
+            const int b = byte(f.noise);
             if (b != '>') {
                 actions.garbage.push_back(static_cast<char>(b));
             }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,6 +118,9 @@ struct Frame {
     std::map<int, std::string> converters; // frame output -> "S+,C-,4+,F-"
 
     LinkFaults faults;
+    // The garbage drill's bytes: the same on every run, and each frame's own, since frames
+    // served side by side run their drills on different threads.
+    std::mt19937 noise{20};
 
     int slotCount(Category c) const { return static_cast<int>(slots[static_cast<int>(c)].size()); }
     Card* card(Category c, int slot);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -159,50 +160,91 @@ std::string telnetEscape(const std::string& s) {
 
 } // namespace
 
+// The I/O thread: one poll(2) over every listener and connection of the simulators it serves.
+// Simulators join and leave between two rounds only, so a round never reaches one that left.
+struct SimulatorThread::Loop {
+    Loop();
+    ~Loop();
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    // Thread-safe; the thread starts with the first simulator and ends with the last.
+    void attach(FrameSimulator::Impl* site);
+    // Returns once the thread no longer touches the simulator.
+    void detach(FrameSimulator::Impl* site);
+    std::size_t serving() const;
+    // Ends the wait of the current round (a drill's actions, a change of simulators).
+    void wake() const;
+
+private:
+    void change(FrameSimulator::Impl* site, bool join);
+    void applyChanges();
+    void run();
+
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    // One attach or detach at a time; guards count_ and thread_.
+    mutable std::mutex lifecycle_;
+    std::size_t count_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    // Joins and leaves waiting for the thread's next round.
+    std::mutex changesMutex_;
+    std::condition_variable changesApplied_;
+    std::vector<std::pair<FrameSimulator::Impl*, bool>> changes_;
+    std::uint64_t posted_ = 0;
+    std::uint64_t applied_ = 0;
+    // The thread's own while it runs; the first attach fills it before the thread starts.
+    std::vector<FrameSimulator::Impl*> sites_;
+};
+
 struct FrameSimulator::Impl {
     explicit Impl(Frame f) : frame(std::move(f)), created(Clock::now()) {}
 
-    // Guards frame, log, pending actions and the log output.
+    // Guards frame, log, pending actions, the log output, options and loop.
     mutable std::mutex mutex;
     Frame frame;
     Clock::time_point created;
-    // The newest commands only: an embedded simulator in a demo left running for days must not
-    // grow without bound. The --log file keeps everything.
-    static constexpr std::size_t kMaxLogged = 100'000;
+    // The newest commands only (options.keptCommands): an embedded simulator in a demo left
+    // running for days must not grow without bound. The --log file keeps everything.
     std::deque<LoggedCommand> log;
     std::FILE* logOut = nullptr;
     bool ownsLogOut = false;
     DrillActions pending;
 
+    // Set by start() before the I/O thread first sees the simulator.
     SimulatorOptions options;
-    std::thread thread;
-    std::atomic<bool> stopping{false};
     bool isRunning = false;
-    int wakeRead = -1;
-    int wakeWrite = -1;
+    // The thread serving the simulator while it runs.
+    std::shared_ptr<SimulatorThread::Loop> loop;
     int telnetListen = -1;
     int controlListen = -1;
     int ptySlave = -1;
     std::string symlinkMade;
     std::list<Conn> conns; // touched by the I/O thread only once it runs
     int telnetSessions = 0;
+    // This round's pollfd entries: from pollFrom on, the listeners and then polled.
+    std::size_t pollFrom = 0;
+    std::vector<Conn*> polled;
 
     void logCommand(const std::string& link, const std::string& command) {
         // Caller holds the mutex.
         const double t = std::chrono::duration<double>(Clock::now() - created).count();
         log.push_back({t, link, command});
-        if (log.size() > kMaxLogged)
+        while (log.size() > options.keptCommands) {
             log.pop_front();
+        }
         if (logOut != nullptr) {
-            std::fprintf(logOut, "%.6f %s %s\n", t, link.c_str(), escapeForLog(command).c_str());
+            const std::string shown = options.name.empty() ? link : options.name + "/" + link;
+            std::fprintf(logOut, "%.6f %s %s\n", t, shown.c_str(), escapeForLog(command).c_str());
             std::fflush(logOut);
         }
     }
 
     void wake() const {
-        if (wakeWrite >= 0) {
-            const char c = 1;
-            [[maybe_unused]] const auto n = write(wakeWrite, &c, 1);
+        // Caller holds the mutex.
+        if (loop) {
+            loop->wake();
         }
     }
 
@@ -544,59 +586,53 @@ struct FrameSimulator::Impl {
         }
     }
 
-    void run() {
-        while (!stopping.load()) {
-            applyPending();
-            auto next = Clock::time_point::max();
-            for (Conn& c : conns) {
-                next = std::min(next, writeTo(c, c.wantWritable));
-            }
-            reap();
-            std::vector<pollfd> fds{{wakeRead, POLLIN, 0}};
-            for (int l : {telnetListen, controlListen}) {
-                if (l >= 0) {
-                    fds.push_back({l, POLLIN, 0});
-                }
-            }
-            const std::size_t firstConn = fds.size();
-            std::vector<Conn*> polled;
-            for (Conn& c : conns) {
-                fds.push_back(
-                    {c.fd, static_cast<short>(POLLIN | (c.wantWritable ? POLLOUT : 0)), 0});
-                polled.push_back(&c);
-            }
-            int timeout = -1;
-            if (next != Clock::time_point::max()) {
-                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
-                timeout = static_cast<int>(std::max<long long>(0, wait.count()));
-            }
-            if (poll(fds.data(), fds.size(), timeout) < 0) {
-                continue;
-            }
-            if (fds[0].revents != 0) {
-                char drain[64];
-                while (read(wakeRead, drain, sizeof drain) > 0) {
-                }
-            }
-            // A drill finished before a command was sent must act before that command's reply.
-            applyPending();
-            std::size_t i = 1;
-            for (int l : {telnetListen, controlListen}) {
-                if (l >= 0) {
-                    if (fds[i].revents & POLLIN) {
-                        acceptOn(l, l == telnetListen ? ConnKind::Telnet : ConnKind::Control);
-                    }
-                    ++i;
-                }
-            }
-            for (std::size_t k = firstConn; k < fds.size(); ++k) {
-                Conn& c = *polled[k - firstConn];
-                if (!c.dead && (fds[k].revents & (POLLIN | POLLHUP | POLLERR))) {
-                    readFrom(c);
-                }
-            }
-            reap();
+    // The I/O thread's round, in three steps. Writes what is due and says when the simulator
+    // next needs attention (max() if only when something arrives).
+    Clock::time_point prepare() {
+        applyPending();
+        auto next = Clock::time_point::max();
+        for (Conn& c : conns) {
+            next = std::min(next, writeTo(c, c.wantWritable));
         }
+        reap();
+        return next;
+    }
+
+    // Adds what to wait for: the listeners, then every connection.
+    void watch(std::vector<pollfd>& fds) {
+        pollFrom = fds.size();
+        for (int l : {telnetListen, controlListen}) {
+            if (l >= 0) {
+                fds.push_back({l, POLLIN, 0});
+            }
+        }
+        polled.clear();
+        for (Conn& c : conns) {
+            fds.push_back({c.fd, static_cast<short>(POLLIN | (c.wantWritable ? POLLOUT : 0)), 0});
+            polled.push_back(&c);
+        }
+    }
+
+    // Takes calls and reads what arrived, as the wait reported it.
+    void serve(const std::vector<pollfd>& fds) {
+        // A drill finished before a command was sent must act before that command's reply.
+        applyPending();
+        std::size_t i = pollFrom;
+        for (int l : {telnetListen, controlListen}) {
+            if (l >= 0) {
+                if (fds[i].revents & POLLIN) {
+                    acceptOn(l, l == telnetListen ? ConnKind::Telnet : ConnKind::Control);
+                }
+                ++i;
+            }
+        }
+        for (Conn* c : polled) {
+            if (!c->dead && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                readFrom(*c);
+            }
+            ++i;
+        }
+        reap();
     }
 
     void reap() {
@@ -615,7 +651,8 @@ struct FrameSimulator::Impl {
             close(c.fd);
         }
         conns.clear();
-        for (int* fd : {&telnetListen, &controlListen, &ptySlave, &wakeRead, &wakeWrite}) {
+        polled.clear();
+        for (int* fd : {&telnetListen, &controlListen, &ptySlave}) {
             if (*fd >= 0) {
                 close(*fd);
                 *fd = -1;
@@ -632,19 +669,17 @@ struct FrameSimulator::Impl {
         ownsLogOut = false;
     }
 
-    SimulatorEndpoints start(const SimulatorOptions& opts) {
-        if (isRunning) {
-            throw std::runtime_error("the simulator is already running");
+    SimulatorEndpoints start(const SimulatorOptions& opts,
+                             std::shared_ptr<SimulatorThread::Loop> thread) {
+        {
+            std::lock_guard lock(mutex);
+            if (isRunning) {
+                throw std::runtime_error("the simulator is already running");
+            }
+            options = opts;
         }
-        options = opts;
         SimulatorEndpoints ends;
         try {
-            int pipeFds[2];
-            if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
-                throw std::runtime_error(errnoText("pipe"));
-            }
-            wakeRead = pipeFds[0];
-            wakeWrite = pipeFds[1];
             auto listener = [&](std::uint16_t port, std::uint16_t& bound) {
                 return port == 0 && opts.freePortBelow != 0
                            ? listenBelow(opts.bindAddress, opts.freePortBelow, bound)
@@ -659,7 +694,9 @@ struct FrameSimulator::Impl {
             if (opts.serial || !opts.serialLink.empty()) {
                 ends.serialDevice = openSerial(opts.serialLink);
             }
-            if (opts.logFile == "-") {
+            if (opts.logStream != nullptr) {
+                logOut = opts.logStream;
+            } else if (opts.logFile == "-") {
                 logOut = stdout;
             } else if (!opts.logFile.empty()) {
                 logOut = std::fopen(opts.logFile.c_str(), "a");
@@ -672,12 +709,20 @@ struct FrameSimulator::Impl {
             closeAll();
             throw;
         }
-        stopping = false;
         {
             std::lock_guard lock(mutex);
             isRunning = true;
+            loop = thread;
         }
-        thread = std::thread([this] { run(); });
+        try {
+            thread->attach(this);
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            isRunning = false;
+            loop.reset();
+            closeAll();
+            throw;
+        }
         return ends;
     }
 
@@ -724,19 +769,145 @@ struct FrameSimulator::Impl {
     }
 
     void stop() {
-        if (thread.joinable()) {
-            stopping = true;
-            wake();
-            thread.join();
+        std::shared_ptr<SimulatorThread::Loop> served;
+        {
+            std::lock_guard lock(mutex);
+            served = loop;
+        }
+        if (served) {
+            served->detach(this);
         }
         std::lock_guard lock(mutex);
-        if (isRunning || wakeRead >= 0) {
+        if (isRunning) {
             closeAll();
         }
         isRunning = false;
+        loop.reset();
         pending = DrillActions{};
     }
 };
+
+SimulatorThread::Loop::Loop() {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        throw std::runtime_error(errnoText("pipe"));
+    }
+    wakeRead_ = pipeFds[0];
+    wakeWrite_ = pipeFds[1];
+}
+
+SimulatorThread::Loop::~Loop() {
+    // Every simulator has left (each holds the loop while it runs), so the thread has ended;
+    // this only makes sure.
+    if (thread_.joinable()) {
+        stopping_ = true;
+        wake();
+        thread_.join();
+    }
+    close(wakeRead_);
+    close(wakeWrite_);
+}
+
+void SimulatorThread::Loop::wake() const {
+    const char c = 1;
+    [[maybe_unused]] const auto n = write(wakeWrite_, &c, 1);
+}
+
+std::size_t SimulatorThread::Loop::serving() const {
+    std::lock_guard lock(lifecycle_);
+    return count_;
+}
+
+void SimulatorThread::Loop::attach(FrameSimulator::Impl* site) {
+    std::lock_guard lock(lifecycle_);
+    if (!thread_.joinable()) {
+        sites_.assign(1, site);
+        stopping_ = false;
+        thread_ = std::thread([this] { run(); });
+    } else {
+        change(site, true);
+    }
+    ++count_;
+}
+
+void SimulatorThread::Loop::detach(FrameSimulator::Impl* site) {
+    std::lock_guard lock(lifecycle_);
+    if (!thread_.joinable()) {
+        return;
+    }
+    change(site, false);
+    if (--count_ == 0) {
+        stopping_ = true;
+        wake();
+        thread_.join();
+    }
+}
+
+void SimulatorThread::Loop::change(FrameSimulator::Impl* site, bool join) {
+    std::unique_lock lock(changesMutex_);
+    changes_.emplace_back(site, join);
+    const std::uint64_t ticket = ++posted_;
+    wake();
+    changesApplied_.wait(lock, [&] { return applied_ >= ticket; });
+}
+
+void SimulatorThread::Loop::applyChanges() {
+    std::lock_guard lock(changesMutex_);
+    if (changes_.empty()) {
+        return;
+    }
+    for (const auto& [site, join] : changes_) {
+        if (join) {
+            sites_.push_back(site);
+        } else {
+            sites_.erase(std::remove(sites_.begin(), sites_.end(), site), sites_.end());
+        }
+    }
+    applied_ += changes_.size();
+    changes_.clear();
+    changesApplied_.notify_all();
+}
+
+void SimulatorThread::Loop::run() {
+    std::vector<pollfd> fds;
+    while (true) {
+        applyChanges();
+        if (stopping_.load()) {
+            return;
+        }
+        auto next = Clock::time_point::max();
+        for (FrameSimulator::Impl* site : sites_) {
+            next = std::min(next, site->prepare());
+        }
+        fds.assign(1, pollfd{wakeRead_, POLLIN, 0});
+        for (FrameSimulator::Impl* site : sites_) {
+            site->watch(fds);
+        }
+        int timeout = -1;
+        if (next != Clock::time_point::max()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+            timeout = static_cast<int>(std::max<long long>(0, wait.count()));
+        }
+        if (poll(fds.data(), fds.size(), timeout) < 0) {
+            continue;
+        }
+        if (fds[0].revents != 0) {
+            char drain[64];
+            while (read(wakeRead_, drain, sizeof drain) > 0) {
+            }
+        }
+        for (FrameSimulator::Impl* site : sites_) {
+            site->serve(fds);
+        }
+    }
+}
+
+SimulatorThread::SimulatorThread() : loop_(std::make_shared<Loop>()) {}
+SimulatorThread::~SimulatorThread() = default;
+
+std::size_t SimulatorThread::serving() const {
+    return loop_->serving();
+}
 
 FrameSimulator::FrameSimulator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FrameSimulator::FrameSimulator(FrameSimulator&&) noexcept = default;
@@ -774,7 +945,11 @@ FrameSimulator FrameSimulator::fromFile(const std::string& path) {
 }
 
 SimulatorEndpoints FrameSimulator::start(const SimulatorOptions& options) {
-    return impl_->start(options);
+    return impl_->start(options, std::make_shared<SimulatorThread::Loop>());
+}
+
+SimulatorEndpoints FrameSimulator::start(const SimulatorOptions& options, SimulatorThread& thread) {
+    return impl_->start(options, thread.loop_);
 }
 
 void FrameSimulator::stop() {

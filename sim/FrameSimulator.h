@@ -1,10 +1,12 @@
 #pragma once
 // A simulated frame controller: answers the console's command set over Telnet and a serial
 // pseudo-terminal from a frame description, changes the frame as the commands ask, and lets an
-// engineer rehearse faults through a small control language. It runs its own I/O thread, so it
-// can be embedded in another process (the console's demo mode, integration tests, benchmarks).
+// engineer rehearse faults through a small control language. It runs on an I/O thread of its
+// own, or on one it shares with other simulators, so it can be embedded in another process (the
+// console's demo mode, integration tests, benchmarks) and one process can serve many frames.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -42,6 +44,14 @@ struct SimulatorOptions {
     // Where the command log goes as text lines: empty keeps it in memory only, "-" is
     // standard output, anything else a file (appended).
     std::string logFile;
+    // An open stream the text log goes to instead of logFile, shared by several simulators
+    // (each line is one write under the stream's lock); the caller closes it after them.
+    std::FILE* logStream = nullptr;
+    // Names the frame in the text log's lines ("NAME/telnet:1"), for several frames writing
+    // one log; empty writes the link alone. The kept log and commandLog() are not affected.
+    std::string name;
+    // How many of the newest commands the kept log (commandLog(), the "log" drill) holds.
+    std::size_t keptCommands = 100'000;
 };
 
 // What start() opened.
@@ -58,6 +68,27 @@ struct LoggedCommand {
     std::string command; // the text without its line end; 20/22 appear as those characters
 };
 
+// One I/O thread shared by several simulators: a process serving dozens of frames runs one
+// thread and one wake-up pipe rather than one of each per frame. The thread runs while at
+// least one simulator started on it runs. The handle, the simulators and the thread may end
+// in any order; a simulator keeps what it needs of the thread until it stops.
+class SimulatorThread {
+public:
+    SimulatorThread(); // throws std::runtime_error when its wake-up pipe cannot be made
+    ~SimulatorThread();
+    SimulatorThread(const SimulatorThread&) = delete;
+    SimulatorThread& operator=(const SimulatorThread&) = delete;
+
+    // How many simulators it serves now.
+    std::size_t serving() const;
+
+    struct Loop;
+
+private:
+    friend class FrameSimulator;
+    std::shared_ptr<Loop> loop_;
+};
+
 class FrameSimulator {
 public:
     // Both throw FrameError for an unreadable or inconsistent description.
@@ -70,10 +101,13 @@ public:
     FrameSimulator& operator=(const FrameSimulator&) = delete;
     ~FrameSimulator(); // stops
 
-    // Opens the listeners and starts the I/O thread. Throws std::runtime_error when a listener
-    // cannot be opened or the simulator is already running.
+    // Opens the listeners and starts an I/O thread of its own. Throws std::runtime_error when
+    // a listener cannot be opened or the simulator is already running.
     SimulatorEndpoints start(const SimulatorOptions& options);
-    // Closes every connection and listener and joins the thread. Safe to call twice.
+    // The same on a thread shared with other simulators (started with the first of them).
+    SimulatorEndpoints start(const SimulatorOptions& options, SimulatorThread& thread);
+    // Closes every connection and listener; the I/O thread no longer touches this simulator
+    // when it returns, and ends when it serves no other. Safe to call twice.
     void stop();
     bool running() const;
 

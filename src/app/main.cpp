@@ -5,20 +5,21 @@
 #include "common/Clock.h"
 #include "common/FileSystem.h"
 #include "link/ComSelect.h"
+#include "link/FrameArguments.h"
 #include "link/serialDevicePath.h"
 #include "platform/QtKeychainStore.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/TerminationSignals.h"
 #include "sim/FrameSimulator.h"
+#include "ui/base/Pictures.h"
+#include "ui/base/QtOperatorPrompt.h"
+#include "ui/base/mdiMain.h"
 #include "ui/shell/Console.h"
 #include "ui/shell/DemoFrame.h"
 #include "ui/shell/LatencyProbe.h"
-#include "ui/shell/Pictures.h"
 #include "ui/shell/PressJob.h"
-#include "ui/shell/QtOperatorPrompt.h"
 #include "ui/shell/QtTimeFormatter.h"
 #include "ui/shell/ScreenshotJob.h"
-#include "ui/shell/mdiMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -92,15 +93,21 @@ int main(int argc, char** argv) {
     QCommandLineOption demo(QStringLiteral("demo"),
                             QStringLiteral("Start a simulated frame in this process and connect to "
                                            "it over Telnet, without the connection dialog."));
-    QCommandLineOption frame(QStringLiteral("frame"),
-                             QStringLiteral("Frame description for --demo (JSON) instead of the "
-                                            "built-in demo frame."),
-                             QStringLiteral("FILE"));
+    QCommandLineOption demoFrame(QStringLiteral("demo-frame"),
+                                 QStringLiteral("Frame description for --demo (JSON) instead of "
+                                                "the built-in demo frame."),
+                                 QStringLiteral("FILE"));
+    QCommandLineOption frame(
+        QStringLiteral("frame"),
+        QStringLiteral("The frame's name, shown in the main window's title. (With --demo, "
+                       "--frame FILE is the old spelling of --demo-frame FILE.)"),
+        QStringLiteral("NAME"));
     QCommandLineOption connectTo(
         QStringLiteral("connect"),
         QStringLiteral("Fill the connection dialog with LINK and press OK: serial:N or "
-                       "telnet://HOST[:PORT]."),
-        QStringLiteral("LINK"));
+                       "telnet://HOST[:PORT]; NAME= before it names the frame, as --frame "
+                       "does."),
+        QStringLiteral("[NAME=]LINK"));
     QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                   QStringLiteral("Save a picture of the main window and quit."),
                                   QStringLiteral("FILE"));
@@ -131,14 +138,29 @@ int main(int argc, char** argv) {
                                                    "lateness to FILE."),
                                     QStringLiteral("FILE"));
     probeLatency.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({demo, frame, connectTo, screenshot, open, press, answerBoxes, probeLatency});
+    parser.addOptions(
+        {demo, demoFrame, frame, connectTo, screenshot, open, press, answerBoxes, probeLatency});
     parser.process(app);
     QApplication::setWindowIcon(ui::programIcon());
 
-    if (parser.isSet(demo) && parser.isSet(connectTo))
-        fail(QStringLiteral("--demo and --connect cannot be combined"));
-    if (parser.isSet(frame) && !parser.isSet(demo))
-        fail(QStringLiteral("--frame needs --demo"));
+    FrameArguments frameArguments;
+    for (const QString& link : parser.values(connectTo))
+        frameArguments.connect.push_back(link.toStdString());
+    if (parser.isSet(frame))
+        frameArguments.frame = parser.value(frame).toStdString();
+    if (parser.isSet(demoFrame))
+        frameArguments.demoFrame = parser.value(demoFrame).toStdString();
+    frameArguments.demo = parser.isSet(demo);
+    frameArguments.frameMayBeDescription = true;
+    const auto frames = chooseFrames(frameArguments, [](const std::string& path) {
+        return QFileInfo(QString::fromStdString(path)).isFile();
+    });
+    if (!frames.value)
+        fail(QString::fromStdString(frames.message));
+    for (const std::string& note : frames.value->notes)
+        std::fprintf(stderr, "tessivar: %s\n", note.c_str());
+    const std::string frameName =
+        frames.value->links.empty() ? frames.value->name : frames.value->links.front().name;
 
     ui::StartOptions options;
     std::unique_ptr<sim::FrameSimulator> simulator;
@@ -148,8 +170,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<QtKeychainStore> keyring;
     QString settingsPlace;
     if (parser.isSet(demo)) {
-        const QString path =
-            parser.isSet(frame) ? parser.value(frame) : QStringLiteral(":/frames/demo.json");
+        const QString path = frames.value->demoFrame
+                                 ? QString::fromStdString(*frames.value->demoFrame)
+                                 : QStringLiteral(":/frames/demo.json");
         const std::string json = readDemoFrame(path);
         if (json.empty())
             fail(QStringLiteral("cannot read the frame description %1").arg(path));
@@ -177,12 +200,8 @@ int main(int argc, char** argv) {
         store = std::move(stored);
         keyring = std::make_unique<QtKeychainStore>();
     }
-    if (parser.isSet(connectTo)) {
-        const auto target = parseConnectTarget(parser.value(connectTo).toStdString());
-        if (!target.value)
-            fail(QString::fromStdString(target.message));
-        options.connect = *target.value;
-    }
+    if (!frames.value->links.empty())
+        options.connect = frames.value->links.front().target;
     if (parser.isSet(screenshot))
         options.showSplash = false;
 
@@ -224,6 +243,11 @@ int main(int argc, char** argv) {
     if (parser.isSet(probeLatency))
         probe = std::make_unique<ui::LatencyProbe>(parser.value(probeLatency));
     ui::Console console(services);
+    // A named frame says its name in the title: consoles of several frames side by side on
+    // a desk are told apart at a glance.
+    if (!frameName.empty())
+        console.main().setWindowTitle(console.main().windowTitle() + QStringLiteral(" - ") +
+                                      QString::fromStdString(frameName));
     // A service manager's stop or Ctrl+C in the terminal ends the program as closing the main
     // window does: the child windows close, the frame hears verbose-on, then the program ends.
     TerminationSignals terminate;

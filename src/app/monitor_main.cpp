@@ -7,6 +7,7 @@
 #include "common/OverlaySettingsStore.h"
 #include "common/TimeFormatter.h"
 #include "link/ComSelect.h"
+#include "link/FrameArguments.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/TerminationSignals.h"
 #include "service/FrameMonitor.h"
@@ -89,9 +90,10 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     const QCommandLineOption connectTo(
         QStringLiteral("connect"),
-        QStringLiteral("The frame's link: serial:N or telnet://HOST[:PORT]. Without it, the "
-                       "link stored in the settings."),
-        QStringLiteral("LINK"));
+        QStringLiteral("The frame's link: serial:N or telnet://HOST[:PORT]; NAME= before it "
+                       "names the frame, as --frame does. Without it, the link stored in the "
+                       "settings."),
+        QStringLiteral("[NAME=]LINK"));
     const QCommandLineOption config(
         QStringLiteral("config"),
         QStringLiteral("Read the settings (link, access code, and the [Monitor] keys Frame, "
@@ -125,10 +127,18 @@ int main(int argc, char** argv) {
     parser.addOptions({connectTo, config, demo, demoFrame, frame, listen, logDir});
     parser.process(app);
 
-    if (parser.isSet(demo) && parser.isSet(connectTo))
-        fail(QStringLiteral("--demo and --connect cannot be combined"));
-    if (parser.isSet(demoFrame) && !parser.isSet(demo))
-        fail(QStringLiteral("--demo-frame needs --demo"));
+    FrameArguments frameArguments;
+    for (const QString& link : parser.values(connectTo))
+        frameArguments.connect.push_back(link.toStdString());
+    // An empty --frame leaves the name to the settings, as it always has.
+    if (!parser.value(frame).isEmpty())
+        frameArguments.frame = parser.value(frame).toStdString();
+    if (parser.isSet(demoFrame))
+        frameArguments.demoFrame = parser.value(demoFrame).toStdString();
+    frameArguments.demo = parser.isSet(demo);
+    const auto frames = chooseFrames(frameArguments, [](const std::string&) { return false; });
+    if (!frames.value)
+        fail(QString::fromStdString(frames.message));
 
     // The settings are read, never written: what the engine commits while it connects stays
     // in memory, so neither the administrator's file nor the operator's stored connection
@@ -170,15 +180,12 @@ int main(int argc, char** argv) {
             fail(QStringLiteral("the simulated frame did not start: %1").arg(e.what()));
         }
     }
-    if (parser.isSet(connectTo)) {
-        const auto parsed = parseConnectTarget(parser.value(connectTo).toStdString());
-        if (!parsed.value)
-            fail(QString::fromStdString(parsed.message));
-        target = parsed.value;
-    }
+    if (!frames.value->links.empty())
+        target = frames.value->links.front().target;
     const ComSelectFields fields = service::connectFields(store, target);
 
-    std::string frameName = parser.value(frame).toStdString();
+    std::string frameName =
+        frames.value->links.empty() ? frames.value->name : frames.value->links.front().name;
     if (frameName.empty())
         frameName = store.get(service::kMonitorSection, "Frame", "");
     if (frameName.empty())

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace tessivar::sim {
 namespace {
 
@@ -363,6 +366,34 @@ TEST(LinkFaults, GarbageArrivesBeforeTheNextReply) {
     const std::string seen = c.command("AC");
     EXPECT_GE(seen.size(), 40u + 9u);
     EXPECT_EQ(seen.substr(seen.size() - 9), "ACTIVE\r\n>");
+}
+
+// Programs drive frames from threads of their own, and frames share nothing: drills of two
+// frames at once race on nothing (ThreadSanitizer watches this one). The frames are not
+// started, so that no lock of a running frame orders the two threads by chance.
+TEST(LinkFaults, DrillsOfTwoFramesAtOnceShareNothing) {
+    std::vector<FrameSimulator> frames;
+    for (int k = 0; k < 2; ++k) {
+        frames.push_back(FrameSimulator::fromFile(framePath("small.json")));
+    }
+    std::vector<std::thread> drillers;
+    for (auto& frame : frames) {
+        drillers.emplace_back([&frame] {
+            for (int i = 0; i < 20; ++i) {
+                EXPECT_EQ(frame.control("garbage 8"), "OK");
+                EXPECT_EQ(frame.control("temp input 1 " + std::to_string(40 + i)), "OK");
+            }
+        });
+    }
+    for (auto& t : drillers) {
+        t.join();
+    }
+    // Each frame holds its own last drill, as a frame drilled alone does.
+    auto alone = FrameSimulator::fromFile(framePath("small.json"));
+    ASSERT_EQ(alone.control("temp input 1 59"), "OK");
+    for (auto& frame : frames) {
+        EXPECT_EQ(frame.handleCommand("IB 1"), alone.handleCommand("IB 1"));
+    }
 }
 
 TEST(LinkFaults, FaultsInTheFrameFileApplyFromTheStart) {

@@ -1,6 +1,6 @@
 #include "monitor/FrameCalls.h"
 #include "ui/RunningConsole.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 #include <QApplication>
 #include <QMdiArea>

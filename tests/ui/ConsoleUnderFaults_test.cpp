@@ -6,7 +6,7 @@
 
 #include "model/clsQuorvelBoard.h"
 #include "ui/RunningConsole.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 #include <QAction>
 #include <QMdiArea>

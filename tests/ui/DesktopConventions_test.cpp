@@ -4,10 +4,10 @@
 
 #include "support/TempDir.h"
 #include "ui/RunningConsole.h"
+#include "ui/base/mdiMain.h"
 #include "ui/controls/CsvExportButton.h"
 #include "ui/controls/TrendPlot.h"
 #include "ui/shell/frmTree.h"
-#include "ui/shell/mdiMain.h"
 #include "ui/switching/frmSwitch.h"
 #include "ui/views/CardFrame.h"
 #include "ui/views/frmEvents.h"

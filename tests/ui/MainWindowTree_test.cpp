@@ -1,6 +1,6 @@
 #include "support/Fakes.h"
+#include "ui/base/mdiMain.h"
 #include "ui/shell/frmTree.h"
-#include "ui/shell/mdiMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/shell/QtOperatorPrompt.h"
+#include "ui/base/QtOperatorPrompt.h"
 
 #include "platform/QtTestApp.h"
 

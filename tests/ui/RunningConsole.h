@@ -10,10 +10,10 @@
 #include "engine/FrameWorker.h"
 #include "sim/FrameSimulator.h"
 #include "support/Fakes.h"
+#include "ui/base/mdiMain.h"
 #include "ui/shell/Console.h"
 #include "ui/shell/DemoFrame.h"
 #include "ui/shell/frmTree.h"
-#include "ui/shell/mdiMain.h"
 
 #include <QColor>
 #include <QFile>

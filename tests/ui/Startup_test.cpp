@@ -9,10 +9,10 @@
 #include "sim/FrameSimulator.h"
 #include "support/Fakes.h"
 #include "ui/RunningConsole.h"
+#include "ui/base/mdiMain.h"
 #include "ui/shell/Console.h"
 #include "ui/shell/DemoFrame.h"
 #include "ui/shell/frmTree.h"
-#include "ui/shell/mdiMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "support/Fakes.h"
 #include "support/TempDir.h"
-#include "ui/shell/UserGuide.h"
-#include "ui/shell/mdiMain.h"
+#include "ui/base/UserGuide.h"
+#include "ui/base/mdiMain.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "ui/config/ConverterFrames.h"
 
-#include "ui/shell/WindowLayout.h"
+#include "ui/base/WindowLayout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "ui/config/RangeWindow.h"
 
-#include "ui/shell/WindowLayout.h"
+#include "ui/base/WindowLayout.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -7,7 +7,7 @@
 // report.
 
 #include "config/OutputRange.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 #include <QGroupBox>
 #include <QWidget>

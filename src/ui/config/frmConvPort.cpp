@@ -1,7 +1,7 @@
 #include "ui/config/frmConvPort.h"
 
 #include "config/frmConvSummary.h"
-#include "ui/shell/WindowLayout.h"
+#include "ui/base/WindowLayout.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -3,8 +3,8 @@
 // converter summary.
 
 #include "config/frmConvPort.h"
+#include "ui/base/ChildWindow.h"
 #include "ui/config/ConverterFrames.h"
-#include "ui/shell/ChildWindow.h"
 
 class QPushButton;
 

@@ -1,9 +1,9 @@
 #include "ui/config/frmConvSummary.h"
 
+#include "ui/base/WindowLayout.h"
+#include "ui/base/mdiMain.h"
 #include "ui/config/frmConvPort.h"
 #include "ui/controls/SpreadGrid.h"
-#include "ui/shell/WindowLayout.h"
-#include "ui/shell/mdiMain.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // Enter) opens that output's port window.
 
 #include "config/frmConvSummary.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 class QLabel;
 

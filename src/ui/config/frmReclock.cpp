@@ -1,6 +1,6 @@
 #include "ui/config/frmReclock.h"
 
-#include "ui/shell/WindowLayout.h"
+#include "ui/base/WindowLayout.h"
 
 #include <QGroupBox>
 #include <QRadioButton>

@@ -1,8 +1,8 @@
 #include "ui/config/frmRedundant.h"
 
+#include "ui/base/WindowLayout.h"
 #include "ui/controls/Indicators.h"
 #include "ui/controls/SpreadGrid.h"
-#include "ui/shell/WindowLayout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

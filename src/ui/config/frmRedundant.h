@@ -4,7 +4,7 @@
 // widgets follow its state.
 
 #include "config/frmRedundant.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,7 +1,7 @@
 #include "ui/config/frmRedundantMain.h"
 
-#include "ui/shell/WindowLayout.h"
-#include "ui/shell/mdiMain.h"
+#include "ui/base/WindowLayout.h"
+#include "ui/base/mdiMain.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

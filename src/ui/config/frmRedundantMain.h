@@ -3,7 +3,7 @@
 // opens the window that shows and sets each block.
 
 #include "config/frmRedundantMain.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 class QCheckBox;
 class QGroupBox;

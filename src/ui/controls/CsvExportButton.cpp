@@ -1,8 +1,8 @@
 #include "ui/controls/CsvExportButton.h"
 
 #include "common/FileChoice.h"
-#include "ui/shell/ChildWindow.h"
-#include "ui/shell/WindowContext.h"
+#include "ui/base/ChildWindow.h"
+#include "ui/base/WindowContext.h"
 
 #include <QDir>
 #include <QFileDialog>

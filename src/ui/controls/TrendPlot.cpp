@@ -3,8 +3,8 @@
 #include "common/Clock.h"
 #include "common/FileSystem.h"
 #include "common/OperatorPrompt.h"
+#include "ui/base/WindowContext.h"
 #include "ui/controls/CsvExportButton.h"
-#include "ui/shell/WindowContext.h"
 
 #include <QChart>
 #include <QChartView>

@@ -4,7 +4,7 @@
 // its command and response boxes and forwards Send, Enter, Up and Down.
 
 #include "link/frmCmdScreen.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 class QLabel;
 class QLineEdit;

@@ -6,10 +6,10 @@
 #include "link/CommandChannel.h"
 #include "monitor/FrameCalls.h"
 #include "monitor/clsEventRecorder.h"
+#include "ui/base/mdiMain.h"
 #include "ui/controls/HealthMarks.h"
 #include "ui/shell/AlertBoxes.h"
 #include "ui/shell/frmTree.h"
-#include "ui/shell/mdiMain.h"
 #include "ui/views/frmAlerts.h"
 #include "views/TreeNodes.h"
 

@@ -22,7 +22,7 @@
 #include "monitor/clsEventRecorder.h"
 #include "monitor/clsTrendHistory.h"
 #include "switching/RoutingState.h"
-#include "ui/shell/WindowContext.h"
+#include "ui/base/WindowContext.h"
 #include "ui/shell/frmCOMSelect.h"
 #include "ui/shell/frmTree.h"
 

@@ -1,9 +1,9 @@
 #include "ui/shell/PressJob.h"
 
 #include "switching/PortNames.h"
+#include "ui/base/mdiMain.h"
 #include "ui/controls/SpreadGrid.h"
 #include "ui/shell/Console.h"
-#include "ui/shell/mdiMain.h"
 #include "ui/switching/CrosspointView.h"
 
 #include <QAbstractButton>

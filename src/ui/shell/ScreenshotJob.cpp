@@ -1,9 +1,9 @@
 #include "ui/shell/ScreenshotJob.h"
 
+#include "ui/base/mdiMain.h"
 #include "ui/shell/Console.h"
 #include "ui/shell/PressJob.h"
 #include "ui/shell/frmTree.h"
-#include "ui/shell/mdiMain.h"
 
 #include <QApplication>
 #include <QGuiApplication>

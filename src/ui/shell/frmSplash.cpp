@@ -1,7 +1,7 @@
 #include "ui/shell/frmSplash.h"
 
-#include "ui/shell/Pictures.h"
-#include "ui/shell/VersionInfo.h"
+#include "ui/base/Pictures.h"
+#include "ui/base/VersionInfo.h"
 
 #include <QGuiApplication>
 #include <QLabel>

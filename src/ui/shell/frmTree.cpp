@@ -2,9 +2,9 @@
 
 #include "common/TimeFormatter.h"
 #include "monitor/FaultWatch.h"
+#include "ui/base/Pictures.h"
+#include "ui/base/mdiMain.h"
 #include "ui/controls/HealthMarks.h"
-#include "ui/shell/Pictures.h"
-#include "ui/shell/mdiMain.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

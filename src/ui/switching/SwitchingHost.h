@@ -6,7 +6,7 @@
 
 #include "common/OperatorPrompt.h"
 #include "switching/RoutingState.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 #include <QTimer>
 

@@ -5,7 +5,7 @@
 // changes; this widget shows it.
 
 #include "switching/frmPortNames.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 #include <array>
 #include <memory>

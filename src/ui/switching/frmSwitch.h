@@ -5,7 +5,7 @@
 // actions.
 
 #include "switching/frmSwitch.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 #include <QElapsedTimer>
 

@@ -5,7 +5,7 @@
 // hover line and the progress of a read or a take.
 
 #include "switching/frmXYCrosspoints.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 #include <memory>
 

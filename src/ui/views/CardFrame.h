@@ -3,8 +3,8 @@
 // and the "Clear Errors" and "Power" buttons. They show what the window's core decided
 // (views/CardFrame.h) after its load and each refresh, and forward the buttons to it.
 
+#include "ui/base/ChildWindow.h"
 #include "ui/controls/ValueBox.h"
-#include "ui/shell/ChildWindow.h"
 #include "views/CardFrame.h"
 
 #include <QLabel>

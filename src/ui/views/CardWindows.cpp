@@ -1,6 +1,6 @@
 #include "ui/views/CardWindows.h"
 
-#include "ui/shell/WindowRegistry.h"
+#include "ui/base/WindowRegistry.h"
 #include "ui/views/frmFanController.h"
 #include "ui/views/frmInputCard.h"
 #include "ui/views/frmMatrixCard.h"

@@ -4,9 +4,9 @@
 // colours, rotation and commands; this renders it and keeps the bands centred, each a fifth
 // of the window's height.
 
+#include "ui/base/ChildWindow.h"
 #include "ui/controls/Indicators.h"
 #include "ui/controls/SpreadGrid.h"
-#include "ui/shell/ChildWindow.h"
 #include "views/frmCommSummary.h"
 
 #include <array>

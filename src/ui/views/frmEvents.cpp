@@ -2,8 +2,8 @@
 
 #include "common/FileSystem.h"
 #include "common/OperatorPrompt.h"
+#include "ui/base/WindowContext.h"
 #include "ui/controls/CsvExportButton.h"
-#include "ui/shell/WindowContext.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 #include "views/frmFCStatus.h"
 
 class QLabel;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Notifier.h"
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 #include "views/frmOutMonitor.h"
 
 #include <array>

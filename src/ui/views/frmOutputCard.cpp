@@ -3,8 +3,8 @@
 #include "config/frmConvSummary.h"
 #include "switching/RoutingState.h"
 #include "switching/SwitchGrid.h"
+#include "ui/base/mdiMain.h"
 #include "ui/controls/Indicators.h"
-#include "ui/shell/mdiMain.h"
 #include "views/frmOutputOption.h"
 
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #include "ui/views/frmSummary.h"
 
 #include "monitor/clsCardInventory.h"
+#include "ui/base/mdiMain.h"
 #include "ui/controls/TrendPlot.h"
-#include "ui/shell/mdiMain.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -5,8 +5,8 @@
 // views/frmPowerSummary.h); these render it, keep the grid centred at 0.6 of the height and
 // forward a row's activation to the card window protocol.
 
+#include "ui/base/ChildWindow.h"
 #include "ui/controls/SpreadGrid.h"
-#include "ui/shell/ChildWindow.h"
 #include "views/frmPowerSummary.h"
 #include "views/frmSummary.h"
 

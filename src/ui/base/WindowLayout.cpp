@@ -1,7 +1,7 @@
-#include "ui/shell/WindowLayout.h"
+#include "ui/base/WindowLayout.h"
 
-#include "ui/shell/ChildWindow.h"
-#include "ui/shell/mdiMain.h"
+#include "ui/base/ChildWindow.h"
+#include "ui/base/mdiMain.h"
 
 #include <QMdiSubWindow>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "ui/shell/mdiMain.h"
+#include "ui/base/mdiMain.h"
 
 #include "common/OperatorPrompt.h"
 #include "monitor/MonitorPorts.h"
-#include "ui/shell/UserGuide.h"
-#include "ui/shell/frmAbout.h"
+#include "ui/base/UserGuide.h"
+#include "ui/base/frmAbout.h"
 #include "views/TreeNodes.h"
 
 #include <algorithm>

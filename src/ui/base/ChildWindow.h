@@ -11,7 +11,7 @@
 // isClosing() afterwards and stop.
 
 #include "monitor/FrameCalls.h"
-#include "ui/shell/WindowContext.h"
+#include "ui/base/WindowContext.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/WindowRegistry.h"
+#include "ui/base/WindowRegistry.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ui/shell/UserGuide.h"
+#include "ui/base/UserGuide.h"
 
 #include <QDir>
 #include <QFileInfo>

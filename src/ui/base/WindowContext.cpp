@@ -1,9 +1,9 @@
-#include "ui/shell/WindowContext.h"
+#include "ui/base/WindowContext.h"
 
 #include "common/Clock.h"
 #include "model/clsQuorvelBoard.h"
 #include "monitor/clsCardInventory.h"
-#include "ui/shell/mdiMain.h"
+#include "ui/base/mdiMain.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "ui/shell/frmAbout.h"
+#include "ui/base/frmAbout.h"
 
 #include "common/OperatorPrompt.h"
-#include "ui/shell/Pictures.h"
-#include "ui/shell/VersionInfo.h"
+#include "ui/base/Pictures.h"
+#include "ui/base/VersionInfo.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

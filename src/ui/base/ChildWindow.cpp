@@ -1,7 +1,7 @@
-#include "ui/shell/ChildWindow.h"
+#include "ui/base/ChildWindow.h"
 
 #include "monitor/FrameCalls.h"
-#include "ui/shell/mdiMain.h"
+#include "ui/base/mdiMain.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

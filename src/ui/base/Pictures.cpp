@@ -1,4 +1,4 @@
-#include "ui/shell/Pictures.h"
+#include "ui/base/Pictures.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -12,7 +12,8 @@
 #                            the same, each DRILL sent to the frame's control port S seconds
 #                            after the window is up (docs/simulator.md lists the drills); the
 #                            picture follows the last drill by two rounds of the poll cycle
-#   prometheus GRAPH ALERTS  Prometheus's graph and alerts pages (headless Chromium) while it
+#   prometheus_pages GRAPH ALERTS
+#                            Prometheus's graph and alerts pages (headless Chromium) while it
 #                            scrapes the monitor on the demo frame and output card 3 is offline
 #
 #   scripts/screenshot.sh                  every picture
@@ -23,7 +24,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-screen="1280x800"
+screen="1440x900"
 # Two rounds of the demo frame's poll cycle (about 9 s each over Telnet).
 settle=20
 
@@ -66,14 +67,14 @@ pictures() {
   drilled awareness.png "2:temp output 3 88" "2:rail output 2 2 bad" "2:offline output 5" \
     -- --open "Outputs"
   drilled events.png "2:offline input 2" "2:offline output 3" "12:online input 2" \
-    "12:online output 3" -- --open "Output 3" --open Events
+    "12:online output 3" -- --open Events
   drilled output-card-hot.png "20:temp output 3 88" -- --open "Output 3"
   drilled trend-temperature.png "20:temp output 3 64" "50:temp output 3 71" \
     -- --open "Output 3"
   drilled trend-power-summary.png "20:temp power 3 60" "50:temp power 3 44" \
     -- --open "Power Supplies" --press choose:cboQuantity=Temperature
 
-  prometheus monitor-prometheus-graph.png monitor-prometheus-alerts.png
+  prometheus_pages monitor-prometheus-graph.png monitor-prometheus-alerts.png
 }
 
 wanted=()
@@ -196,7 +197,7 @@ http_ok() {
 # Prometheus with deploy/'s configuration and rules, scraping the monitor on the demo frame:
 # output card 3 goes offline, the alert fires (its page is taken), the card comes back a
 # minute later (the graph is taken, the minute out plain in it).
-prometheus() {
+prometheus_pages() {
   local graph=$1 alerts=$2
   local make_graph=false make_alerts=false
   take "$graph" && make_graph=true
@@ -213,8 +214,9 @@ prometheus() {
   cp deploy/tessivar-alerts.yml "$work/"
   build/dev/src/tessivar-monitor --demo --listen "127.0.0.1:$mport" >"$work/monitor.log" 2>&1 &
   local monitor=$!
-  prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/data" \
-    --web.listen-address="127.0.0.1:$pport" >"$work/prometheus.log" 2>&1 &
+  # From its folder, so its pages name the rules file as deploy/ does.
+  (cd "$work" && exec prometheus --config.file=prometheus.yml --storage.tsdb.path=data \
+    --web.listen-address="127.0.0.1:$pport" >prometheus.log 2>&1) &
   local server=$!
   local url="http://127.0.0.1:$pport"
   local i

@@ -25,6 +25,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 screen="1440x900"
+# The pictures are of the virtual X display, whatever the shell chose for tests (offscreen).
+export QT_QPA_PLATFORM=xcb
 # Two rounds of the demo frame's poll cycle (about 9 s each over Telnet).
 settle=20
 

@@ -160,20 +160,8 @@ Console::Console(Services services)
     // The alerts panel and the event history share the bottom edge one above the other, each
     // as wide as the main window, rather than side by side with half the width for each
     // one's columns and filters.
-    if (QDockWidget* alerts = main_->dockWindow("frmAlerts")) {
+    if (QDockWidget* alerts = main_->dockWindow("frmAlerts"))
         main_->splitDockWidget(alerts, eventsDock_, Qt::Vertical);
-        // Opened together they take a fifth of the window's height each, enough for several
-        // rows, and leave the card windows above them most of it.
-        const auto share = [this, alerts](bool shown) {
-            if (!shown || !alerts->isVisible() || !eventsDock_->isVisible() ||
-                alerts->isFloating() || eventsDock_->isFloating())
-                return;
-            const int height = main_->height() / 5;
-            main_->resizeDocks({alerts, eventsDock_}, {height, height}, Qt::Vertical);
-        };
-        connect(alerts, &QDockWidget::visibilityChanged, this, share);
-        connect(eventsDock_, &QDockWidget::visibilityChanged, this, share);
-    }
     addAlertMenu();
     applyAlertMode(readAlertMode(s_.store));
     showLinkState();

@@ -43,10 +43,6 @@ void scheduleScreenshot(Console& console, const QString& path, const QStringList
             std::fflush(stdout);
         };
         steps.done = [&console, path] {
-            // Without a window manager the window keeps whatever size a dock or a maximise
-            // left it with: it fills the screen again before the picture.
-            if (QScreen* screen = QGuiApplication::primaryScreen())
-                console.main().setGeometry(screen->availableGeometry());
             QTimer::singleShot(2 * kStepMs, &console.main(), [&console, path] {
                 const QPixmap picture = console.main().grab();
                 if (!picture.save(path))

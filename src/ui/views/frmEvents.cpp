@@ -189,4 +189,8 @@ void frmEvents::copyRows() {
         QString::fromStdString(form_.copyText({rows.begin(), rows.end()})));
 }
 
+QSize frmEvents::sizeHint() const {
+    return {QWidget::sizeHint().width(), 10 * fontMetrics().height()};
+}
+
 } // namespace tessivar::ui

@@ -141,6 +141,19 @@ ValueSpan valueSpan(const std::vector<PlotSeries>& series, std::optional<double>
     return {low - margin, high + margin};
 }
 
+double niceStep(double span, int maxTicks) {
+    if (!(span > 0) || maxTicks < 2)
+        return span > 0 ? span : 1;
+    const double rough = span / (maxTicks - 1);
+    double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (;;) {
+        for (double factor : {1.0, 2.0, 2.5, 5.0})
+            if (factor * power >= rough * (1 - 1e-9))
+                return factor * power;
+        power *= 10;
+    }
+}
+
 std::optional<double> alarmLevel(const TrendChoice& choice) {
     if (choice.unit == kTemperature.unit)
         return kHotTemperature;

@@ -59,6 +59,11 @@ struct ValueSpan {
 ValueSpan valueSpan(const std::vector<PlotSeries>& series,
                     std::optional<double> level = std::nullopt);
 
+// The value axis's steps: the smallest of 1, 2, 2.5 and 5 times a power of ten that divides
+// span into at most maxTicks - 1 steps, so the labels of a short plot do not run into each
+// other; 1 for an empty span.
+double niceStep(double span, int maxTicks);
+
 // The level a plot marks with a line of its own: on temperature plots the 81 °C from which a
 // card counts as too hot (the summaries' and the fault watch's threshold); none on others.
 std::optional<double> alarmLevel(const TrendChoice& choice);

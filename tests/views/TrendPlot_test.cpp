@@ -171,6 +171,25 @@ TEST(TrendPlot, AnExportedTrendIsNamedForWhatItHolds) {
     EXPECT_EQ(trendFileSubject(summary[2]), "trend Power Supplies Voltage");
 }
 
+TEST(TrendPlot, ValueAxisStepsFitThePlotsHeight) {
+    const std::tuple<double, int, double> cases[] = {
+        {2.0, 5, 0.5},                      // 43..45 on a tall plot
+        {40.0, 5, 10.0},                    // 42..82: 40, 50 .. 90
+        {40.0, 3, 20.0},                    // a short plot: fewer labels
+        {40.0, 2, 50.0},                    //
+        {8.0, 5, 2.0},                      //
+        {9.0, 5, 2.5},                      // 2.25 rounds up to 2.5
+        {0.3, 4, 0.1},                      //
+        {6600.0, 6, 2000.0}, {0.0, 5, 1.0}, // nothing to divide
+    };
+    for (const auto& [span, ticks, step] : cases) {
+        EXPECT_DOUBLE_EQ(niceStep(span, ticks), step) << span << " in " << ticks;
+        if (span > 0) {
+            EXPECT_LE(span / niceStep(span, ticks), ticks - 1 + 1e-9);
+        }
+    }
+}
+
 // Temperature plots mark 81 °C, and keep it in view however cool the cards run.
 TEST(TrendPlot, TemperaturePlotsMarkTheAlarmLevel) {
     for (const TrendChoice& c : cardTrendChoices(4, 1))

@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace tessivar::ui {
@@ -29,6 +31,8 @@ namespace {
 
 constexpr int kPlotIntervalMs = 1000;
 constexpr qsizetype kDotsBelow = 120;
+// The least height in pixels between two labels of the value axis.
+constexpr qreal kLabelSpacing = 22;
 
 } // namespace
 
@@ -195,9 +199,14 @@ void TrendPlot::refresh() {
         alarmLine_->replace({QPointF(static_cast<double>(from.toMSecsSinceEpoch()), *level),
                              QPointF(static_cast<double>(to.toMSecsSinceEpoch()), *level)});
     const ValueSpan span = valueSpan(series, level);
-    valueAxis_->setRange(span.low, span.high);
-    // Round values on the value axis too.
-    valueAxis_->applyNiceNumbers();
+    // Round values on the value axis too, as many as the plot's height has room for.
+    const qreal plotHeight = chart_->plotArea().height();
+    const int room = plotHeight > 0 ? static_cast<int>(plotHeight / kLabelSpacing) : 6;
+    const double step = niceStep(span.high - span.low, std::max(2, room));
+    valueAxis_->setRange(std::floor(span.low / step) * step, std::ceil(span.high / step) * step);
+    valueAxis_->setTickType(QValueAxis::TicksDynamic);
+    valueAxis_->setTickAnchor(0);
+    valueAxis_->setTickInterval(step);
 }
 
 bool TrendPlot::exportTo(const QString& path) {

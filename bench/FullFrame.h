@@ -1,13 +1,16 @@
 #pragma once
 // The card inventory of the full frame (sim/frames/full.json: 64 cards in each of the input,
 // output and matrix categories, 19 power records), read from the simulator answering in this
-// thread without a link in between, for benchmarks of what windows do with it.
+// thread without a link in between, for benchmarks of what windows do with it. A window's
+// calls to the frame run at once on the caller's thread, as in the core's tests.
 
 #include "commands/clsControllerCommands.h"
 #include "link/CommandChannel.h"
+#include "monitor/FrameCalls.h"
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
 #include "sim/FrameSimulator.h"
+#include "support/Fakes.h"
 #include "support/FramePaths.h"
 
 #include <string>
@@ -46,6 +49,8 @@ struct FullFrame {
     clsControllerCommands commands{channel};
     IdleTimer timer;
     clsCardInventory inventory{channel, commands, timer};
+    testing::FakePrompt prompt;
+    DirectFrameCalls calls{commands, inventory, channel, prompt};
 };
 
 } // namespace tessivar::bench

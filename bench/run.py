@@ -1,15 +1,22 @@
 """Runs the console's link, inventory and poll cycle side by side with their peers against
-tessivar-framesim and prints one table of ratios with their targets. bench/run builds what
-this needs first; run that, not this.
+tessivar-framesim, and every Google Benchmark program, and prints one table of figures with
+their targets. bench/run builds what this needs first; run that, not this.
 
 Every time on a link comes from the simulator's own command log (monotonic time stamps of
 the commands it received), so the console and its peers are timed by one clock in one run.
 Clients and the simulator are pinned to one core when taskset is there: a reply then goes
 from the simulator to the waiting client without a wake-up on another core.
+
+The table's rows come from ROWS at the end: each entry is one function with the durations of
+a full run and of a quick one (--quick: every row once, briefly, to prove it still runs; its
+ratios are not to be judged). A row that cannot run (a program missing or crashing, the
+console not reaching what the row waits for) is reported and makes the exit status 1; a
+missed target never does.
 """
 
 import argparse
 import http.client
+import json
 import os
 import random
 import re
@@ -22,6 +29,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -35,9 +43,11 @@ CHANNEL = BUILD / "bench" / "tessivar_channel_client"
 DECODE = BUILD / "bench" / "tessivar_decode_bench"
 TELNETLIB = ROOT / "bench" / "telnetlib_client.py"
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+GOOGLE_BENCHMARKS = BUILD / "bench" / "google-benchmarks.txt"
 DECODE_RESULTS = BUILD / "bench" / "decode-instructions.txt"
 TABLE_FILE = BUILD / "bench" / "last-table.md"
 ROUNDS_FILE = BUILD / "bench" / "last-rounds.txt"
+BENCHMARKS_FILE = BUILD / "bench" / "last-benchmarks.txt"
 # Windows open while the console polls; the last one opened is the active one, which
 # refreshes: a grid of 64 cards.
 POLLING_WINDOWS = [
@@ -211,15 +221,17 @@ def serial_settings(workdir, device):
 
 class ProbedConsole:
     """A console run with the latency probe on its user-interface thread (--probe-latency),
-    boxes logged and answered (--answer-boxes), and the buttons it is to press (--press)."""
+    the entries of its event history logged as they come (--log-events), boxes logged and
+    answered (--answer-boxes), and the buttons it is to press (--press)."""
 
     def __init__(self, link, workdir, name, opened=(), presses=()):
         self.probe = Path(workdir) / f"{name}-latency.txt"
         self.boxes = Path(workdir) / f"{name}-boxes.log"
-        for f in (self.probe, self.boxes):
+        self.event_log = Path(workdir) / f"{name}-events.log"
+        for f in (self.probe, self.boxes, self.event_log):
             f.unlink(missing_ok=True)
         args = [str(CONSOLE), "--connect", link, "--probe-latency", str(self.probe),
-                "--answer-boxes", str(self.boxes)]
+                "--answer-boxes", str(self.boxes), "--log-events", str(self.event_log)]
         args += [a for text in opened for a in ("--open", text)]
         args += [a for name in presses for a in ("--press", name)]
         self.process = subprocess.Popen(
@@ -228,6 +240,29 @@ class ProbedConsole:
         )
         self.exit_seconds = None
         self.steal = steal_seconds()
+
+    def events(self):
+        """[(monotonic seconds, category, card, text)], oldest first."""
+        if not self.event_log.exists():
+            return []
+        result = []
+        for line in self.event_log.read_text(errors="replace").splitlines():
+            stamp, _, rest = line.partition(" ")
+            fields = rest.split("|", 2)
+            if len(fields) == 3:
+                result.append((float(stamp), *fields))
+        return result
+
+    def wait_for_event(self, text, after=0.0, limit=60):
+        """The first event after that monotonic time whose text holds this text."""
+        deadline = time.monotonic() + limit
+        while True:
+            for event in self.events():
+                if event[0] >= after and text in event[3]:
+                    return event
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise RuntimeError(f"no event said {text!r}")
+            time.sleep(0.05)
 
     def figures(self):
         """{scope: (count, p99 s, longest s)}: "run" for the whole run, "open" from a second
@@ -265,13 +300,6 @@ class ProbedConsole:
                     raise RuntimeError(f"the console ended before it said {text!r}")
                 if line.strip() == text:
                     return
-
-    def wait_for_box(self, text, limit=60):
-        deadline = time.monotonic() + limit
-        while not (self.boxes.exists() and text in self.boxes.read_text(errors="replace")):
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                raise RuntimeError(f"no box said {text!r}")
-            time.sleep(0.1)
 
     def end(self):
         """SIGTERM, timed until the process is gone; then the probe's last figures, which it
@@ -385,16 +413,20 @@ class Table:
     def add(self, measure, console, peer, ratio, target, holds):
         self.rows.append((measure, console, peer, ratio, target, "yes" if holds else "NO"))
 
-    def text(self):
+    def failed(self, measure, why):
+        self.rows.append((measure, f"could not run: {why}", "", "", "", "FAILED"))
+
+    def text(self, rows=None):
         head = ("measure", "console", "peer", "ratio", "target", "holds")
-        rows = [head] + self.rows
+        body = self.rows if rows is None else rows
+        rows = [head] + body
         widths = [max(len(r[i]) for r in rows) for i in range(len(head))]
 
         def line(r):
             return "| " + " | ".join(v.ljust(w) for v, w in zip(r, widths)) + " |"
 
         rule = "|" + "|".join("-" * (w + 2) for w in widths) + "|"
-        return "\n".join([line(head), rule] + [line(r) for r in self.rows])
+        return "\n".join([line(head), rule] + [line(r) for r in body])
 
 
 def paired_ratio(mine, peer):
@@ -415,11 +447,39 @@ def ms(seconds):
     return f"{seconds * 1e3:.1f} ms"
 
 
-def inventory_and_round_trips(sim, table, rounds, workdir):
+
+class Bench:
+    """What the rows share: the table, a scratch folder, the windows a polling console opens,
+    and one Telnet simulator of the full frame, started when a row first asks for it (and
+    again if one before left it dead)."""
+
+    def __init__(self, table, workdir, windows):
+        self.table = table
+        self.workdir = workdir
+        self.windows = windows
+        # Text printed after the table (the Google Benchmark programs' own figures).
+        self.appendix = []
+        self._telnet = None
+
+    def telnet(self):
+        if self._telnet is None or self._telnet.process.poll() is not None:
+            self._telnet = Simulator(self.workdir)
+        return self._telnet
+
+    def telnet_link(self):
+        return f"telnet://127.0.0.1:{self.telnet().telnet_port}"
+
+    def close(self):
+        if self._telnet is not None and self._telnet.process.poll() is None:
+            self._telnet.stop()
+
+
+def inventory_and_round_trips(bench, rounds):
     """The full-frame inventory through the console and the same commands from the raw
     client, alternating; then one command at a time from the console's channel, the raw
     client and telnetlib."""
-    link = f"telnet://127.0.0.1:{sim.telnet_port}"
+    sim, table, workdir = bench.telnet(), bench.table, bench.workdir
+    link = bench.telnet_link()
     console_times, raw_times = [], []
     commands = None
     for _ in range(rounds):
@@ -469,27 +529,29 @@ def inventory_and_round_trips(sim, table, rounds, workdir):
     )
 
 
-def silent_wait(sim, table):
+def silent_wait(bench):
     """CPU while one command waits out 5 s of silence."""
+    sim = bench.telnet()
     out = subprocess.run(
         PIN + [str(CHANNEL), "--port", str(sim.telnet_port),
                "--silent-wait", str(sim.control_port)],
         capture_output=True, text=True, timeout=60, check=True,
     )
     cpu, wall = (float(v) for v in out.stdout.split())
-    table.add(
+    bench.table.add(
         "CPU while a command waits 5 s on a silent controller",
         f"{100 * cpu / wall:.3f} % of a core", f"{wall:.2f} s wait",
         f"{cpu * 1e3:.1f} ms CPU", "≤ 0.1 %", cpu / wall <= 0.001,
     )
 
 
-def polling(sim, table, seconds, windows, workdir):
+def polling(bench, poll_seconds):
     """The running console polling the full frame: its CPU share and resident memory."""
+    sim, windows, workdir = bench.telnet(), bench.windows, bench.workdir
     sim.drill("clearlog")
     opened = [a for text in windows for a in ("--open", text)]
     console = subprocess.Popen(
-        PIN + [str(CONSOLE), "--connect", f"telnet://127.0.0.1:{sim.telnet_port}"] + opened,
+        PIN + [str(CONSOLE), "--connect", bench.telnet_link()] + opened,
         env=console_env(workdir), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
     )
     try:
@@ -498,7 +560,7 @@ def polling(sim, table, seconds, windows, workdir):
         sim.drill("clearlog")
         ticks_before = cpu_ticks(console.pid)
         start = time.monotonic()
-        time.sleep(seconds)
+        time.sleep(poll_seconds)
         ticks = cpu_ticks(console.pid) - ticks_before
         elapsed = time.monotonic() - start
         rss = resident_mb(console.pid)
@@ -508,13 +570,13 @@ def polling(sim, table, seconds, windows, workdir):
         console.wait(timeout=10)
     share = ticks / os.sysconf("SC_CLK_TCK") / elapsed
     shown = f"{len(windows)} windows open" if windows else "tree alone"
-    table.add(
-        f"console polling the full frame {seconds} s, {shown}: CPU",
+    bench.table.add(
+        f"console polling the full frame {poll_seconds} s, {shown}: CPU",
         f"{100 * share:.2f} % of a core", f"{polled} commands polled",
         f"{polled / elapsed:.1f} commands/s", "≤ 2 %", share <= 0.02,
     )
-    table.add(
-        f"console polling the full frame {seconds} s, {shown}: memory",
+    bench.table.add(
+        f"console polling the full frame {poll_seconds} s, {shown}: memory",
         f"{rss:.1f} MB resident", "", "", "≤ 80 MB", rss <= 80,
     )
 
@@ -539,13 +601,14 @@ def scrape_times(port, count, pause):
     return times, size
 
 
-def monitor_polling(sim, table, seconds, workdir):
+def monitor_polling(bench, poll_seconds, silent_scrapes):
     """The headless monitor polling the full frame while a scraper reads /metrics every
     second: its CPU share, resident memory and the scrape time; then the scrape time while the
     controller is silent."""
+    sim, table, workdir = bench.telnet(), bench.table, bench.workdir
     sim.drill("clearlog")
     monitor = subprocess.Popen(
-        PIN + [str(MONITOR), "--connect", f"telnet://127.0.0.1:{sim.telnet_port}",
+        PIN + [str(MONITOR), "--connect", bench.telnet_link(),
                "--listen", "127.0.0.1:0", "--frame", "bench", "--log-dir", str(workdir)],
         env=console_env(workdir), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
     )
@@ -562,14 +625,14 @@ def monitor_polling(sim, table, seconds, workdir):
         sim.drill("clearlog")
         ticks_before = cpu_ticks(monitor.pid)
         start = time.monotonic()
-        busy, size = scrape_times(port, seconds, pause=1.0)
+        busy, size = scrape_times(port, poll_seconds, pause=1.0)
         ticks = cpu_ticks(monitor.pid) - ticks_before
         elapsed = time.monotonic() - start
         rss = resident_mb(monitor.pid)
         polled = len(sim.log())
         sim.drill("silent on")
         try:
-            silent, _ = scrape_times(port, 20, pause=0.5)
+            silent, _ = scrape_times(port, silent_scrapes, pause=0.5)
         finally:
             sim.drill("silent off")
     finally:
@@ -579,12 +642,12 @@ def monitor_polling(sim, table, seconds, workdir):
     table.note("monitor scrape ms while polling: " + figures(busy, 1e3))
     table.note("monitor scrape ms while silent: " + figures(silent, 1e3))
     table.add(
-        f"monitor polling the full frame {seconds} s, scraped every second: CPU",
+        f"monitor polling the full frame {poll_seconds} s, scraped every second: CPU",
         f"{100 * share:.2f} % of a core", f"{polled} commands polled",
         f"{polled / elapsed:.1f} commands/s", "≤ 1 %", share <= 0.01,
     )
     table.add(
-        f"monitor polling the full frame {seconds} s: memory",
+        f"monitor polling the full frame {poll_seconds} s: memory",
         f"{rss:.1f} MB resident", "", "", "≤ 30 MB", rss <= 30,
     )
     for when, times in (("polling", busy), ("controller silent", silent)):
@@ -596,15 +659,103 @@ def monitor_polling(sim, table, seconds, workdir):
         )
 
 
-def paced_inventory(table, workdir):
+LINK_LOST = "link to the frame controller is lost"
+
+
+def silent_ui(bench, silent_seconds):
+    """The user-interface thread while the controller falls silent under the open windows,
+    until the link is lost and beyond."""
+    sim, windows = bench.telnet(), bench.windows
+    console = ProbedConsole(bench.telnet_link(), bench.workdir, "silent", opened=windows)
+    try:
+        console.wait_for_mark("open")
+        time.sleep(2)  # the windows have painted and refreshed once
+        sim.drill("clearlog")
+        sim.drill("silent on")
+        time.sleep(silent_seconds)
+        log = sim.log()
+    finally:
+        late = console.end()
+        sim.drill("silent off")
+    lost = "link lost" if any(LINK_LOST in e[3] for e in console.events()) else "link not lost"
+    responsiveness(
+        bench.table, f"silent controller over Telnet {silent_seconds} s, {len(windows)} windows "
+        "open", late, "open", f"{len(log)} commands unanswered, {lost}", console.steal,
+    )
+
+
+def switch_panel(bench):
+    """The user-interface thread while "Get Status" reads the full frame's outputs in the
+    switch panel, and while the panel takes every output (Get Status, Move Status, Take
+    All)."""
+    sim = bench.telnet()
+    for name, presses, command in (
+        ("Get Status, 1024 outputs", ["cmdGetStatus"], "SS"),
+        ("Take All, 1024 outputs (Get Status, Move Status, Take All)",
+         ["cmdGetStatus", "cmdMoveStatus", "cmdTakeAll"], "SW"),
+    ):
+        sim.drill("clearlog")
+        console = ProbedConsole(bench.telnet_link(), bench.workdir, command,
+                                opened=[SWITCH_WINDOW], presses=presses)
+        try:
+            console.wait_for_line(f"pressed {presses[-1]}")
+            time.sleep(0.5)  # the last rows repaint
+            log = sim.log()
+        finally:
+            late = console.end()
+        sent = [c for _, c in log if c.split(" ")[0] == command]
+        if len(sent) < 1024:
+            raise RuntimeError(f"{name}: the simulator heard {len(sent)} {command} commands")
+        responsiveness(bench.table, f"switch panel {name}", late, "press",
+                       commands_during(log, command), console.steal)
+
+
+def exit_while_silent(bench, delays):
+    """SIGTERM once the console has lost a silent controller, at the moment its event
+    history tells the outage and a little later (while an attempt to reach the controller may
+    be waiting): the time until the process has gone, the longest of the rounds. Beside it the
+    same on a live link, where the controller must hear verbose-on."""
+    sim = bench.telnet()
+    sim.drill("clearlog")
+    console = ProbedConsole(bench.telnet_link(), bench.workdir, "exit-live")
+    try:
+        console.wait_for_mark("open")
+    finally:
+        console.end()
+    live_seconds = console.exit_seconds
+    verbose_on = any(c == "\\x16" for _, c in sim.log())
+    times = []
+    for delay in delays:
+        console = ProbedConsole(bench.telnet_link(), bench.workdir, "exit")
+        try:
+            console.wait_for_mark("open")
+            sim.drill("silent on")
+            console.wait_for_event(LINK_LOST)
+            time.sleep(delay)
+        finally:
+            console.end()
+            sim.drill("silent off")
+        times.append(console.exit_seconds)
+    bench.table.note("exit rounds while silent, s: " + figures(times, 1))
+    worst = max(times)
+    bench.table.add(
+        "console ends on SIGTERM, controller silent and link lost",
+        f"{worst:.3f} s (longest of {len(times)})",
+        f"link live: {live_seconds:.3f} s, verbose-on {'heard' if verbose_on else 'NOT heard'}",
+        "", "≤ 1 s", worst <= 1.0 and verbose_on,
+    )
+
+
+def paced_inventory(bench, paced_rounds):
     """The inventory on the paced pseudo-terminal against the wire time of the bytes it
-    exchanged. Two rounds each, the better counting: the pace is the simulator's timer, and
-    a late timer on a busy machine is no cost of the console's."""
+    exchanged. The better of the rounds counts: the pace is the simulator's timer, and a late
+    timer on a busy machine is no cost of the console's."""
+    workdir = bench.workdir
     serial = Simulator(workdir, serial=True)
     try:
         serial_settings(workdir, serial.serial_device)
         console_times, raw_times = [], []
-        for _ in range(2):
+        for _ in range(paced_rounds):
             window = run_console_inventory(serial, "serial:9", workdir)
             console_times.append(window[-1][0] - window[0][0])
             log, sizes = run_client(serial, [str(RAW), "--serial", serial.serial_device,
@@ -621,9 +772,9 @@ def paced_inventory(table, workdir):
     wire = (reply_bytes + sum(o for o, _ in pairs[1:])) * BITS_PER_CHARACTER / SERIAL_BAUD
     replies = reply_bytes * BITS_PER_CHARACTER / SERIAL_BAUD
     console = min(console_times)
-    table.note("paced rounds, console s: " + figures(console_times, 1))
-    table.note("paced rounds, raw s: " + figures(raw_times, 1))
-    table.add(
+    bench.table.note("paced rounds, console s: " + figures(console_times, 1))
+    bench.table.note("paced rounds, raw s: " + figures(raw_times, 1))
+    bench.table.add(
         f"inventory on the pseudo-terminal at {SERIAL_BAUD} bit/s vs wire time",
         f"{console:.2f} s", f"wire {wire:.2f} s both ways, {replies:.2f} s replies; "
         f"raw client {min(raw_times):.2f} s", f"{console / wire:.3f}×", "≤ 1.05×",
@@ -631,10 +782,11 @@ def paced_inventory(table, workdir):
     )
 
 
-def responsive_serial(table, seconds, windows, workdir):
+def responsive_serial(bench, serial_poll_seconds):
     """The user-interface thread while the console reads the full frame on the paced
     pseudo-terminal (the whole run, up to the frame type query), and while it polls there with
     the windows open (from the moment they are open)."""
+    workdir, windows, table = bench.workdir, bench.windows, bench.table
     serial = Simulator(workdir, serial=True)
     try:
         serial_settings(workdir, serial.serial_device)
@@ -654,120 +806,139 @@ def responsive_serial(table, seconds, windows, workdir):
         try:
             console.wait_for_mark("open")
             serial.drill("clearlog")
-            time.sleep(seconds)
+            time.sleep(serial_poll_seconds)
             log = serial.log()
         finally:
             late = console.end()
         responsiveness(
-            table, f"polling on the paced pseudo-terminal {seconds} s, {len(windows)} windows open",
-            late, "open", commands_during(log), console.steal,
+            table, f"polling on the paced pseudo-terminal {serial_poll_seconds} s, "
+            f"{len(windows)} windows open", late, "open", commands_during(log), console.steal,
         )
     finally:
         serial.stop()
 
 
-def responsive_telnet(sim, table, seconds, windows, workdir):
-    """The user-interface thread while the controller falls silent under the open windows,
-    while "Get Status" reads the full frame's outputs in the switch panel, and while the panel
-    takes every output (Get Status, Move Status, Take All). Returns how long the last run took
-    to end on SIGTERM with the link live, and whether the controller heard verbose-on then."""
-    link = f"telnet://127.0.0.1:{sim.telnet_port}"
-    console = ProbedConsole(link, workdir, "silent", opened=windows)
-    try:
-        console.wait_for_mark("open")
-        time.sleep(2)  # the windows have painted and refreshed once
-        sim.drill("clearlog")
-        sim.drill("silent on")
-        time.sleep(seconds)
-        log = sim.log()
-    finally:
-        late = console.end()
-        sim.drill("silent off")
-    lost = "link lost" if "is lost" in read_boxes(console) else "link not lost"
-    responsiveness(
-        table, f"silent controller over Telnet {seconds} s, {len(windows)} windows open",
-        late, "open", f"{len(log)} commands unanswered, {lost}", console.steal,
-    )
-
-    for name, presses, command in (
-        ("Get Status, 1024 outputs", ["cmdGetStatus"], "SS"),
-        ("Take All, 1024 outputs (Get Status, Move Status, Take All)",
-         ["cmdGetStatus", "cmdMoveStatus", "cmdTakeAll"], "SW"),
-    ):
-        sim.drill("clearlog")
-        console = ProbedConsole(link, workdir, command, opened=[SWITCH_WINDOW], presses=presses)
-        try:
-            console.wait_for_line(f"pressed {presses[-1]}")
-            time.sleep(0.5)  # the last rows repaint
-            log = sim.log()
-        finally:
-            late = console.end()
-        sent = [c for _, c in log if c.split(" ")[0] == command]
-        if len(sent) < 1024:
-            raise RuntimeError(f"{name}: the simulator heard {len(sent)} {command} commands")
-        responsiveness(table, f"switch panel {name}", late, "press",
-                       commands_during(log, command), console.steal)
-    verbose_on = any(c == "\\x16" for _, c in sim.log())
-    return console.exit_seconds, verbose_on
-
-
-def read_boxes(console):
-    return console.boxes.read_text(errors="replace") if console.boxes.exists() else ""
-
-
-def exit_while_silent(sim, table, workdir, live):
-    """SIGTERM once the console has lost a silent controller, at the moment the outage is
-    told and a little later (while an attempt to reach the controller may be waiting):
-    the time until the process has gone, the longest of the rounds."""
-    link = f"telnet://127.0.0.1:{sim.telnet_port}"
-    times = []
-    for delay in (0.0, 0.7, 1.6):
-        console = ProbedConsole(link, workdir, "exit")
-        try:
-            console.wait_for_mark("open")
-            sim.drill("silent on")
-            console.wait_for_box("link to the frame controller is lost")
-            time.sleep(delay)
-        finally:
-            console.end()
-            sim.drill("silent off")
-        times.append(console.exit_seconds)
-    table.note("exit rounds while silent, s: " + figures(times, 1))
-    live_seconds, verbose_on = live
-    worst = max(times)
-    table.add(
-        "console ends on SIGTERM, controller silent and link lost",
-        f"{worst:.3f} s (longest of {len(times)})",
-        f"link live: {live_seconds:.3f} s, verbose-on {'heard' if verbose_on else 'NOT heard'}",
-        "", "≤ 1 s", worst <= 1.0,
-    )
-
-
-def decode_instructions(table, workdir):
+def decode_instructions(bench):
     """Instructions per status decode, against the previous run's file."""
     previous = read_previous_decode()
-    decode = callgrind_decode(workdir)
+    decode = callgrind_decode(bench.workdir)
+    if not decode:
+        raise RuntimeError("callgrind counted no status decode")
     for kind, instructions in decode.items():
         measure = f"instructions per status decode: {kind.replace('_', ' ')}"
         before = previous.get(kind)
         if before:
             change = instructions / before
-            table.add(measure, f"{instructions:,.0f}", f"{before:,.0f} last run",
-                      f"{change:.3f}×", "≤ 1.05× last run", change <= 1.05)
+            bench.table.add(measure, f"{instructions:,.0f}", f"{before:,.0f} last run",
+                            f"{change:.3f}×", "≤ 1.05× last run", change <= 1.05)
         else:
-            table.add(measure, f"{instructions:,.0f}", "no earlier run", "", "reported", True)
+            bench.table.add(measure, f"{instructions:,.0f}", "no earlier run", "", "reported",
+                            True)
     DECODE_RESULTS.parent.mkdir(parents=True, exist_ok=True)
     DECODE_RESULTS.write_text("".join(f"{k} {v:.1f}\n" for k, v in decode.items()))
 
 
+def google_benchmarks(bench, min_time):
+    """Every Google Benchmark program the build made (the list CMake writes beside them), each
+    run whole; their own figures are printed after the table and kept in
+    last-benchmarks.txt. A program that is missing, crashes or reports an error fails."""
+    if not GOOGLE_BENCHMARKS.exists():
+        raise RuntimeError(f"{GOOGLE_BENCHMARKS} is missing: the benchmarks were not built")
+    programs = [Path(line) for line in GOOGLE_BENCHMARKS.read_text().splitlines() if line]
+    if not programs:
+        raise RuntimeError(f"{GOOGLE_BENCHMARKS} lists no program")
+    shown, failures = [], []
+    for program in programs:
+        measure = f"Google Benchmark program {program.name}"
+        results = Path(bench.workdir) / f"{program.name}.json"
+        results.unlink(missing_ok=True)
+        try:
+            run = subprocess.run(
+                [str(program), f"--benchmark_min_time={min_time}",
+                 f"--benchmark_out={results}", "--benchmark_out_format=json"],
+                env=console_env(bench.workdir), capture_output=True, text=True, timeout=900,
+            )
+        except (OSError, subprocess.TimeoutExpired) as error:
+            bench.table.failed(measure, str(error))
+            failures.append(program.name)
+            continue
+        shown.append(f"{program.name}:\n{run.stdout.rstrip()}")
+        if run.returncode != 0 or not results.exists():
+            why = run.stderr.strip().splitlines()[-1:] or [""]
+            bench.table.failed(measure, f"exit status {run.returncode} {why[0]}".strip())
+            failures.append(program.name)
+            continue
+        ran = json.loads(results.read_text())["benchmarks"]
+        broken = [b["name"] for b in ran if b.get("error_occurred")]
+        if broken or not ran:
+            bench.table.failed(measure, "errors in " + ", ".join(broken) if broken else "none ran")
+            failures.append(program.name)
+            continue
+        bench.table.add(measure, f"{len(ran)} benchmarks ran", "", "",
+                        "figures after the table", True)
+    text = "\n\n".join(shown)
+    BENCHMARKS_FILE.write_text(text + "\n")
+    bench.appendix.append(text)
+    if failures:
+        raise RuntimeError("failed: " + ", ".join(failures))
+
+
+class Row:
+    """One entry of the table: a function of the bench and its parameters, with the
+    parameters of a full run and of a quick one."""
+
+    def __init__(self, name, run, full=None, quick=None):
+        self.name = name
+        self.run = run
+        self.full = full or {}
+        self.quick = quick if quick is not None else dict(self.full)
+
+
+def hostile_clients(bench, quick):
+    """The monitor's endpoint under slow, idle and header-flooding clients: a well-behaved
+    scrape's latency, the monitor's memory and its exit time (bench/monitor_clients.py)."""
+    import monitor_clients
+    monitor_clients.hostile_rows(bench.table, BUILD, quick=quick)
+
+
+# The table's rows, in the order they run. A new row is one function and one line here.
+ROWS = [
+    Row("round-trips", inventory_and_round_trips, full={"rounds": 9}, quick={"rounds": 1}),
+    Row("silent-wait", silent_wait),
+    Row("polling", polling, full={"poll_seconds": 30}, quick={"poll_seconds": 3}),
+    Row("monitor", monitor_polling, full={"poll_seconds": 30, "silent_scrapes": 20},
+        quick={"poll_seconds": 3, "silent_scrapes": 3}),
+    Row("silent-ui", silent_ui, full={"silent_seconds": 20}, quick={"silent_seconds": 3}),
+    Row("switch-panel", switch_panel),
+    Row("exit", exit_while_silent, full={"delays": (0.0, 0.7, 1.6)}, quick={"delays": (0.0,)}),
+    Row("paced-inventory", paced_inventory, full={"paced_rounds": 2},
+        quick={"paced_rounds": 1}),
+    Row("serial-ui", responsive_serial, full={"serial_poll_seconds": 25},
+        quick={"serial_poll_seconds": 3}),
+    Row("decode", decode_instructions),
+    Row("hostile-clients", hostile_clients, full={"quick": False}, quick={"quick": True}),
+    Row("google-benchmarks", google_benchmarks, full={"min_time": 0.5},
+        quick={"min_time": 0.01}),
+]
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--rounds", type=int, default=9, help="side-by-side rounds per row")
-    parser.add_argument("--poll-seconds", type=int, default=30)
-    parser.add_argument("--serial-poll-seconds", type=int, default=25,
-                        help="polling on the paced pseudo-terminal under the latency probe")
-    parser.add_argument("--silent-seconds", type=int, default=20,
-                        help="the silent controller under the latency probe")
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--quick", action="store_true",
+                        help="every row once with short durations: proves that each still "
+                        "runs (its ratios are not to be judged)")
+    parser.add_argument("--only", action="append", metavar="ROW",
+                        choices=[r.name for r in ROWS], help="run this row only (repeatable)")
+    parser.add_argument("--list", action="store_true", help="list the rows and their durations")
+    parser.add_argument("--rounds", type=int, help="side-by-side rounds of the round trips and "
+                        "the inventory (9)")
+    parser.add_argument("--poll-seconds", type=int, help="the console and the monitor polling "
+                        "(30)")
+    parser.add_argument("--serial-poll-seconds", type=int,
+                        help="polling on the paced pseudo-terminal under the latency probe (25)")
+    parser.add_argument("--silent-seconds", type=int,
+                        help="the silent controller under the latency probe (20)")
     parser.add_argument(
         "--window", action="append", metavar="TEXT",
         help="open this tree node's window for the polling row instead of the usual five "
@@ -776,36 +947,66 @@ def main():
     parser.add_argument("--tree-alone", action="store_true", help="poll with no window open")
     args = parser.parse_args()
     windows = [] if args.tree_alone else args.window or POLLING_WINDOWS
+    if args.list:
+        for row in ROWS:
+            print(f"{row.name:18} full {row.full or '-'}  quick {row.quick or '-'}")
+        return 0
+    overrides = {
+        name: value for name, value in (
+            ("rounds", args.rounds), ("poll_seconds", args.poll_seconds),
+            ("serial_poll_seconds", args.serial_poll_seconds),
+            ("silent_seconds", args.silent_seconds),
+        ) if value is not None
+    }
+    chosen = [r for r in ROWS if not args.only or r.name in args.only]
 
     table = Table()
+    failed = []
     began = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="tessivar-bench-") as workdir:
-        sim = Simulator(workdir)
+        bench = Bench(table, workdir, windows)
         try:
-            inventory_and_round_trips(sim, table, args.rounds, workdir)
-            silent_wait(sim, table)
-            polling(sim, table, args.poll_seconds, windows, workdir)
-            monitor_polling(sim, table, args.poll_seconds, workdir)
-            live_exit, verbose_on = responsive_telnet(
-                sim, table, args.silent_seconds, windows, workdir)
-            exit_while_silent(sim, table, workdir, (live_exit, verbose_on))
+            for row in chosen:
+                params = dict(row.quick if args.quick else row.full)
+                params.update({k: v for k, v in overrides.items() if k in params})
+                print(f"bench: {row.name} {params or ''}".rstrip(), file=sys.stderr, flush=True)
+                first = len(table.rows)
+                row_began = time.monotonic()
+                try:
+                    row.run(bench, **params)
+                except Exception as error:  # a row that cannot run is told; the rest go on
+                    traceback.print_exc()
+                    failed.append(row.name)
+                    if not any(r[-1] == "FAILED" for r in table.rows[first:]):
+                        table.failed(row.name, str(error).splitlines()[0] if str(error)
+                                     else type(error).__name__)
+                print(table.text(table.rows[first:]), file=sys.stderr)
+                print(f"bench: {row.name} took {time.monotonic() - row_began:.0f} s",
+                      file=sys.stderr, flush=True)
         finally:
-            sim.stop()
-        paced_inventory(table, workdir)
-        responsive_serial(table, args.serial_poll_seconds, windows, workdir)
-        decode_instructions(table, workdir)
+            bench.close()
 
     text = table.text()
+    kind = "quick run: every row once with short durations, not to be judged by its ratios; "
     footer = (
-        f"\nSimulator and clients {PIN_NOTE}; {args.rounds} alternating rounds (round trips: "
-        "middle 80 % of each run's command gaps, median of the rounds' ratios; inventories: "
-        f"each side's best round); {time.monotonic() - began:.0f} s."
+        f"\n{kind if args.quick else ''}Simulator and clients {PIN_NOTE}; round trips: middle "
+        "80 % of each run's command gaps, median of the rounds' ratios; inventories: each "
+        f"side's best round; {os.cpu_count()} cores; {time.monotonic() - began:.0f} s."
     )
-    TABLE_FILE.write_text(text + "\n" + footer + "\n")
-    ROUNDS_FILE.write_text("".join(n + "\n" for n in table.notes))
+    if failed:
+        footer += f"\nRows that could not run: {', '.join(failed)}."
+    # Only a full run of every row replaces the table the docs quote.
+    whole = not args.quick and not args.only
+    table_file = TABLE_FILE if whole else TABLE_FILE.with_name("last-partial-table.md")
+    rounds_file = ROUNDS_FILE if whole else ROUNDS_FILE.with_name("last-partial-rounds.txt")
+    table_file.parent.mkdir(parents=True, exist_ok=True)
+    table_file.write_text(text + "\n" + footer + "\n")
+    rounds_file.write_text("".join(n + "\n" for n in table.notes))
     print(text)
     print(footer)
-    return 0
+    for extra in bench.appendix:
+        print("\n" + extra)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

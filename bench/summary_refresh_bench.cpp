@@ -8,7 +8,7 @@
 // The *_view variants also attach the grid widget, shown off screen, and render it.
 
 #include "FullFrame.h"
-#include "platform/QtTestApp.h"
+#include "WidgetApp.h"
 #include "ui/controls/SpreadGrid.h"
 #include "views/frmCommSummary.h"
 #include "views/frmPowerSummary.h"
@@ -74,7 +74,7 @@ BENCHMARK(BM_PowerSummary_tick)->Unit(benchmark::kMicrosecond);
 void BM_CommSummary_open(benchmark::State& state) {
     FullFrame& f = fullFrame();
     for (auto _ : state) {
-        frmCommSummary summary(f.inventory, f.commands);
+        frmCommSummary summary(f.inventory, f.calls);
         summary.load();
         benchmark::DoNotOptimize(summary.led(3));
     }
@@ -84,7 +84,7 @@ BENCHMARK(BM_CommSummary_open)->Unit(benchmark::kMicrosecond);
 // A tick refreshes one band; four ticks make a round.
 void BM_CommSummary_tick(benchmark::State& state) {
     FullFrame& f = fullFrame();
-    frmCommSummary summary(f.inventory, f.commands);
+    frmCommSummary summary(f.inventory, f.calls);
     summary.load();
     for (auto _ : state)
         summary.tick();
@@ -94,7 +94,7 @@ BENCHMARK(BM_CommSummary_tick)->Unit(benchmark::kMicrosecond);
 // The inputs summary as the operator sees it: the grid widget attached and rendered after the
 // refresh.
 void BM_Summary_open_view(benchmark::State& state) {
-    testing::ensureQtApplication();
+    bench::ensureWidgetApplication();
     FullFrame& f = fullFrame();
     for (auto _ : state) {
         frmSummary summary(f.inventory, "Input", nullptr);
@@ -108,7 +108,7 @@ void BM_Summary_open_view(benchmark::State& state) {
 BENCHMARK(BM_Summary_open_view)->Unit(benchmark::kMillisecond);
 
 void BM_Summary_tick_view(benchmark::State& state) {
-    testing::ensureQtApplication();
+    bench::ensureWidgetApplication();
     FullFrame& f = fullFrame();
     frmSummary summary(f.inventory, "Input", nullptr);
     ui::SpreadGridView view(summary.fpSpreadSum());

@@ -12,10 +12,8 @@
 // A repaint well under a frame (16 ms) keeps scrolling and zooming smooth.
 
 #include "FullFrame.h"
+#include "WidgetApp.h"
 #include "common/SettingsStore.h"
-#include "monitor/FrameCalls.h"
-#include "platform/QtTestApp.h"
-#include "support/Fakes.h"
 #include "switching/RoutingState.h"
 #include "switching/SwitchGrid.h"
 #include "switching/frmXYCrosspoints.h"
@@ -40,7 +38,7 @@ public:
 
 struct FullFrameView {
     FullFrameView() {
-        testing::ensureQtApplication();
+        bench::ensureWidgetApplication();
         routing.setFrame("bench");
         NameTable inputs;
         NameTable outputs;
@@ -67,10 +65,8 @@ struct FullFrameView {
     bench::FullFrame frame;
     MemorySettingsStore store;
     FrameRouting routing{store};
-    testing::FakePrompt prompt;
     NoWaitHost host;
-    DirectFrameCalls calls{frame.commands, frame.inventory, frame.channel, prompt};
-    frmXYCrosspoints core{{calls, prompt, host, routing}};
+    frmXYCrosspoints core{{frame.calls, frame.prompt, host, routing}};
     std::unique_ptr<ui::CrosspointView> view;
     QImage image{1400, 900, QImage::Format_ARGB32_Premultiplied};
 };

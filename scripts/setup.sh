@@ -10,9 +10,10 @@ shift || true
 # Qt Charts needs the OpenGL module's CMake files, which Debian 12's qt6-charts-dev does not
 # pull in by itself.
 packages=(
-  g++ cmake ninja-build pkg-config clang-format git
+  g++ cmake ninja-build pkg-config clang-format git ccache
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libtelnet-dev nlohmann-json3-dev
-  libcpp-httplib-dev
+  # tessivar-monitor: its HTTP endpoint and TLS, its web configuration, bcrypt, systemd
+  libmicrohttpd-dev libgnutls28-dev libyaml-cpp-dev libcrypt-dev libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   locales
@@ -27,9 +28,10 @@ packages+=(dpkg-dev file lintian groff-base)
 [ "$preset" = tsan ] && packages+=(libtsan2)
 # The access code in the desktop's keyring, and the keyring its test runs on a private bus.
 packages+=(qtkeychain-qt6-dev gnome-keyring dbus-daemon dbus-bin)
-# The monitor's test with the real parts: Prometheus and promtool, and systemd's unit checker
-# for the service file (the prometheus package's own service is not needed).
-packages+=(python3 prometheus systemd)
+# The monitor's test with the real parts: Prometheus and promtool, systemd's unit checker for
+# the service file (the prometheus package's own service is not needed), and openssl for the
+# certificates of its TLS scrape.
+packages+=(python3 prometheus systemd openssl)
 # bench/run: the telnetlib peer, instruction counts, pinning to one core.
 [ "$preset" = release ] && packages+=(python3 valgrind util-linux)
 
@@ -51,6 +53,10 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
   $sudo localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
 
+# Every compile goes through ccache (CMakeLists.txt). Paths inside the checkout are hashed
+# relative to the build folder, so trees of the same flags (release and package) share their
+# objects; a base folder set by the caller (one shared by several checkouts) is kept.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 cmake --preset "$preset" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build --preset "$preset" --target "$@"

@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -138,8 +139,15 @@ int main(int argc, char** argv) {
                                                    "lateness to FILE."),
                                     QStringLiteral("FILE"));
     probeLatency.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        {demo, demoFrame, frame, connectTo, screenshot, open, press, answerBoxes, probeLatency});
+    // bench/run: when a fault or an outage reached the operator. Each entry of the event history
+    // as it is recorded, stamped with the monotonic clock the simulator's command log uses.
+    QCommandLineOption logEvents(QStringLiteral("log-events"),
+                                 QStringLiteral("Append each event the history records to FILE "
+                                                "with its monotonic time."),
+                                 QStringLiteral("FILE"));
+    logEvents.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({demo, demoFrame, frame, connectTo, screenshot, open, press, answerBoxes,
+                       probeLatency, logEvents});
     parser.process(app);
     QApplication::setWindowIcon(ui::programIcon());
 
@@ -207,13 +215,16 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<IOperatorPrompt> promptIn;
     std::unique_ptr<IPromptPresenter> presenter;
+    // The engine's boxes belong to the console's lasting window, once there is a console.
+    ui::Console* boxOwner = nullptr;
     if (parser.isSet(answerBoxes)) {
         const std::string log = parser.value(answerBoxes).toStdString();
         promptIn = std::make_unique<AnsweringPrompt>(log, std::chrono::milliseconds(1500));
         presenter = std::make_unique<AnsweringPresenter>(log, std::chrono::milliseconds(1500));
     } else {
         promptIn = std::make_unique<QtOperatorPrompt>();
-        presenter = std::make_unique<QtPromptPresenter>();
+        presenter = std::make_unique<QtPromptPresenter>(
+            [&boxOwner]() -> QWidget* { return boxOwner ? boxOwner->boxParent() : nullptr; });
     }
     IOperatorPrompt& prompt = *promptIn;
     StdFileSystem files(logDirectory());
@@ -239,15 +250,42 @@ int main(int argc, char** argv) {
     };
     services.keyring = keyring.get();
     services.settingsPlace = settingsPlace.toStdString();
+    // The slots that have held a card are remembered per frame beside the operator's other
+    // data; the demo's frame is new at every start and remembers nothing.
+    if (!parser.isSet(demo)) {
+        const QString memory =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/frames";
+        if (QDir().mkpath(memory))
+            services.memoryFolder = memory.toStdString();
+    }
     std::unique_ptr<ui::LatencyProbe> probe;
     if (parser.isSet(probeLatency))
         probe = std::make_unique<ui::LatencyProbe>(parser.value(probeLatency));
+    // Outlives the console, which may still record while it ends.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> eventsOut(nullptr, &std::fclose);
+    if (parser.isSet(logEvents)) {
+        eventsOut.reset(std::fopen(qPrintable(parser.value(logEvents)), "a"));
+        if (!eventsOut)
+            fail(QStringLiteral("--log-events: cannot write %1").arg(parser.value(logEvents)));
+    }
     ui::Console console(services);
+    boxOwner = &console;
     // A named frame says its name in the title: consoles of several frames side by side on
     // a desk are told apart at a glance.
     if (!frameName.empty())
         console.main().setWindowTitle(console.main().windowTitle() + QStringLiteral(" - ") +
                                       QString::fromStdString(frameName));
+    if (eventsOut) {
+        // "SECONDS CATEGORY|CARD|TEXT", written through at once: the reader waits on it.
+        console.events().subscribe([out = eventsOut.get()](const EventEntry& e) {
+            const double now =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+            std::fprintf(out, "%.6f %s|%s|%s\n", now, eventCategoryText(e.category).c_str(),
+                         e.card.c_str(), oneLine(e.text).c_str());
+            std::fflush(out);
+        });
+    }
     // A service manager's stop or Ctrl+C in the terminal ends the program as closing the main
     // window does: the child windows close, the frame hears verbose-on, then the program ends.
     TerminationSignals terminate;

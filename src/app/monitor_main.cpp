@@ -10,11 +10,14 @@
 #include "link/FrameArguments.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/TerminationSignals.h"
+#include "service/Credentials.h"
 #include "service/FrameMonitor.h"
 #include "service/HttpEndpoint.h"
 #include "service/LogRecord.h"
 #include "service/MonitorOptions.h"
 #include "service/PublishedState.h"
+#include "service/ServiceManager.h"
+#include "service/WebConfig.h"
 #include "sim/FrameSimulator.h"
 
 #include <QCommandLineParser>
@@ -25,7 +28,10 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -62,6 +68,55 @@ bool stderrIsJournal() {
            stream.mid(colon + 1).toULongLong() == static_cast<unsigned long long>(st.st_ino);
 }
 
+// A password from standard input, without its echo on a terminal; nothing at its end.
+std::optional<std::string> readPassword(const char* prompt) {
+    const bool terminal = ::isatty(0) == 1;
+    termios saved{};
+    if (terminal) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
+        ::tcgetattr(0, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(0, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    bool got = false;
+    for (int c; (c = std::getchar()) != EOF;) {
+        got = true;
+        if (c == '\n')
+            break;
+        line += static_cast<char>(c);
+    }
+    if (terminal) {
+        ::tcsetattr(0, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (!got)
+        return std::nullopt;
+    return line;
+}
+
+// --hash-password: the bcrypt hash basic_auth_users takes, of a password read from standard
+// input (asked twice on a terminal).
+[[noreturn]] void hashPassword() {
+    const auto password = readPassword("Password: ");
+    if (!password || password->empty())
+        fail(QStringLiteral("no password on standard input"));
+    if (::isatty(0) == 1) {
+        const auto again = readPassword("Again: ");
+        if (!again || *again != *password)
+            fail(QStringLiteral("the two passwords differ"));
+    }
+    const std::string hash = service::bcryptHash(*password);
+    if (hash.empty())
+        fail(QStringLiteral("the system's crypt cannot make a bcrypt hash"));
+    std::printf("%s\n", hash.c_str());
+    std::exit(0);
+}
+
 // The log files go where the service manager keeps the program's state, or to the per-user
 // data folder.
 std::string logDirectory(const QString& chosen) {
@@ -72,6 +127,15 @@ std::string logDirectory(const QString& chosen) {
         dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dir);
     return dir.toStdString();
+}
+
+// Which slots of the frame have held a card is kept where the service manager keeps the
+// program's state, or in the per-user data folder.
+std::string memoryDirectory() {
+    QString dir = qEnvironmentVariable("STATE_DIRECTORY").section(':', 0, 0);
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/frames";
+    return QDir().mkpath(dir) ? dir.toStdString() : std::string();
 }
 
 } // namespace
@@ -97,8 +161,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption config(
         QStringLiteral("config"),
         QStringLiteral("Read the settings (link, access code, and the [Monitor] keys Frame, "
-                       "Listen, SimpleLog, DetailLog) from this INI file instead of the "
-                       "user's. The monitor never writes it."),
+                       "Listen, WebConfig, SimpleLog, DetailLog) from this INI file instead of "
+                       "the user's. The monitor never writes it."),
         QStringLiteral("FILE"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
@@ -124,8 +188,20 @@ int main(int argc, char** argv) {
                        "but loopback opens the endpoint to the network.")
             .arg(QString::fromUtf8(service::kDefaultListen)),
         QStringLiteral("ADDR:PORT"));
-    parser.addOptions({connectTo, config, demo, demoFrame, frame, listen, logDir});
+    const QCommandLineOption webConfig(
+        QStringLiteral("web.config.file"),
+        QStringLiteral("TLS and basic auth for the endpoint, in the Prometheus exporters' web "
+                       "configuration format (tls_server_config, basic_auth_users). Default: "
+                       "[Monitor] WebConfig, else plain HTTP without credentials."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption hash(
+        QStringLiteral("hash-password"),
+        QStringLiteral("Read a password from standard input, print its bcrypt hash for "
+                       "basic_auth_users and exit."));
+    parser.addOptions({connectTo, config, demo, demoFrame, frame, listen, logDir, webConfig, hash});
     parser.process(app);
+    if (parser.isSet(hash))
+        hashPassword();
 
     FrameArguments frameArguments;
     for (const QString& link : parser.values(connectTo))
@@ -198,6 +274,24 @@ int main(int argc, char** argv) {
     if (!listenAddress.value)
         fail(QString::fromStdString(listenAddress.message));
 
+    // Named in the settings, a relative path is read beside the settings file (under
+    // systemd: beside the credential the unit hands over).
+    QString webConfigPath = parser.value(webConfig);
+    if (webConfigPath.isEmpty()) {
+        webConfigPath =
+            QString::fromStdString(store.get(service::kMonitorSection, "WebConfig", ""));
+        if (!webConfigPath.isEmpty() && QFileInfo(webConfigPath).isRelative() &&
+            parser.isSet(config))
+            webConfigPath = QFileInfo(parser.value(config)).dir().filePath(webConfigPath);
+    }
+    service::WebConfig web;
+    if (!webConfigPath.isEmpty()) {
+        auto loaded = service::loadWebConfig(webConfigPath.toStdString());
+        if (!loaded.value)
+            fail(QString::fromStdString(loaded.message));
+        web = std::move(*loaded.value);
+    }
+
     StdFileSystem files(logDirectory(parser.value(logDir)));
     SystemClock clock;
     CLocaleTimeFormatter formatter;
@@ -208,35 +302,58 @@ int main(int argc, char** argv) {
         std::fputs(record.c_str(), stderr);
     };
 
+    const auto notify = service::serviceManagerNotifier();
     service::PublishedState published;
     service::FrameMonitor monitor(
         service::FrameMonitor::Services{
-            engine::FrameEngine::Services{store, files, clock, formatter, {}, {}}, log, {}},
+            engine::FrameEngine::Services{store,
+                                          files,
+                                          clock,
+                                          formatter,
+                                          {},
+                                          {},
+                                          parser.isSet(demo) ? std::string() : memoryDirectory()},
+            log,
+            {},
+            notify},
         frameName, published);
 
     // Bound before the frame is reached: a port in use is the administrator's to know at
     // once, and a scrape meanwhile says the link is not up yet.
-    service::HttpEndpoint endpoint(published);
+    service::HttpEndpoint endpoint(published, std::move(web));
     if (const auto failed = endpoint.listen(*listenAddress.value))
         fail(QString::fromStdString(*failed));
     const std::string& host = listenAddress.value->host;
     const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    std::printf("listening on http://%s:%u/metrics\n", shown.c_str(),
-                static_cast<unsigned>(endpoint.port()));
+    std::printf("listening on %s://%s:%u/metrics\n", endpoint.secure() ? "https" : "http",
+                shown.c_str(), static_cast<unsigned>(endpoint.port()));
     std::fflush(stdout);
 
-    // A service manager's stop or Ctrl+C: the engine ends as the console's does (the close
-    // sequence on a live link, within a second), then the program.
-    TerminationSignals terminate;
-    QObject::connect(&terminate, &TerminationSignals::received, &app, [&] {
+    // A service manager's stop or Ctrl+C: the endpoint closes every connection at once,
+    // whatever its clients do, and the engine ends as the console's does (the close sequence
+    // on a live link), the whole within a second. SIGHUP (systemctl reload) reads the frame
+    // again.
+    TerminationSignals received(nullptr, true);
+    QObject::connect(&received, &TerminationSignals::received, &app, [&](int signalNumber) {
+        if (signalNumber == SIGHUP) {
+            monitor.reload();
+            return;
+        }
         log(service::LogLevel::Info, "stopping");
-        if (!monitor.shutdown(std::chrono::milliseconds(1000))) {
+        endpoint.stop();
+        if (!monitor.shutdown(std::chrono::milliseconds(900))) {
             std::fflush(nullptr);
             std::_Exit(0);
         }
-        endpoint.stop();
         QCoreApplication::quit();
     });
+    // The unit's watchdog is fed from the engine's thread, a sixth of its interval apart: an
+    // engine held longer than the rest of the interval has hung.
+    if (const auto watchdog = service::serviceManagerWatchdog())
+        monitor.keepEngineAlive(
+            std::max(std::chrono::duration_cast<std::chrono::milliseconds>(*watchdog / 6),
+                     std::chrono::milliseconds(100)),
+            [notify] { notify("WATCHDOG=1"); });
     log(service::LogLevel::Info, "watching frame \"" + frameName + "\"");
     monitor.engine().start();
     if (const auto logging = service::loggingChoice(store))

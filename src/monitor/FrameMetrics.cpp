@@ -6,7 +6,9 @@
 #include "monitor/CardHealth.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -16,12 +18,44 @@ namespace {
 
 constexpr const char* kStates[] = {"connecting", "connected", "lost", "closed"};
 constexpr const char* kControllerStates[] = {"ACTIVE", "STANDBY", "SINGLE"};
+// Every state the series tells, one series each: the ones the controller names and one for an
+// answer that names none.
+constexpr const char* kControllerSeries[] = {"ACTIVE", "STANDBY", "SINGLE", "unknown"};
+
+double systemUnixNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// "Frame Type: 7 128x128 HD/SD multirate frame" (the reply as the frame record keeps it): the
+// code and the words after it.
+std::pair<std::string, std::string> frameTypeWords(const std::string& code,
+                                                   const std::string& info) {
+    std::string words;
+    if (const std::size_t at = info.find(": " + code + " "); at != std::string::npos)
+        words = info.substr(at + code.size() + 3);
+    while (!words.empty() && std::isspace(static_cast<unsigned char>(words.back())))
+        words.pop_back();
+    return {code, words};
+}
 
 std::string controllerStateOf(const std::string& raw) {
     for (const char* state : kControllerStates)
         if (raw.find(state) != std::string::npos)
             return state;
     return "unknown";
+}
+
+// A sync reference's state as the controller words it, in any letter case and with or without
+// the format after it: "OK", "BAD" or "NO SYNC"; empty for anything else.
+std::string syncStateOf(const std::string& said) {
+    std::string upper = said;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* state : {"NO SYNC", "BAD", "OK"})
+        if (upper.find(state) != std::string::npos)
+            return state;
+    return {};
 }
 
 // Power supplies and fan controllers report no rails in their status words, and the output
@@ -138,7 +172,8 @@ std::string cardKindLabel(const clsQuorvelBoard& record) {
     return {};
 }
 
-FrameMetrics::FrameMetrics(std::string frame) : frame_(std::move(frame)) {}
+FrameMetrics::FrameMetrics(std::string frame, UnixClock unixNow)
+    : frame_(std::move(frame)), unixNow_(unixNow ? std::move(unixNow) : UnixClock(systemUnixNow)) {}
 
 void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     CardState& c = cards_[key];
@@ -152,8 +187,10 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     if (!c.online)
         return;
     c.answered = true;
+    c.lastSeen = unixNow_();
     c.temperature = record.temperature();
     c.subType = record.boardSubType();
+    c.firmware = std::to_string(record.SWrevision());
     c.railsCarried = railsReported(key.first, record);
     const RailFlags flags = railFlags(record);
     c.railsOk = 0;
@@ -163,6 +200,7 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     if (key.first == "power_supply") {
         c.volts = record.outputPowerVoltage();
         c.amperes = record.outputPowerCurrent();
+        c.fanVolts = {record.fanVoltage(1), record.fanVoltage(2)};
     }
     if (key.first == "fan_controller") {
         std::vector<bool> fans;
@@ -182,7 +220,9 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     e.seen = true;
 }
 
-void FrameMetrics::inventory(const clsCardInventory::Image& image) {
+void FrameMetrics::inventory(const clsCardInventory::Image& image, bool anew) {
+    if (image.frame && !image.frame->getFrameType().empty())
+        frameType_ = frameTypeWords(image.frame->getFrameType(), image.frame->getFrameInfo());
     std::map<Key, CardState> before;
     before.swap(cards_);
     for (const auto* list :
@@ -194,7 +234,21 @@ void FrameMetrics::inventory(const clsCardInventory::Image& image) {
             if (auto known = before.find(key); known != before.end())
                 cards_[key] = std::move(known->second);
             take(key, *record);
+            const bool remembered =
+                image.remembered.count({record->boardType(), record->boardIndex()}) != 0;
+            if (remembered)
+                cards_[key].answered = true;
+            else if (anew && !record->isBoardValid())
+                cards_[key].answered = false;
         }
+}
+
+void FrameMetrics::controller(const ControllerReading& reading) {
+    if (reading.temperature)
+        controllerTemperature_ = reading.temperature;
+    for (std::size_t s = 0; s < sync_.size(); ++s)
+        if (reading.sync[s])
+            sync_[s] = reading.sync[s];
 }
 
 void FrameMetrics::card(const clsQuorvelBoard& record, std::int16_t, std::int16_t number) {
@@ -214,6 +268,11 @@ void FrameMetrics::link(const LinkStatus& status) {
 
 void FrameMetrics::linkStats(const LinkStats& stats) {
     stats_ = stats;
+}
+
+void FrameMetrics::roundCompleted(double seconds) {
+    roundSeconds_ = seconds;
+    roundEndedAt_ = unixNow_();
 }
 
 MetricLabels
@@ -261,10 +320,44 @@ std::string FrameMetrics::exposition() const {
     w.sample("tessivar_command_round_trip_seconds_count", labels({}),
              static_cast<double>(cumulative));
 
+    w.family("tessivar_poll_round_seconds", "gauge",
+             "How long the poll cycle's last completed round took, every card and frame-wide "
+             "step once.");
+    if (roundSeconds_)
+        w.sample("tessivar_poll_round_seconds", labels({}), *roundSeconds_);
+    w.family("tessivar_last_poll_round_timestamp_seconds", "gauge",
+             "When the poll cycle last completed a round, in seconds since 1970.");
+    if (roundSeconds_)
+        w.sample("tessivar_last_poll_round_timestamp_seconds", labels({}), roundEndedAt_);
+
+    w.family("tessivar_frame_info", "gauge",
+             "The frame's type as the controller names it: its code and its words.");
+    if (frameType_)
+        w.sample("tessivar_frame_info",
+                 labels({{"type", frameType_->first}, {"description", frameType_->second}}), 1);
     w.family("tessivar_controller_state", "gauge",
-             "The frame controller's state as it last answered: 1 for that state.");
+             "The frame controller's state as it last answered: 1 for that state, 0 for the "
+             "others.");
     if (!controllerState_.empty())
-        w.sample("tessivar_controller_state", labels({{"state", controllerState_}}), 1);
+        for (const char* named : kControllerSeries)
+            w.sample("tessivar_controller_state", labels({{"state", named}}),
+                     controllerState_ == named ? 1 : 0);
+    w.family("tessivar_controller_temperature_celsius", "gauge",
+             "The frame controller's own temperature as it last reported it.");
+    if (controllerTemperature_)
+        w.sample("tessivar_controller_temperature_celsius", labels({}), *controllerTemperature_);
+    w.family("tessivar_sync_reference_state", "gauge",
+             "A sync reference's state as the frame controller last stated it: 1 for that "
+             "state.");
+    for (std::size_t s = 0; s < sync_.size(); ++s) {
+        if (!sync_[s])
+            continue;
+        const std::string said = syncStateOf(*sync_[s]);
+        for (const char* name : {"OK", "BAD", "NO SYNC"})
+            w.sample("tessivar_sync_reference_state",
+                     labels({{"reference", std::to_string(s + 1)}, {"state", name}}),
+                     said == name ? 1 : 0);
+    }
     w.family("tessivar_alarms", "gauge", "Alarms the frame controller lists, by group.");
     if (alarmText_) {
         const AlarmWrites alarms = parseAlarms(*alarmText_);
@@ -277,21 +370,29 @@ std::string FrameMetrics::exposition() const {
     eachCard([&](const Key&, const CardState& c) {
         w.sample("tessivar_card_online", c.labels, c.online ? 1 : 0);
     });
-    w.family("tessivar_card_info", "gauge", "The card's subtype, as a label.");
+    w.family("tessivar_card_info", "gauge",
+             "The card's subtype and firmware revision, as labels, as it last answered.");
     eachCard([&](const Key&, const CardState& c) {
-        w.sample("tessivar_card_info", withLabel(c.labels, "subtype", c.subType), 1);
+        w.sample("tessivar_card_info",
+                 withLabel(withLabel(c.labels, "subtype", c.subType), "firmware", c.firmware), 1);
+    });
+    w.family("tessivar_card_last_seen_timestamp_seconds", "gauge",
+             "When the card last answered its status command, in seconds since 1970.");
+    eachCard([&](const Key&, const CardState& c) {
+        w.sample("tessivar_card_last_seen_timestamp_seconds", c.labels, c.lastSeen);
     });
     w.family("tessivar_card_temperature_celsius", "gauge",
-             "The card's temperature as it last reported it.");
+             "The card's temperature, while it answers.");
     eachCard([&](const Key& key, const CardState& c) {
-        if (key.first != "output_option")
+        if (c.online && key.first != "output_option")
             w.sample("tessivar_card_temperature_celsius", c.labels, c.temperature);
     });
     w.family("tessivar_card_rail_ok", "gauge",
-             "1 while a supply rail the card carries is good, 0 when it is bad.");
+             "1 while a supply rail the card carries is good, 0 when it is bad; only while the "
+             "card answers.");
     eachCard([&](const Key&, const CardState& c) {
         for (Rail rail : kRails)
-            if (c.railsCarried & rail)
+            if (c.online && (c.railsCarried & rail))
                 w.sample("tessivar_card_rail_ok", withLabel(c.labels, "rail", railName(rail)),
                          (c.railsOk & rail) ? 1 : 0);
     });
@@ -310,17 +411,17 @@ std::string FrameMetrics::exposition() const {
         const char* help;
         double (*value)(double volts, double amperes);
     } supplies[] = {
-        {"tessivar_supply_volts", "A power supply's output voltage.",
+        {"tessivar_supply_volts", "A power supply's output voltage, while it answers.",
          [](double v, double) { return v; }},
-        {"tessivar_supply_amperes", "A power supply's output current.",
+        {"tessivar_supply_amperes", "A power supply's output current, while it answers.",
          [](double, double a) { return a; }},
-        {"tessivar_supply_watts", "A power supply's output power.",
+        {"tessivar_supply_watts", "A power supply's output power, while it answers.",
          [](double v, double a) { return v * a; }},
     };
     for (const auto& family : supplies) {
         w.family(family.name, "gauge", family.help);
         eachCard([&](const Key&, const CardState& c) {
-            if (c.volts && c.amperes)
+            if (c.online && c.volts && c.amperes)
                 w.sample(family.name, c.labels, family.value(*c.volts, *c.amperes));
         });
     }
@@ -331,15 +432,27 @@ std::string FrameMetrics::exposition() const {
     w.family("tessivar_frame_power_watts", "gauge",
              "The frame's overall power: the sum over the supplies that answer.");
     w.sample("tessivar_frame_power_watts", labels({}), frameWatts);
-    w.family("tessivar_fan_ok", "gauge", "1 while a fan of a fan controller runs, 0 when failed.");
+    w.family("tessivar_fan_ok", "gauge",
+             "1 while a fan of a fan controller runs, 0 when failed; only while the controller "
+             "answers.");
     eachCard([&](const Key&, const CardState& c) {
-        for (std::size_t fan = 0; fan < c.fans.size(); ++fan)
+        for (std::size_t fan = 0; c.online && fan < c.fans.size(); ++fan)
             w.sample("tessivar_fan_ok", withLabel(c.labels, "fan", std::to_string(fan + 1)),
                      c.fans[fan] ? 1 : 0);
     });
-    w.family("tessivar_fan_controller_active", "gauge", "1 while the fan controller is active.");
+    // A supply's fan is judged by its voltage, as the console judges it: 0 V is a stopped fan.
+    w.family("tessivar_supply_fan_volts", "gauge",
+             "The voltage of a power supply's fan 1 or 2 (0 for a stopped fan); only while the "
+             "supply answers.");
     eachCard([&](const Key&, const CardState& c) {
-        if (c.active)
+        for (std::size_t fan = 0; c.online && c.fanVolts && fan < c.fanVolts->size(); ++fan)
+            w.sample("tessivar_supply_fan_volts",
+                     withLabel(c.labels, "fan", std::to_string(fan + 1)), (*c.fanVolts)[fan]);
+    });
+    w.family("tessivar_fan_controller_active", "gauge",
+             "1 while the fan controller is active; only while it answers.");
+    eachCard([&](const Key&, const CardState& c) {
+        if (c.online && c.active)
             w.sample("tessivar_fan_controller_active", c.labels, *c.active ? 1 : 0);
     });
     return w.text();

@@ -12,13 +12,17 @@
 // The controller tells an empty slot and a card that does not answer alike, so a slot is a
 // card here once its card has answered: until then it has no series (an empty slot is no
 // offline card), and from then on a card that stops answering is offline, also across an
-// inventory that counts its slot again, keeping its last readings.
+// inventory that counts its slot again. An offline card keeps its online, info, last-seen
+// and error series, but no reading it did not read: a temperature from before it went is no
+// temperature now.
 
 #include "link/LinkSupervisor.h"
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,18 +67,29 @@ private:
 
 class FrameMetrics {
 public:
-    // frame labels every series: the name the facility knows the frame by.
-    explicit FrameMetrics(std::string frame);
+    // The wall clock, in seconds since 1970.
+    using UnixClock = std::function<double()>;
 
-    // The frame as an inventory read it: the cards present now.
-    void inventory(const clsCardInventory::Image& image);
+    // frame labels every series: the name the facility knows the frame by. unixNow: the
+    // system's clock unless given.
+    explicit FrameMetrics(std::string frame, UnixClock unixNow = {});
+
+    // The frame as an inventory read it: the cards present now. A slot the inventory
+    // remembers a card in has the card's series even when it does not answer (offline); anew
+    // (the operator read the frame again to forget what is gone), a silent card in a slot no
+    // longer remembered has none.
+    void inventory(const clsCardInventory::Image& image, bool anew = false);
     // A card as a poll just read it. treeCategory: 1 output, 2 input, 3 matrix, 4 power
     // supply, 5 fan controller.
     void card(const clsQuorvelBoard& record, std::int16_t treeCategory, std::int16_t number);
     // Controller state and alarm text changes.
     void event(const PollEvent& event);
+    // The controller's own temperature and sync references, as it last answered them.
+    void controller(const ControllerReading& reading);
     void link(const LinkStatus& status);
     void linkStats(const LinkStats& stats);
+    // The poll cycle has been through all its steps once more, in this many seconds.
+    void roundCompleted(double seconds);
 
     std::string exposition() const;
 
@@ -87,8 +102,12 @@ private:
         unsigned railsOk = 0;
         std::optional<double> volts;
         std::optional<double> amperes;
-        std::vector<bool> fans; // fan controllers: fan 1.. ok
+        std::vector<bool> fans;                        // fan controllers: fan 1.. ok
+        std::optional<std::array<double, 2>> fanVolts; // power supplies: fans 1 and 2
         std::optional<bool> active;
+        std::string firmware;
+        // When it last answered, in seconds since 1970.
+        double lastSeen = 0;
         // frame, kind and card: the same in every sample of the card.
         WrittenLabels labels;
         // The card has answered since an inventory found its slot.
@@ -118,6 +137,13 @@ private:
     LinkStats stats_;
     std::string controllerState_;
     std::optional<std::string> alarmText_;
+    std::optional<int> controllerTemperature_;
+    std::array<std::optional<std::string>, 2> sync_;
+    UnixClock unixNow_;
+    // The frame type's code and its words, once read.
+    std::optional<std::pair<std::string, std::string>> frameType_;
+    std::optional<double> roundSeconds_;
+    double roundEndedAt_ = 0;
 };
 
 // The kind label of a record: "input", "output", "matrix", "power_supply", "output_monitor",

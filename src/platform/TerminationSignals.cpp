@@ -42,7 +42,8 @@ void install(int signalNumber, struct sigaction* previous) {
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+TerminationSignals::TerminationSignals(QObject* parent, bool hangup)
+    : QObject(parent), hangup_(hangup) {
     int fds[2];
     // Non-blocking on both ends: the handler must never wait on a full pipe, and the drain
     // must stop when it is empty.
@@ -60,11 +61,15 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::drain);
     install(SIGTERM, &previousTerm_);
     install(SIGINT, &previousInt_);
+    if (hangup_)
+        install(SIGHUP, &previousHup_);
 }
 
 TerminationSignals::~TerminationSignals() {
     ::sigaction(SIGTERM, &previousTerm_, nullptr);
     ::sigaction(SIGINT, &previousInt_, nullptr);
+    if (hangup_)
+        ::sigaction(SIGHUP, &previousHup_, nullptr);
     // With the old dispositions back only a handler already under way on another thread can
     // still hold the descriptor; this object lives as long as the program, so that is the
     // program's own end.

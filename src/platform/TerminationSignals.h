@@ -6,6 +6,8 @@
 // The handler itself only writes the signal's number to a pipe (all that is safe inside a
 // handler); a notifier on the pipe's other end emits received() from the event loop. One
 // object at a time per process; the dispositions found before it are restored when it goes.
+//
+// A service also takes SIGHUP this way (systemctl reload): received() tells which came.
 
 #include <QObject>
 
@@ -18,9 +20,9 @@ namespace tessivar {
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    // Installs the handlers. Throws std::runtime_error when the pipe cannot be made or
-    // another object of this class is alive.
-    explicit TerminationSignals(QObject* parent = nullptr);
+    // Installs the handlers, for SIGHUP too when hangup. Throws std::runtime_error when the
+    // pipe cannot be made or another object of this class is alive.
+    explicit TerminationSignals(QObject* parent = nullptr, bool hangup = false);
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
@@ -37,6 +39,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     struct sigaction previousTerm_ {};
     struct sigaction previousInt_ {};
+    struct sigaction previousHup_ {};
+    bool hangup_ = false;
 };
 
 } // namespace tessivar

@@ -2,8 +2,16 @@
 // One frame watched without windows: a frame engine connected as the console connects,
 // polling at the console's tick, its view publishing what it learns. A frame that cannot be
 // reached when the monitor starts is tried again after 1, 2, 4 … 30 s, as a lost link is, so
-// a monitor started before its frame (or while the frame is serviced) comes up by itself.
-// Once connected, the engine's own link supervision takes over.
+// a monitor started before its frame (or while the frame is serviced) comes up by itself; a
+// frame that refuses the access code is tried less and less often, up to every 5 minutes,
+// since only someone correcting the code can change its answer. Once connected, the engine's
+// own link supervision takes over.
+//
+// It tells the service manager what it does (the notification protocol's texts): READY once
+// the frame is reached or being tried again, the link's state as STATUS, RELOADING while a
+// reload reads the frame again, STOPPING when it ends. Its keep-alives are answered by the
+// engine's own thread, so a hung engine stops them and the service manager restarts the
+// monitor.
 
 #include "engine/FrameEngine.h"
 #include "link/ComSelect.h"
@@ -13,6 +21,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -26,8 +35,11 @@ public:
     struct Services {
         engine::FrameEngine::Services engine;
         LogSink log;
-        // The wait before connection attempt n (1 for the first retry).
-        std::function<std::chrono::milliseconds(int attempt)> retryDelay;
+        // The wait before connection attempt n (1 for the first retry); refused: the frame
+        // refused the access code.
+        std::function<std::chrono::milliseconds(int attempt, bool refused)> retryDelay;
+        // A notification for the service manager ("READY=1"); empty: none is listening.
+        std::function<void(const std::string&)> notify;
     };
 
     FrameMonitor(Services services, std::string frameName, PublishedState& published);
@@ -39,28 +51,43 @@ public:
     // The program ends: the engine stops (the close sequence goes out on a live link). False
     // when it did not end in time.
     bool shutdown(std::chrono::milliseconds within);
+    // SIGHUP, systemctl reload: the frame's inventory read again; a frame not reached yet is
+    // tried at once.
+    void reload();
+    // Every period, a keep-alive job for the engine's thread, which calls alive there. One
+    // waits at a time: an engine that does not come back gets no more.
+    void keepEngineAlive(std::chrono::milliseconds period, std::function<void()> alive);
 
     bool isConnected() const { return connected_; }
     int failedConnects() const { return failedConnects_; }
     engine::FrameEngine& engine() { return *engine_; }
     HeadlessView& view() { return view_; }
 
-    // The console's wait between attempts: 1, 2, 4, 8, 16, then 30 s.
-    static std::chrono::milliseconds backoff(int attempt);
+    // The console's wait between attempts: 1, 2, 4, 8, 16, then 30 s; for a refused access
+    // code on from there 60, 120, 240 and then 300 s.
+    static std::chrono::milliseconds backoff(int attempt, bool refused);
 
 signals:
     void connected();
 
 private:
     void attempt();
+    void notify(const std::string& text);
+    void tellReady();
+    void tellLink(const LinkStatus& status);
 
     Services s_;
     HeadlessView view_;
     std::unique_ptr<engine::FrameEngine> engine_;
     ComSelectFields fields_;
     QTimer retry_;
+    QTimer keepAlive_;
+    std::shared_ptr<std::atomic<bool>> keepAliveWaiting_ =
+        std::make_shared<std::atomic<bool>>(false);
     int failedConnects_ = 0;
     bool connected_ = false;
+    bool attempting_ = false;
+    bool readyTold_ = false;
     bool ending_ = false;
 };
 

@@ -33,18 +33,13 @@ LogLevel levelOf(const EventEntry& entry) {
         return LogLevel::Warning;
     case EventCategory::Errors:
     case EventCategory::Controller:
+    case EventCategory::Frame:
         break;
     }
     return LogLevel::Notice;
 }
 
 } // namespace
-
-int unattendedAnswer(const engine::PromptBox& box) {
-    if (box.isChoice)
-        return -1;
-    return static_cast<int>(engine::safeAnswer(box.buttons));
-}
 
 std::string answeredBoxText(const engine::PromptBox& box, int answer) {
     std::string how;
@@ -62,7 +57,7 @@ HeadlessView::HeadlessView(std::string frameName, IClock& clock, PublishedState&
     : clock_(clock), published_(published), log_(std::move(sink)), metrics_(std::move(frameName)),
       recorder_(clock, 1) {
     recorder_.subscribe([this](const EventEntry& entry) {
-        published_.publishEvent(entry.at, eventCategoryText(entry.category), entry.card,
+        published_.publishEvent(wallNow_(), eventCategoryText(entry.category), entry.card,
                                 entry.text);
         log(levelOf(entry), (entry.card.empty() ? "" : entry.card + ": ") + entry.text);
     });
@@ -99,8 +94,20 @@ void HeadlessView::linkChanged(const LinkStatus& status) {
     published_.publishLink(status);
     changed();
     // A failed attempt only moves the time of the next; the outage itself is an event.
-    if (newState && status.state == LinkState::Connected)
+    if (newState) {
+        // A round that spans an outage says nothing of how long polling takes.
+        if (status.state == LinkState::Connected)
+            roundBegan_ = clock_.monotonicNow();
+        else
+            roundBegan_.reset();
+    }
+    if (newState && status.state == LinkState::Connected) {
         log(LogLevel::Info, "link connected");
+        lastConnectFailure_.clear();
+        lastOutageBox_.clear();
+    }
+    if (listener_.changed)
+        listener_.changed(status);
 }
 
 void HeadlessView::linkStats(const LinkStats& stats) {
@@ -110,14 +117,22 @@ void HeadlessView::linkStats(const LinkStats& stats) {
 
 void HeadlessView::linkOpened() {
     log(LogLevel::Info, "link open, reading the frame");
+    if (listener_.opened)
+        listener_.opened();
+}
+
+void HeadlessView::connectionFailed(const std::string& why) {
+    lastConnectFailure_ = why;
 }
 
 void HeadlessView::inventoryStarted() {}
 
 void HeadlessView::inventoryProgress(const std::string&, std::int16_t, std::int16_t) {}
 
-void HeadlessView::inventoryRead(const clsCardInventory::Image& image) {
-    metrics_.inventory(image);
+void HeadlessView::inventoryRead(const clsCardInventory::Image& image, bool anew) {
+    metrics_.inventory(image, anew);
+    // The poll cycle starts its first round once the frame is read.
+    roundBegan_ = clock_.monotonicNow();
     std::size_t cards = 0;
     for (const auto* list :
          {&image.inputs, &image.outputs, &image.matrices, &image.power, &image.outputOptions})
@@ -139,9 +154,23 @@ void HeadlessView::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCate
     changed();
 }
 
+void HeadlessView::pollRoundCompleted() {
+    const IClock::Millis now = clock_.monotonicNow();
+    if (roundBegan_) {
+        metrics_.roundCompleted(std::chrono::duration<double>(now - *roundBegan_).count());
+        changed();
+    }
+    roundBegan_ = now;
+}
+
 void HeadlessView::pollEvent(const PollEvent& event) {
     recorder_.pollEvent(event);
     metrics_.event(event);
+    changed();
+}
+
+void HeadlessView::controllerRead(const ControllerReading& reading) {
+    metrics_.controller(reading);
     changed();
 }
 
@@ -157,12 +186,16 @@ void HeadlessView::alert(const std::string& card, const std::string& message) {
     log(LogLevel::Warning, "alert: " + (card.empty() ? message : card + ": " + message));
 }
 
-void HeadlessView::askOperator(const engine::PromptBox& box,
-                               std::shared_ptr<engine::AnswerSlot> slot) {
-    const int answer = unattendedAnswer(box);
-    slot->give(answer);
-    const std::string text = answeredBoxText(box, answer);
-    published_.publishEvent(clock_.localNow(), "Notice", {}, text);
+void HeadlessView::askOperator(const engine::PromptBox& box, engine::EnginePrompt::Answer answer) {
+    const int given = unattendedAnswer(box);
+    answer(given);
+    const std::string text = answeredBoxText(box, given);
+    if (link_.state != LinkState::Connected) {
+        if (text == lastOutageBox_)
+            return;
+        lastOutageBox_ = text;
+    }
+    published_.publishEvent(wallNow_(), "Notice", {}, text);
     log(LogLevel::Warning, text);
 }
 

@@ -15,6 +15,8 @@
 
 #include <QObject>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace tessivar::service {
@@ -25,6 +27,17 @@ public:
     HeadlessView(std::string frameName, IClock& clock, PublishedState& published, LogSink sink);
 
     const LinkStatus& link() const { return link_; }
+    // Why the last connection attempt failed, in its box's words; empty once connected.
+    const std::string& lastConnectFailure() const { return lastConnectFailure_; }
+
+    // Who else hears of the link: the monitor, for the service manager.
+    struct LinkListener {
+        std::function<void()> opened;
+        std::function<void(const LinkStatus&)> changed;
+    };
+    void setLinkListener(LinkListener listener) { listener_ = std::move(listener); }
+    // The clock the events are stamped with (the system's unless set).
+    void setWallClock(std::function<WallTime()> now) { wallNow_ = std::move(now); }
     // Brings the published metrics up to date now (it is otherwise done once the news that
     // arrived together has been taken in).
     void publishNow();
@@ -36,19 +49,21 @@ public:
     void inventoryStarted() override;
     void inventoryProgress(const std::string& category, std::int16_t card,
                            std::int16_t count) override;
-    void inventoryRead(const clsCardInventory::Image& image) override;
+    void inventoryRead(const clsCardInventory::Image& image, bool anew) override;
     void fanControllersRead(int count) override;
     void recordChanged(const std::string& category, std::int16_t number,
                        const clsCardInventory::CardPtr& copy) override;
     void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
                     std::int16_t number) override;
+    void pollRoundCompleted() override;
     void pollEvent(const PollEvent& event) override;
+    void controllerRead(const ControllerReading& reading) override;
     void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) override;
     void watchdogMenuVisible(bool visible) override;
     void watchdogMenuEnabled(bool enabled) override;
     void alert(const std::string& card, const std::string& message) override;
-    void askOperator(const engine::PromptBox& box,
-                     std::shared_ptr<engine::AnswerSlot> slot) override;
+    void askOperator(const engine::PromptBox& box, engine::EnginePrompt::Answer answer) override;
+    void connectionFailed(const std::string& why) override;
 
 private:
     void changed();
@@ -63,11 +78,21 @@ private:
     clsEventRecorder recorder_;
     LinkStatus link_;
     bool publishPending_ = false;
+    LinkListener listener_;
+    std::function<WallTime()> wallNow_ = [] { return std::chrono::system_clock::now(); };
+    // When the round under way began; nothing while the link is down.
+    std::optional<IClock::Millis> roundBegan_;
+    std::string lastConnectFailure_;
+    // The last box of the attempts since the frame was last reached: the same refusal at
+    // every attempt of an outage is one event, not one an attempt.
+    std::string lastOutageBox_;
 };
 
 // What the event history says of a box answered without an operator.
 std::string answeredBoxText(const engine::PromptBox& box, int answer);
 // The answer that changes nothing: a PromptAnswer as a number, or -1 for a choice of two.
-int unattendedAnswer(const engine::PromptBox& box);
+inline int unattendedAnswer(const engine::PromptBox& box) {
+    return engine::safeAnswer(box);
+}
 
 } // namespace tessivar::service

@@ -1,49 +1,48 @@
 #pragma once
-// The monitor's HTTP endpoint: cpp-httplib's server on threads of its own, answering from the
+// The monitor's HTTP endpoint: GNU libmicrohttpd on threads of its own, answering from the
 // published state only (MonitorHttp). The frame engine and the monitor's own thread never
 // wait for it, and it never waits for them.
 //
-// A client cannot hold the endpoint for long or make it grow: a request's line and each
-// header line are bounded by the library, a body is refused, a connection that sends nothing
-// for a moment is closed, a few workers answer and a few accepted connections wait for them;
-// beyond that new connections wait in the system's backlog.
+// A client cannot hold it or make it grow. Connections are served by a couple of threads
+// that wait on all of them at once, so one that sends slowly or not at all holds no thread;
+// each has a fixed amount of memory for its request (a request line or headers beyond it get
+// 414 or 431); a connection has a deadline for its whole request, TLS handshake included,
+// and one for its answer, whatever trickle of bytes it keeps up; and the connections at once,
+// and from one address, are bounded. Each connection is closed after its answer.
+//
+// With a web configuration it speaks TLS and asks for basic auth (WebConfig).
 
 #include "service/MonitorOptions.h"
 #include "service/PublishedState.h"
+#include "service/WebConfig.h"
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace tessivar::service {
 
 class HttpEndpoint {
 public:
     struct Limits {
-        std::size_t workers = 4;
-        // Accepted connections waiting for a worker.
-        std::size_t waiting = 16;
-        // A request's bytes, and a response's, may pause this long.
-        std::chrono::seconds readTimeout{2};
-        std::chrono::seconds writeTimeout{2};
-        // A connection that has not sent its request yet is closed after this.
-        std::chrono::seconds keepAlive{2};
-        // The library waits for a kept-alive connection's next request by waking every few
-        // milliseconds: a scraper that keeps its connection between scrapes would cost the
-        // monitor more than the scrapes do. One request a connection, the connection closed
-        // after its answer, costs a scraper a loopback or LAN connect.
-        std::size_t requestsPerConnection = 1;
+        // Threads that serve every connection between them.
+        unsigned threads = 2;
+        unsigned connections = 256;
+        unsigned perAddress = 64;
+        // From the connection's accept to the end of its request's head.
+        std::chrono::milliseconds requestDeadline{2000};
+        // From the end of the request's head to the last byte of the answer.
+        std::chrono::milliseconds answerDeadline{2000};
+        // A connection's memory for its request and the head of its answer.
+        std::size_t connectionMemory = 32 * 1024;
+        int backlog = 128;
     };
 
     explicit HttpEndpoint(const PublishedState& state);
-    HttpEndpoint(const PublishedState& state, Limits limits);
+    HttpEndpoint(const PublishedState& state, WebConfig web);
+    HttpEndpoint(const PublishedState& state, WebConfig web, Limits limits);
     ~HttpEndpoint();
     HttpEndpoint(const HttpEndpoint&) = delete;
     HttpEndpoint& operator=(const HttpEndpoint&) = delete;
@@ -52,17 +51,17 @@ public:
     std::optional<std::string> listen(const ListenAddress& address);
     // The port bound (the system's choice when 0 was asked).
     std::uint16_t port() const { return port_; }
-    // Stops accepting, lets the connections being answered finish and ends the threads.
+    bool secure() const { return web_.tls.has_value(); }
+    // Closes every connection, answered or not, and ends the threads.
     void stop();
 
-    struct Pool;
+    struct Server;
 
 private:
     const PublishedState& state_;
+    WebConfig web_;
     Limits limits_;
-    std::shared_ptr<Pool> pool_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<Server> server_;
     std::uint16_t port_ = 0;
 };
 

@@ -1,10 +1,13 @@
 #include "service/MonitorHttp.h"
 
 #include "link/modUtilities.h"
+#include "monitor/clsEventRecorder.h"
+#include "service/ProcessMetrics.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 namespace tessivar::service {
@@ -57,7 +60,7 @@ HttpResponse events(const HttpRequest& request, const PublishedState& state) {
     HttpResponse r;
     r.contentType = kEventsType;
     for (const MonitorEvent& event : page.events)
-        r.body += eventJson(event) + "\n";
+        r.body += eventJson(event, state.identity().run) + "\n";
     // The client asks again from the last number it got.
     if (page.more)
         r.headers.emplace_back("X-More-Events", "true");
@@ -70,42 +73,77 @@ HttpResponse health(const PublishedState& state) {
         return plain(200, "connected");
     std::string text = linkStateText(link.state);
     if (!link.reason.empty())
-        text += ": " + link.reason;
+        text += ": " + cleanText(link.reason);
     return plain(503, text);
 }
 
 } // namespace
 
-std::string eventJson(const MonitorEvent& event) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d", event.at.year, event.at.month,
-                  event.at.day, event.at.hour, event.at.minute, event.at.second);
+std::string cleanText(const std::string& text) {
+    // A reason keeps the line breaks of the box it came from, and a controller's words may
+    // carry any byte.
+    std::string line = oneLine(text);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
+std::string utcTime(WallTime at) {
+    const auto since = at.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since - seconds);
+    const std::time_t whole = static_cast<std::time_t>(seconds.count());
+    std::tm parts{};
+    gmtime_r(&whole, &parts);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                  static_cast<int>(millis.count()));
+    return text;
+}
+
+std::string eventJson(const MonitorEvent& event, const std::string& run) {
     const nlohmann::ordered_json line = {
-        {"seq", event.sequence}, {"time", time},       {"category", event.category},
-        {"card", event.card},    {"text", event.text},
+        {"seq", event.sequence},      {"run", run},         {"time", utcTime(event.at)},
+        {"category", event.category}, {"card", event.card}, {"text", event.text},
     };
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-HttpResponse answerRequest(const HttpRequest& request, const PublishedState& state) {
+namespace {
+
+HttpResponse route(const HttpRequest& request, const PublishedState& state) {
     const bool known =
         request.path == "/metrics" || request.path == "/events" || request.path == "/healthz";
     if (!known)
         return plain(404, "not found: /metrics, /events and /healthz are served here");
     if (request.method != "GET" && request.method != "HEAD") {
-        HttpResponse r = plain(405, request.method + " is not allowed: this endpoint only reads");
+        HttpResponse r =
+            plain(405, cleanText(request.method) + " is not allowed: this endpoint only reads");
         r.headers.emplace_back("Allow", "GET, HEAD");
         return r;
     }
     if (request.path == "/metrics") {
         HttpResponse r;
         r.contentType = kExpositionType;
-        r.body = *state.metrics();
+        r.body = *state.metrics() + monitorSeries(state.identity(), sampleThisProcess());
         return r;
     }
     if (request.path == "/events")
         return events(request, state);
     return health(state);
+}
+
+} // namespace
+
+HttpResponse answerRequest(const HttpRequest& request, const PublishedState& state) {
+    HttpResponse r = route(request, state);
+    // Every answer says which run gave it: numbers of events from another run mean nothing.
+    r.headers.emplace_back(kRunHeader, state.identity().run);
+    return r;
 }
 
 } // namespace tessivar::service

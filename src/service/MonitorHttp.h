@@ -3,13 +3,17 @@
 // query in, a status, a content type and a body out, from the published state alone. Nothing
 // here reaches the frame, so no request can send it a command or wait on its link.
 //
-//   GET /metrics            the frame in the Prometheus text format
+//   GET /metrics            the frame in the Prometheus text format, and the monitor's own
+//                           series (its build, its run, the process)
 //   GET /events?since=N     the events numbered after N as JSON lines, oldest first
-//                           (limit=M: at most M, 1000 unless asked; 10000 at most)
-//   GET /healthz            200 while the link is connected, 503 with its state otherwise
+//                           (limit=M: at most M, 1000 unless asked; 10000 at most); each
+//                           carries the run, and its time in UTC
+//   GET /healthz            200 while the link is connected, 503 with its state otherwise,
+//                           one line of plain text
 //
 // HEAD is answered as GET without the body; any other method on these paths is 405, any
-// other path 404.
+// other path 404. Every answer names the run in X-Monitor-Run: the event numbers start again
+// at 1 when the monitor does.
 
 #include "service/PublishedState.h"
 
@@ -37,11 +41,18 @@ inline constexpr const char* kExpositionType = "text/plain; version=0.0.4; chars
 inline constexpr const char* kEventsType = "application/x-ndjson; charset=utf-8";
 inline constexpr std::size_t kEventsPerPage = 1000;
 inline constexpr std::size_t kMostEventsPerPage = 10000;
+inline constexpr const char* kRunHeader = "X-Monitor-Run";
 
 HttpResponse answerRequest(const HttpRequest& request, const PublishedState& state);
 
-// One event as a line of JSON (without its line end). Text that is not UTF-8 (a controller's
-// stray bytes) is carried with those bytes replaced.
-std::string eventJson(const MonitorEvent& event);
+// One event of run as a line of JSON (without its line end). Text that is not UTF-8 (a
+// controller's stray bytes) is carried with those bytes replaced.
+std::string eventJson(const MonitorEvent& event, const std::string& run);
+
+// A time as RFC 3339 writes it, in UTC, to the millisecond: "2026-12-13T10:02:08.125Z".
+std::string utcTime(WallTime at);
+
+// Text as one line without control characters.
+std::string cleanText(const std::string& text);
 
 } // namespace tessivar::service

@@ -4,8 +4,8 @@
 
 namespace tessivar::service {
 
-PublishedState::PublishedState(std::size_t eventCapacity)
-    : capacity_(std::max<std::size_t>(eventCapacity, 1)) {}
+PublishedState::PublishedState(std::size_t eventCapacity, MonitorIdentity identity)
+    : identity_(std::move(identity)), capacity_(std::max<std::size_t>(eventCapacity, 1)) {}
 
 void PublishedState::publishMetrics(std::shared_ptr<const FrameMetrics> metrics) {
     std::lock_guard lock(mutex_);
@@ -18,7 +18,7 @@ void PublishedState::publishLink(const LinkStatus& status) {
     link_ = status;
 }
 
-std::uint64_t PublishedState::publishEvent(LocalDateTime at, std::string category, std::string card,
+std::uint64_t PublishedState::publishEvent(WallTime at, std::string category, std::string card,
                                            std::string text) {
     std::lock_guard lock(mutex_);
     MonitorEvent event;

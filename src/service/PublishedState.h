@@ -12,6 +12,7 @@
 #include "link/LinkSupervisor.h"
 #include "monitor/FrameMetrics.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -22,10 +23,22 @@
 
 namespace tessivar::service {
 
+using WallTime = std::chrono::system_clock::time_point;
+
+// What this monitor is: its build, and a run chosen at random when it starts, so a client
+// that reads the events by their numbers sees the numbers start again after a restart.
+struct MonitorIdentity {
+    std::string version;
+    std::string revision;
+    std::string run;
+    // This build, with a new run.
+    static MonitorIdentity thisRun();
+};
+
 struct MonitorEvent {
-    // Counts from 1 over the whole run; entries dropped at the cap leave a gap at the front.
+    // Counts from 1 over the run; entries dropped at the cap leave a gap at the front.
     std::uint64_t sequence = 0;
-    LocalDateTime at;
+    WallTime at;
     // "Card", "Errors", "Controller", "Alarm", "Power alarm", "Fan alarm", "Link", "Notice".
     std::string category;
     // The card as the tree names it ("Output 3"); empty for frame-wide events.
@@ -37,13 +50,16 @@ class PublishedState {
 public:
     static constexpr std::size_t kDefaultEventCapacity = 10000;
 
-    explicit PublishedState(std::size_t eventCapacity = kDefaultEventCapacity);
+    explicit PublishedState(std::size_t eventCapacity = kDefaultEventCapacity,
+                            MonitorIdentity identity = MonitorIdentity::thisRun());
+
+    const MonitorIdentity& identity() const { return identity_; }
 
     // A copy that the monitor's thread no longer touches.
     void publishMetrics(std::shared_ptr<const FrameMetrics> metrics);
     void publishLink(const LinkStatus& status);
     // Numbers the event and keeps it; returns its sequence number.
-    std::uint64_t publishEvent(LocalDateTime at, std::string category, std::string card,
+    std::uint64_t publishEvent(WallTime at, std::string category, std::string card,
                                std::string text);
 
     // The exposition of the metrics last published (empty before the first).
@@ -60,6 +76,7 @@ public:
     EventPage eventsAfter(std::uint64_t since, std::size_t limit) const;
 
 private:
+    const MonitorIdentity identity_;
     mutable std::mutex mutex_;
     std::size_t capacity_;
     std::shared_ptr<const FrameMetrics> metrics_;

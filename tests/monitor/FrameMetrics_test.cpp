@@ -2,6 +2,7 @@
 // well-formed exposition, counters that never go down, and cards that come and go.
 #include "monitor/FrameMetrics.h"
 
+#include "monitor/CardHealth.h"
 #include "support/CardRig.h"
 
 #include <gtest/gtest.h>
@@ -118,11 +119,12 @@ TEST_F(Metrics, ACardsReadingsAreItsSeriesAndItsErrorsCountUpThroughClears) {
         poll("INPUT", 2, {{1, 0x0070}}, s.total);
         EXPECT_EQ(value(card("tessivar_card_errors_total", "input", 2)), s.counted) << s.total;
     }
-    // Stopping answering is its online series; the last readings stay.
+    // Stopping answering is its online series; its count stays, its reading goes.
     rig.silence("INPUT", 2);
     metrics.card(*rig.inventory.inputCard(2), 2, 2);
     EXPECT_EQ(value(card("tessivar_card_online", "input", 2)), "0");
     EXPECT_EQ(value(card("tessivar_card_errors_total", "input", 2)), "12");
+    EXPECT_EQ(value(card("tessivar_card_temperature_celsius", "input", 2)), "absent");
 }
 
 TEST_F(Metrics, CardsAnInventoryNoLongerFindsLeaveAndTheirCountsWaitForThem) {
@@ -172,13 +174,17 @@ TEST_F(Metrics, ASlotWhoseCardNeverAnsweredHasNoSeriesAndOneThatDidIsOfflineWhen
     const std::string online = card("tessivar_card_online", "output", 2);
     const std::string temperature = card("tessivar_card_temperature_celsius", "output", 2);
 
-    // It answers: a card. It stops: offline, with its last temperature, also after the frame
-    // is read again while it still does not answer.
+    // It answers: a card. It stops: offline, without a temperature it did not read, also
+    // after the frame is read again while it still does not answer.
     const struct {
         bool answers;
         bool reinventory;
         const char* online;
-    } steps[] = {{true, false, "1"}, {false, false, "0"}, {false, true, "0"}, {true, true, "1"}};
+        const char* temperature;
+    } steps[] = {{true, false, "1", "61"},
+                 {false, false, "0", "absent"},
+                 {false, true, "0", "absent"},
+                 {true, true, "1", "61"}};
     for (const auto& step : steps) {
         if (step.answers)
             rig.poll("OUTPUT", 2, {{1, 0x0070}, {10, testing::temperatureWord(3, 61)}}, 0);
@@ -194,9 +200,66 @@ TEST_F(Metrics, ASlotWhoseCardNeverAnsweredHasNoSeriesAndOneThatDidIsOfflineWhen
         const auto all = samples(fresh.exposition());
         EXPECT_EQ(all.count(online) ? all.at(online) : "absent", step.online)
             << step.answers << step.reinventory;
-        EXPECT_EQ(all.count(temperature) ? all.at(temperature) : "absent", "61")
+        EXPECT_EQ(all.count(temperature) ? all.at(temperature) : "absent", step.temperature)
             << step.answers << step.reinventory;
     }
+}
+
+// A card that was already dead when the monitor started has its series, offline, once the
+// inventory remembers it from an earlier run; the operator's read anew forgets it.
+TEST_F(Metrics, ARememberedCardThatIsDeadAtTheStartIsExportedOffline) {
+    rig.silence("OUTPUT", 3);
+    rig.inventory.InitCardArrays();
+    const std::string online = card("tessivar_card_online", "output", 3);
+    FrameMetrics started("studio A");
+    started.inventory(rig.inventory.image());
+    EXPECT_EQ(samples(started.exposition()).count(online), 0U) << "an empty slot has no series";
+
+    rig.inventory.remember({{"OUTPUT", 3}});
+    FrameMetrics restarted("studio A");
+    restarted.inventory(rig.inventory.image());
+    EXPECT_EQ(samples(restarted.exposition()).at(online), "0");
+    restarted.inventory(rig.inventory.image());
+    EXPECT_EQ(samples(restarted.exposition()).at(online), "0");
+
+    rig.inventory.remember({});
+    restarted.inventory(rig.inventory.image(), true);
+    EXPECT_EQ(samples(restarted.exposition()).count(online), 0U);
+}
+
+// The controller's own temperature and its sync references, as it last stated them; nothing
+// before it has been read.
+TEST_F(Metrics, TheControllersTemperatureAndSyncReferences) {
+    auto series = [this](const std::string& name) { return value(name); };
+    EXPECT_EQ(series("tessivar_controller_temperature_celsius{frame=\"studio A\"}"), "absent");
+    ControllerReading r;
+    r.temperature = 47;
+    r.sync = {std::string("SYNC 1 OK 625"), std::string("SYNC 2 BAD")};
+    metrics.controller(r);
+    EXPECT_EQ(series("tessivar_controller_temperature_celsius{frame=\"studio A\"}"), "47");
+    const struct {
+        const char* reference;
+        const char* state;
+        const char* value;
+    } states[] = {{"1", "OK", "1"}, {"1", "BAD", "0"}, {"1", "NO SYNC", "0"},
+                  {"2", "OK", "0"}, {"2", "BAD", "1"}, {"2", "NO SYNC", "0"}};
+    for (const auto& s : states)
+        EXPECT_EQ(
+            series(std::string("tessivar_sync_reference_state{frame=\"studio A\",reference=\"") +
+                   s.reference + "\",state=\"" + s.state + "\"}"),
+            s.value)
+            << s.reference << " " << s.state;
+    // A reading without an answer keeps what was known; a new one replaces it.
+    ControllerReading unanswered;
+    metrics.controller(unanswered);
+    EXPECT_EQ(series("tessivar_controller_temperature_celsius{frame=\"studio A\"}"), "47");
+    ControllerReading later;
+    later.sync[1] = "sync 2 no sync";
+    metrics.controller(later);
+    EXPECT_EQ(
+        series(
+            "tessivar_sync_reference_state{frame=\"studio A\",reference=\"2\",state=\"NO SYNC\"}"),
+        "1");
 }
 
 TEST_F(Metrics, EveryKindOfCardIsLabelledAndOnlyTheRailsItCarriesAreShown) {
@@ -279,8 +342,32 @@ TEST_F(Metrics, TheLinkItsCountsAndItsRoundTripsAreOneWellFormedHistogram) {
 }
 
 TEST_F(Metrics, ControllerStateAndAlarmsFollowThePollCyclesEvents) {
+    EXPECT_EQ(value("tessivar_controller_state{frame=\"studio A\",state=\"ACTIVE\"}"), "absent");
+    // Every state is a series of its own, whichever the controller is in: an ACTIVE that
+    // turns STANDBY is a 1 that turns 0, not a series that vanishes.
+    const struct {
+        const char* raw;
+        const char* active;
+        const char* standby;
+        const char* single;
+        const char* unknown;
+    } states[] = {
+        {"Controller is ACTIVE", "1", "0", "0", "0"},
+        {"Controller is STANDBY", "0", "1", "0", "0"},
+        {"Controller is SINGLE", "0", "0", "1", "0"},
+        {"comm error", "0", "0", "0", "1"},
+    };
     PollEvent state;
     state.kind = PollEvent::Kind::ControllerState;
+    for (const auto& st : states) {
+        state.raw = st.raw;
+        metrics.event(state);
+        const std::string prefix = "tessivar_controller_state{frame=\"studio A\",state=\"";
+        EXPECT_EQ(value(prefix + "ACTIVE\"}"), st.active) << st.raw;
+        EXPECT_EQ(value(prefix + "STANDBY\"}"), st.standby) << st.raw;
+        EXPECT_EQ(value(prefix + "SINGLE\"}"), st.single) << st.raw;
+        EXPECT_EQ(value(prefix + "unknown\"}"), st.unknown) << st.raw;
+    }
     state.raw = "Controller is ACTIVE";
     metrics.event(state);
     PollEvent alarm;
@@ -292,6 +379,50 @@ TEST_F(Metrics, ControllerStateAndAlarmsFollowThePollCyclesEvents) {
     EXPECT_EQ(all.at("tessivar_controller_state{frame=\"studio A\",state=\"ACTIVE\"}"), "1");
     EXPECT_EQ(all.at("tessivar_alarms{frame=\"studio A\",group=\"fan\"}"), "2");
     EXPECT_EQ(all.at("tessivar_alarms{frame=\"studio A\",group=\"power\"}"), "0");
+}
+
+// What an engineer asks of a monitor besides the readings: when the poll cycle last went
+// round and how long it took, when each card last answered, the frame's type and the cards'
+// firmware.
+TEST(MetricsOfThePolling, RoundsLastSeenFrameTypeAndFirmware) {
+    double now = 1'800'000'000;
+    FrameMetrics metrics("studio A", [&now] { return now; });
+    CardRig rig;
+    rig.scriptFrame({1, 1, 0, 0, 0});
+    rig.channel.replies["FT"] = "FT\r\nFrame Type: 7 128x128 HD/SD multirate frame\r\n\r\n>";
+    rig.boot();
+    metrics.inventory(rig.inventory.image());
+    const auto value = [&metrics](const std::string& series) {
+        const auto all = samples(metrics.exposition());
+        const auto it = all.find(series);
+        return it == all.end() ? std::string("absent") : it->second;
+    };
+    EXPECT_EQ(value("tessivar_frame_info{frame=\"studio A\",type=\"7\",description=\"128x128 "
+                    "HD/SD multirate frame\"}"),
+              "1");
+    EXPECT_EQ(value("tessivar_poll_round_seconds{frame=\"studio A\"}"), "absent");
+    EXPECT_EQ(value("tessivar_last_poll_round_timestamp_seconds{frame=\"studio A\"}"), "absent");
+
+    now += 10;
+    metrics.card(*rig.poll("OUTPUT", 1, {{1, 0x0070}, {10, testing::temperatureWord(12, 40)}}), 1,
+                 1);
+    const std::string output1 = "frame=\"studio A\",kind=\"output\",card=\"1\"";
+    EXPECT_EQ(value("tessivar_card_last_seen_timestamp_seconds{" + output1 + "}"), "1800000010");
+    EXPECT_EQ(value("tessivar_card_info{" + output1 + ",subtype=\"HD\",firmware=\"12\"}"), "1");
+
+    now += 2.5;
+    metrics.roundCompleted(1.25);
+    EXPECT_EQ(value("tessivar_poll_round_seconds{frame=\"studio A\"}"), "1.25");
+    EXPECT_EQ(value("tessivar_last_poll_round_timestamp_seconds{frame=\"studio A\"}"),
+              "1800000012.5");
+
+    // Silent, it was last seen when it last answered; answering again moves the time on.
+    now += 30;
+    rig.silence("OUTPUT", 1);
+    metrics.card(*rig.inventory.outputCard(1), 1, 1);
+    EXPECT_EQ(value("tessivar_card_last_seen_timestamp_seconds{" + output1 + "}"), "1800000010");
+    metrics.card(*rig.poll("OUTPUT", 1, {{1, 0x0070}}), 1, 1);
+    EXPECT_EQ(value("tessivar_card_last_seen_timestamp_seconds{" + output1 + "}"), "1800000042.5");
 }
 
 } // namespace

@@ -99,6 +99,31 @@ TEST_F(TerminationSignalsTest, EarlierDispositionsReturnWhenItGoes) {
     ::sigaction(SIGINT, &savedInt, nullptr);
 }
 
+// A service's reload comes as SIGHUP, only to a watcher that asked for it: the console keeps
+// the default (a closed terminal ends it).
+TEST_F(TerminationSignalsTest, HangupIsTakenOnlyWhenAskedFor) {
+    struct sigaction before {};
+    ::sigaction(SIGHUP, nullptr, &before);
+    {
+        TerminationSignals console;
+        struct sigaction now {};
+        ::sigaction(SIGHUP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, before.sa_handler);
+    }
+    {
+        TerminationSignals service(nullptr, true);
+        std::vector<Taken> taken;
+        watch(service, taken);
+        ASSERT_EQ(std::raise(SIGHUP), 0);
+        runUntil(taken, 1);
+        ASSERT_EQ(taken.size(), 1U);
+        EXPECT_EQ(taken[0].signalNumber, SIGHUP);
+    }
+    struct sigaction after {};
+    ::sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
 // One handler per process: a second object would take the first one's signals away.
 TEST_F(TerminationSignalsTest, OneWatcherAtATime) {
     auto first = std::make_unique<TerminationSignals>();

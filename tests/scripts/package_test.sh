@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree and checks it as a facility would meet it: its
-# fields, its files, lintian's verdict, and both programs starting from the unpacked package.
+# fields, its files, lintian's verdict, and the programs starting from the unpacked package.
 # Fails, never passes, when a tool it needs is missing.
 #   package_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -uo pipefail
@@ -47,9 +47,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 description=$(field Description)
 [ "$(wc -l <<<"$description")" -ge 3 ] || fail "no long description: $description"
-# Depends comes from dpkg-shlibdeps: the C library and the Qt libraries the console links.
+# Depends comes from dpkg-shlibdeps: the C library and the Qt libraries the console links, and
+# the monitor's HTTP server, TLS, YAML and systemd libraries.
 depends=$(field Depends)
-for library in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6charts6 libtelnet2; do
+for library in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6charts6 libtelnet2 \
+  libmicrohttpd12 libgnutls30 libyaml-cpp0.7 libsystemd0; do
   grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 # The keyring for the access code: QtKeychain is linked, libsecret only opened at run time.
@@ -64,6 +66,14 @@ awk '{ print $6 }' "$work/contents" | sed -E 's|^\./|/|; s|/$||' | grep -v '^$' 
 expected=(
   /usr/bin/tessivar
   /usr/bin/tessivar-framesim
+  /usr/bin/tessivar-monitor
+  /usr/lib/systemd/system/tessivar-monitor@.service
+  /usr/share/man/man1/tessivar-monitor.1.gz
+  /usr/share/doc/tessivar/docs/monitor.md
+  /usr/share/doc/tessivar-monitor/examples/frame.conf
+  /usr/share/doc/tessivar-monitor/examples/web-config.yml
+  /usr/share/doc/tessivar-monitor/examples/prometheus.yml
+  /usr/share/doc/tessivar-monitor/examples/tessivar-alerts.yml
   /usr/share/applications/tessivar.desktop
   /usr/share/icons/hicolor/scalable/apps/tessivar.svg
   /usr/share/man/man1/tessivar.1.gz
@@ -102,9 +112,9 @@ elif [ "$lintian_status" -ne 0 ]; then
   fail "lintian exited $lintian_status"
 fi
 
-# Both programs start from the unpacked package.
+# The programs start from the unpacked package.
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
-for program in tessivar tessivar-framesim; do
+for program in tessivar tessivar-framesim tessivar-monitor; do
   if ! out=$("$work/root/usr/bin/$program" --help 2>&1); then
     fail "$program --help from the package failed: $out"
   elif ! grep -q -- '--help' <<<"$out"; then

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct ViewRig {
     ViewRig() {
         testing::ensureQtApplication();
         clock.local = {2026, 3, 4, 5, 6, 7};
+        view.setWallClock([] { return service::WallTime(std::chrono::seconds(1'800'000'000)); });
     }
     testing::FakeClock clock;
     service::PublishedState published;
@@ -56,15 +58,15 @@ TEST(HeadlessView, EveryBoxIsAnsweredWithTheChoiceThatChangesNothingAndKept) {
         box.isChoice = b.choice;
         box.first = "Back";
         box.second = "Cancel";
-        auto slot = std::make_shared<engine::AnswerSlot>();
-        rig.view.askOperator(box, slot);
-        // Answered before askOperator returns: the engine's wait ends at once.
-        EXPECT_EQ(slot->wait(), b.answer) << b.text;
+        std::optional<int> answered;
+        rig.view.askOperator(box, [&answered](int answer) { answered = answer; });
+        // Answered before askOperator returns: what asked goes on at once.
+        EXPECT_EQ(answered, b.answer) << b.text;
         const auto page = rig.published.eventsAfter(sequence, 10);
         ASSERT_EQ(page.events.size(), 1U) << b.text;
         EXPECT_EQ(page.events[0].text, b.text);
         EXPECT_EQ(page.events[0].category, "Notice");
-        EXPECT_EQ(page.events[0].at.year, 2026);
+        EXPECT_EQ(page.events[0].at, service::WallTime(std::chrono::seconds(1'800'000'000)));
         sequence = page.events[0].sequence;
         EXPECT_EQ(rig.logs.back(), std::make_pair(LogLevel::Warning, std::string(b.text)));
     }

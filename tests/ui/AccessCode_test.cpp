@@ -67,7 +67,7 @@ bool hasEvent(RunningConsole& run, const std::string& words) {
 
 TEST(AccessCodeInTheKeyring, AnEarlierRunsCodeMovesOnceAndOpensTheFrame) {
     LaterKeyring keyring;
-    RunningConsole run(demoFrame(), &keyring);
+    RunningConsole run(demoFrame(), nullptr, &keyring);
     run.store.write("Parms", "TelnetPass", "4711");
     run.store.clearWrites();
     ASSERT_TRUE(run.startAskingFor("4711")) << ::testing::PrintToString(run.prompt.messages());
@@ -82,7 +82,7 @@ TEST(AccessCodeInTheKeyring, AnEarlierRunsCodeMovesOnceAndOpensTheFrame) {
 TEST(AccessCodeInTheKeyring, ACodeTypedInTheDialogGoesToTheKeyringAndTheLogin) {
     LaterKeyring keyring;
     keyring.held["TelnetPass"] = "old";
-    RunningConsole run(demoFrame(), &keyring);
+    RunningConsole run(demoFrame(), nullptr, &keyring);
     // The keyring's old code is refused; the operator types the new one.
     ASSERT_FALSE(run.startAskingFor("2718"));
     auto* dialog = run.console->dialog();
@@ -103,7 +103,7 @@ TEST(AccessCodeInTheKeyring, ACodeTypedInTheDialogGoesToTheKeyringAndTheLogin) {
 TEST(AccessCodeInTheKeyring, AKeyringThatRefusesTheCodeLeavesItInTheSettingsFile) {
     LaterKeyring keyring;
     keyring.refuseWrites = true;
-    RunningConsole run(demoFrame(), &keyring);
+    RunningConsole run(demoFrame(), nullptr, &keyring);
     run.store.write("Parms", "TelnetPass", "4711");
     ASSERT_TRUE(run.startAskingFor("4711"));
     EXPECT_EQ(run.store.read("Parms", "TelnetPass"), "4711");
@@ -116,7 +116,7 @@ TEST(AccessCodeInTheKeyring, AKeyringThatRefusesTheCodeLeavesItInTheSettingsFile
 TEST(AccessCodeInTheKeyring, AKeyringThatNeverAnswersHoldsTheConnectionOnlyUntilStartUpGivesUp) {
     LaterKeyring keyring;
     keyring.silent = true;
-    RunningConsole run(demoFrame(), &keyring);
+    RunningConsole run(demoFrame(), nullptr, &keyring);
     run.store.write("Parms", "TelnetPass", "4711");
     ui::StartOptions options;
     options.showSplash = false;

@@ -272,39 +272,61 @@ TEST(SwitchPanelWindow, PressedInTurnEachButtonWaitsForTheFrameWorkBeforeIt) {
     EXPECT_TRUE(f.run.prompt.boxes.empty());
 }
 
-// The Telnet session dropped in the middle of a status read or a take: the channel logs in
-// again and repeats the command, so no output is lost, none is read twice into the wrong row,
-// and the operator is not told a card went offline.
-TEST(SwitchPanelWindow, ASessionDroppedDuringGetStatusOrATakeLosesNoOutput) {
+// The Telnet session dropped in the middle of a status read or of a take: the link is lost at
+// once. The read stops there and marks the outputs it did not read as not current; the take
+// stops at its switch and the operator is told what was taken. Nothing goes out again by
+// itself; once the link is back, a read brings every output back and clears the marks.
+TEST(SwitchPanelWindow, ASessionDroppedDuringGetStatusOrATakeStopsItThereAndSaysSo) {
     PanelFixture f;
     ASSERT_NE(f.window, nullptr);
     f.received("SS");
+    f.slowReplies(2);
     f.window->cmdGetStatus->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->prgStatus->value() >= 3; }));
     EXPECT_EQ(f.run.drill("drop next"), "OK");
     f.waitForFrame();
-    EXPECT_EQ(f.received("SS").size(), 129U); // the dropped one sent again
-    EXPECT_EQ(f.grid().text(2, 1), "5");
-    EXPECT_EQ(f.grid().text(2, 2), "5");
-    EXPECT_EQ(f.grid().text(2, 3), "17");
+    f.slowReplies(0);
+    EXPECT_EQ(f.run.console->link().state, LinkState::Lost);
+    ASSERT_EQ(f.run.prompt.boxes.size(), 1U);
+    EXPECT_EQ(f.run.prompt.boxes[0].message,
+              "The link is lost: the outputs not read are not current.");
+    EXPECT_EQ(f.grid().annotation(2, 1).find("(not current)"), std::string::npos);
+    EXPECT_NE(f.grid().annotation(2, 128).find("(not current)"), std::string::npos);
+    const std::size_t read = f.received("SS").size();
+    EXPECT_LT(read, 128U * 2);
+
+    // A Get Status with the link down reads nothing and says so.
+    f.run.prompt.boxes.clear();
+    f.clickAndWait(f.window->cmdGetStatus);
+    EXPECT_TRUE(f.received("SS").empty());
+    ASSERT_EQ(f.run.prompt.messages(),
+              std::vector<std::string>{"The link is lost: nothing was read."});
+
+    ASSERT_TRUE(f.run.waitForLink());
+    f.run.prompt.boxes.clear();
+    f.clickAndWait(f.window->cmdGetStatus);
+    for (int row = 1; row <= 128; ++row)
+        EXPECT_EQ(f.grid().annotation(2, row).find("(not current)"), std::string::npos) << row;
     EXPECT_EQ(f.grid().text(2, 100), "3");
-    for (int row = 5; row <= 128; ++row) {
-        if (row != 100) {
-            EXPECT_EQ(f.grid().text(2, row), std::to_string(row)) << "output " << row;
-        }
-    }
 
     for (int row = 1; row <= 4; ++row)
         f.grid().operatorEdit(3, row, std::to_string(40 + row));
     f.grid().operatorSelect({{3, 1, 3, 4}}, 3, 1);
-    ASSERT_EQ(f.run.drill("drop next"), "OK");
     f.received("SW");
+    ASSERT_EQ(f.run.drill("drop after 2"), "OK");
     f.clickAndWait(f.window->cmdTakeSelected);
-    EXPECT_EQ(f.received("SW").size(), 5U);
-    f.clickAndWait(f.window->cmdGetStatus);
-    for (int row = 1; row <= 4; ++row)
-        EXPECT_EQ(f.grid().text(2, row), std::to_string(40 + row)) << "output " << row;
-    EXPECT_TRUE(f.run.prompt.boxes.empty());
+    EXPECT_EQ(f.received("SW"), (Texts{"SW 1,41", "SW 2,42", "SW 3,43"}));
+    ASSERT_EQ(f.run.prompt.boxes.size(), 1U);
+    EXPECT_EQ(f.run.prompt.boxes[0].title, "Routes Not Taken");
+    EXPECT_NE(f.run.prompt.boxes[0].message.find("The frame did not answer the switch of output 3"),
+              std::string::npos)
+        << f.run.prompt.boxes[0].message;
     EXPECT_FALSE(f.window->panel().busy());
+    // Nothing of the take goes out behind the operator's back when the link is back.
+    ASSERT_EQ(f.run.drill("faults clear"), "OK");
+    ASSERT_TRUE(f.run.waitForLink());
+    f.run.tickRounds(5);
+    EXPECT_TRUE(f.received("SW").empty());
 }
 
 // The frame stops answering in the middle of a take: the take ends at the switch that went

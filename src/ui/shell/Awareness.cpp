@@ -1,10 +1,7 @@
 #include "ui/shell/Awareness.h"
 
-#include "commands/clsControllerCommands.h"
 #include "common/Clock.h"
 #include "common/TimeFormatter.h"
-#include "link/CommandChannel.h"
-#include "monitor/FrameCalls.h"
 #include "monitor/clsEventRecorder.h"
 #include "ui/base/mdiMain.h"
 #include "ui/controls/HealthMarks.h"
@@ -144,28 +141,31 @@ void Awareness::showAlerts() {
     dock_->raise();
 }
 
-void Awareness::inventoryRead(const clsCardInventory& frame) {
-    tell(watch_.inventory(frame));
+void Awareness::faultsChanged(const FaultWatch& judged) {
+    watch_ = judged;
     emit changed();
 }
 
-void Awareness::fanControllersRead(int count) {
-    watch_.setFanControllers(count);
-    emit changed();
-}
-
-void Awareness::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
-                           std::int16_t number) {
-    const std::uint64_t before = watch_.revision();
-    tell(watch_.cardPolled(copy, treeCategory, number));
-    if (watch_.revision() != before)
-        emit changed();
-}
-
+// Each fault's start and end, and a frame found changed when it was read again, go to the
+// panel in "notify" mode, to a box that holds nothing in "boxes" mode (the engine polls on).
+// The outage is told by a box of its own in "boxes" mode; in "notify" mode it waits with the
+// rest.
 void Awareness::pollEvent(const PollEvent& event) {
-    // The outage is told by a box of its own in "boxes" mode; here it waits with the rest.
-    if (event.kind == PollEvent::Kind::LinkLost && mode_ == AlertMode::Notify)
-        raise({}, event.text);
+    switch (event.kind) {
+    case PollEvent::Kind::LinkLost:
+        if (mode_ == AlertMode::Notify)
+            raise({}, event.text);
+        break;
+    case PollEvent::Kind::Fault:
+    case PollEvent::Kind::Frame:
+        if (mode_ == AlertMode::Notify)
+            raise(event.cardText, event.text);
+        else
+            s_.boxes.raiseAlert(event.cardText, event.text);
+        break;
+    default:
+        break;
+    }
 }
 
 void Awareness::offlineAlert(const std::string& card, const std::string& message) {
@@ -175,23 +175,10 @@ void Awareness::offlineAlert(const std::string& card, const std::string& message
 void Awareness::roundCompleted() {
     lastRound_ = s_.clock.localNow();
     showStatus();
-    readController();
 }
 
 void Awareness::connectionFailed(const std::string& text) {
     s_.events.note(EventCategory::Link, {}, {}, text);
-}
-
-// Each start and end goes to the history; in "notify" mode to the panel, in "boxes" mode to a
-// box that holds nothing (the engine has polled on long before the operator reads it).
-void Awareness::tell(const std::vector<FaultEvent>& events) {
-    for (const FaultEvent& e : events) {
-        s_.events.note(EventCategory::Fault, e.cardKey, e.card, e.text);
-        if (mode_ == AlertMode::Notify)
-            raise(e.card, e.text);
-        else
-            s_.boxes.raiseAlert(e.card, e.text);
-    }
 }
 
 void Awareness::raise(const std::string& card, const std::string& text) {
@@ -206,35 +193,6 @@ void Awareness::alertsChanged() {
     if (frmAlerts* panel = alertsWindow())
         panel->refresh();
     emit changed();
-}
-
-// One read at a time: a slow controller must not pile them up behind the poll cycle.
-void Awareness::readController() {
-    if (!calls_ && s_.frameCalls)
-        calls_ = s_.frameCalls();
-    if (!calls_ || calls_->pending() > 0)
-        return;
-    callFrame(
-        *calls_,
-        [](FrameAccess& f) {
-            ControllerReading r;
-            const int degrees = f.commands.getFCTemp();
-            // 0 is what the query gives when the answer holds no temperature.
-            if (f.channel.lastAnswered() && degrees > 0)
-                r.temperature = degrees;
-            for (std::int16_t s = 1; s <= 2; ++s) {
-                std::string said = f.commands.getSyncStatus(s);
-                if (f.channel.lastAnswered())
-                    r.sync[static_cast<std::size_t>(s - 1)] = std::move(said);
-            }
-            return r;
-        },
-        [this](ControllerReading r) {
-            const std::uint64_t before = watch_.revision();
-            tell(watch_.controllerRead(r));
-            if (watch_.revision() != before)
-                emit changed();
-        });
 }
 
 } // namespace tessivar::ui

@@ -1,10 +1,9 @@
 #pragma once
-// What keeps the operator aware of the frame, on the user-interface thread: the fault watch
-// fed from the records the engine publishes, the events of faults starting and ending, and
-// where alerts go (the alerts panel in "notify" mode, a box that holds nothing in "boxes"
-// mode). The console hands it what the engine tells. It asks the frame for one thing only:
-// the controller's own temperature and sync references, once per poll round, since the poll
-// cycle does not read them.
+// What keeps the operator aware of the frame, on the user-interface thread: the frame's health
+// as the engine judged it (the same judgement the monitor exports), the events of faults
+// starting and ending, and where alerts go (the alerts panel in "notify" mode, a box that
+// holds nothing in "boxes" mode). The console hands it what the engine tells; it asks the
+// frame nothing.
 
 #include "common/Clock.h"
 #include "monitor/AlertMode.h"
@@ -52,8 +51,6 @@ public:
         AlertBoxes& boxes;
         IClock& clock;
         ITimeFormatter& formatter;
-        // Its own calls to the frame engine, for the controller's readings.
-        std::function<std::unique_ptr<IFrameCalls>()> frameCalls;
         // Opens the window of the tree node with this text ("Output 3").
         std::function<void(const std::string& nodeText)> openNode;
     };
@@ -61,7 +58,8 @@ public:
     explicit Awareness(Services services);
     ~Awareness() override;
 
-    FaultWatch& watch() { return watch_; }
+    // The engine's judgement, as last published.
+    const FaultWatch& watch() const { return watch_; }
     AlertList& alerts() { return alerts_; }
     frmAlerts* alertsWindow() const;
     QDockWidget* alertsDock() const { return dock_; }
@@ -83,9 +81,7 @@ public:
     QToolButton* btnAlerts = nullptr;
 
     // --- What the engine told, in its order ---
-    void inventoryRead(const clsCardInventory& frame);
-    void fanControllersRead(int count);
-    void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory, std::int16_t number);
+    void faultsChanged(const FaultWatch& judged);
     void pollEvent(const PollEvent& event);
     // An offline alert of the poll cycle in "notify" mode.
     void offlineAlert(const std::string& card, const std::string& message);
@@ -97,9 +93,7 @@ signals:
     void changed();
 
 private:
-    void tell(const std::vector<FaultEvent>& events);
     void raise(const std::string& card, const std::string& text);
-    void readController();
     void alertsChanged();
     void showStatus();
 
@@ -110,7 +104,6 @@ private:
     QPointer<QDockWidget> dock_;
     QPointer<frmTree> tree_;
     QPointer<QDialog> legend_;
-    std::unique_ptr<IFrameCalls> calls_;
     std::optional<LocalDateTime> lastRound_;
 };
 

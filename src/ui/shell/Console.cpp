@@ -78,7 +78,7 @@ bool recordValid(const clsQuorvelBoard* record) {
 }
 
 engine::FrameEngine::Services engineServices(const Console::Services& s) {
-    engine::FrameEngine::Services e{s.store, s.files, s.clock, s.formatter, {}, {}};
+    engine::FrameEngine::Services e{s.store, s.files, s.clock, s.formatter, {}, {}, s.memoryFolder};
     if (s.enginePorts) {
         e.makeSerial = s.enginePorts->makeSerial;
         e.makeTelnet = s.enginePorts->makeTelnet;
@@ -152,9 +152,6 @@ Console::Console(Services services)
     // Its dock goes after the event history's, which the Window menu lists first.
     awareness_ = std::make_unique<Awareness>(
         Awareness::Services{*main_, events_, *alertBoxes_, s_.clock, s_.formatter,
-                            [this]() -> std::unique_ptr<IFrameCalls> {
-                                return std::make_unique<engine::EngineFrameCalls>(*engine_);
-                            },
                             [this](const std::string& node) { openNodeByText(node); }});
     context_->health = &awareness_->watch();
     // The alerts panel and the event history share the bottom edge one above the other, each
@@ -204,6 +201,14 @@ void Console::applyAlertMode(AlertMode mode) {
     mnuAlertNotify->setChecked(mode == AlertMode::Notify);
 }
 
+QWidget* Console::boxParent() const {
+    if (main_ && main_->isVisible())
+        return main_.get();
+    if (dialog_ && dialog_->isVisible())
+        return dialog_;
+    return nullptr;
+}
+
 frmEvents* Console::eventsWindow() const {
     return eventsDock_ ? qobject_cast<frmEvents*>(eventsDock_->widget()) : nullptr;
 }
@@ -211,7 +216,9 @@ frmEvents* Console::eventsWindow() const {
 void Console::registerWindows() {
     WindowRegistry& w = main_->windows();
     w.add("frmLogging", [this]() -> QWidget* {
-        auto* window = new frmLogging(*logFile_, *logging_, s_.store, s_.prompt);
+        // The headers and footers are written by the engine, which writes the entries.
+        auto* window = new frmLogging(*logFile_, *logging_, s_.store, s_.prompt,
+                                      [this](LogFileMark mark) { loggingChanged(mark); });
         window->setChanged([this] { loggingChanged(); });
         return window;
     });
@@ -342,9 +349,9 @@ void Console::connected() {
     QTimer::singleShot(0, this, [this] { emit started(); });
 }
 
-void Console::loggingChanged() {
+void Console::loggingChanged(std::optional<LogFileMark> mark) {
     if (logFile_ && logging_)
-        engine_->setLogging(captureLogging(*logFile_, *logging_));
+        engine_->setLogging(captureLogging(*logFile_, *logging_), mark);
 }
 
 void Console::reinitialize() {
@@ -380,7 +387,16 @@ void Console::loadTree() {
         return recordValid(mirror_.card(category, card));
     };
     source.extraEntries = {{"Events", "Events"}};
+    // A tree built anew (the frame read again) opens where the operator had it.
+    std::vector<std::string> expanded;
+    std::string selected;
+    if (tree_) {
+        expanded = tree_->expandedKeys();
+        selected = tree_->selectedKey();
+    }
     tree_ = new frmTree(*main_, std::move(source), selectedCardNumber_);
+    if (!expanded.empty() || !selected.empty())
+        tree_->restoreView(expanded, selected);
     tree_->setLinkUp(link_.state == LinkState::Connected || link_.state == LinkState::Opening);
     awareness_->setTree(tree_);
     main_->setTree(tree_);
@@ -550,15 +566,17 @@ void Console::inventoryProgress(const std::string& category, std::int16_t card,
     progress_->setLabelText(progressText_);
 }
 
-void Console::inventoryRead(const clsCardInventory::Image& image) {
+void Console::inventoryRead(const clsCardInventory::Image& image, bool) {
     mirror_.adopt(image);
     trends_.sampleInventory(mirror_);
-    awareness_->inventoryRead(mirror_);
+}
+
+void Console::faultsChanged(const std::shared_ptr<const FaultWatch>& judged) {
+    awareness_->faultsChanged(*judged);
 }
 
 void Console::fanControllersRead(int count) {
     fanControllers_ = count;
-    awareness_->fanControllersRead(count);
     endProgress();
     if (!started_)
         return;
@@ -578,7 +596,6 @@ void Console::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
                          std::int16_t number) {
     events_.cardPolled(copy, treeCategory, number);
     trends_.cardPolled(copy, treeCategory, number);
-    awareness_->cardPolled(copy, treeCategory, number);
 }
 
 void Console::pollEvent(const PollEvent& event) {
@@ -589,6 +606,15 @@ void Console::pollEvent(const PollEvent& event) {
 
 void Console::pollRoundCompleted() {
     awareness_->roundCompleted();
+}
+
+// A click that only sends, refused for want of a link: said, without holding anything.
+void Console::refused(const std::string& text) {
+    engine::PromptBox box;
+    box.message = text;
+    box.icon = PromptIcon::Exclamation;
+    box.title = kProgramTitle;
+    presenter_->present(box, [](int) {});
 }
 
 void Console::connectionFailed(const std::string& text) {
@@ -612,8 +638,8 @@ void Console::alert(const std::string& card, const std::string& message) {
     awareness_->offlineAlert(card, message);
 }
 
-void Console::askOperator(const engine::PromptBox& box, std::shared_ptr<engine::AnswerSlot> slot) {
-    presenter_->present(box, [slot](int answer) { slot->give(answer); });
+void Console::askOperator(const engine::PromptBox& box, engine::EnginePrompt::Answer answer) {
+    presenter_->present(box, std::move(answer));
 }
 
 } // namespace tessivar::ui

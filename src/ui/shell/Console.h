@@ -96,6 +96,9 @@ public:
         // Where the settings store keeps its file, as the operator finds it; empty when the
         // settings are kept in memory.
         std::string settingsPlace = {};
+        // Where the slots that have held a card are remembered, per frame; empty for this
+        // run only (the demo).
+        std::string memoryFolder{};
     };
     // How long start-up waits for the keyring before the settings file keeps the code.
     static constexpr int kKeyringWaitMs = 10000;
@@ -112,6 +115,9 @@ public:
     static constexpr int kProgressDelayMs = 300;
 
     mdiMain& main() { return *main_; }
+    // The window the engine's boxes belong to: the main window once it is up, the connection
+    // dialog before; never a window that may close before the box does.
+    QWidget* boxParent() const;
     frmTree* tree() { return tree_; }
     frmCOMSelect* dialog() { return dialog_; }
     AccessCodeKeeper& accessCode() { return *accessCode_; }
@@ -151,8 +157,9 @@ public:
     // The status bar's link state.
     QLabel* lblLink = nullptr;
 
-    // The logging window changed the choice; the engine's poll cycle takes it.
-    void loggingChanged();
+    // The logging window changed the choice; the engine's poll cycle takes it, with the
+    // header or footer the window writes as it switches a file.
+    void loggingChanged(std::optional<LogFileMark> mark = {});
 
     // What every child window reads of the console.
     WindowContext& context() { return *context_; }
@@ -185,7 +192,7 @@ private:
     void inventoryStarted() override;
     void inventoryProgress(const std::string& category, std::int16_t card,
                            std::int16_t count) override;
-    void inventoryRead(const clsCardInventory::Image& image) override;
+    void inventoryRead(const clsCardInventory::Image& image, bool anew) override;
     void fanControllersRead(int count) override;
     void recordChanged(const std::string& category, std::int16_t number,
                        const clsCardInventory::CardPtr& copy) override;
@@ -193,13 +200,14 @@ private:
                     std::int16_t number) override;
     void pollEvent(const PollEvent& event) override;
     void pollRoundCompleted() override;
+    void faultsChanged(const std::shared_ptr<const FaultWatch>& judged) override;
     void connectionFailed(const std::string& text) override;
+    void refused(const std::string& text) override;
     void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) override;
     void watchdogMenuVisible(bool visible) override;
     void watchdogMenuEnabled(bool enabled) override;
     void alert(const std::string& card, const std::string& message) override;
-    void askOperator(const engine::PromptBox& box,
-                     std::shared_ptr<engine::AnswerSlot> slot) override;
+    void askOperator(const engine::PromptBox& box, engine::EnginePrompt::Answer answer) override;
 
     void showProgress();
     void endProgress();

@@ -328,6 +328,22 @@ std::vector<std::string> frmTree::nodeTexts() const {
     return texts;
 }
 
+std::vector<std::string> frmTree::expandedKeys() const {
+    std::vector<std::string> keys;
+    for (QTreeWidgetItemIterator it(tvTree); *it; ++it)
+        if ((*it)->isExpanded())
+            keys.push_back((*it)->data(0, kKeyRole).toString().toStdString());
+    return keys;
+}
+
+void frmTree::restoreView(const std::vector<std::string>& expanded, const std::string& selected) {
+    for (const std::string& key : expanded)
+        if (QTreeWidgetItem* node = item(key))
+            node->setExpanded(true);
+    if (QTreeWidgetItem* node = selected.empty() ? nullptr : item(selected))
+        tvTree->setCurrentItem(node);
+}
+
 std::string frmTree::selectedKey() const {
     const QTreeWidgetItem* node = tvTree->currentItem();
     return node ? node->data(0, kKeyRole).toString().toStdString() : std::string();

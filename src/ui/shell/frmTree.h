@@ -71,6 +71,10 @@ public:
     bool openNode(const std::string& text);
     // The key of the selected node; empty when none is selected.
     std::string selectedKey() const;
+    // The nodes the operator has opened, and the same opened and selected again on a tree
+    // built anew (keys that no longer exist are skipped).
+    std::vector<std::string> expandedKeys() const;
+    void restoreView(const std::vector<std::string>& expanded, const std::string& selected);
     // Every node's text in the tree's order, the console's own entries last.
     std::vector<std::string> nodeTexts() const;
 

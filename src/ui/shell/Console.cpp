@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
@@ -39,11 +40,13 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace tessivar::ui {
 
@@ -93,6 +96,13 @@ Console::Console(Services services)
         ownPresenter_ = std::make_unique<PresenterOverPrompt>(s_.prompt);
         presenter_ = ownPresenter_.get();
     }
+    accessCode_ = std::make_unique<AccessCodeKeeper>(s_.store, s_.keyring, s_.settingsPlace);
+    keyringWait_.setSingleShot(true);
+    keyringWait_.setInterval(kKeyringWaitMs);
+    connect(&keyringWait_, &QTimer::timeout, this, [this] {
+        accessCode_->giveUp("it did not answer within " + std::to_string(kKeyringWaitMs / 1000) +
+                            " s");
+    });
     main_ = std::make_unique<mdiMain>(s_.prompt);
     alertBoxes_ = std::make_unique<AlertBoxes>(main_.get());
     notifier_ = std::make_unique<DesktopNotifier>(*main_, events_);
@@ -131,6 +141,9 @@ Console::Console(Services services)
             return std::make_unique<engine::EngineFrameCalls>(*engine_);
         },
     });
+    context_->userFolders = {
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString(),
+        QDir::homePath().toStdString()};
     progressDelay_ = new QTimer(this);
     progressDelay_->setSingleShot(true);
     progressDelay_->setInterval(kProgressDelayMs);
@@ -141,6 +154,11 @@ Console::Console(Services services)
         Awareness::Services{*main_, events_, *alertBoxes_, s_.clock, s_.formatter,
                             [this](const std::string& node) { openNodeByText(node); }});
     context_->health = &awareness_->watch();
+    // The alerts panel and the event history share the bottom edge one above the other, each
+    // as wide as the main window, rather than side by side with half the width for each
+    // one's columns and filters.
+    if (QDockWidget* alerts = main_->dockWindow("frmAlerts"))
+        main_->splitDockWidget(alerts, eventsDock_, Qt::Vertical);
     addAlertMenu();
     applyAlertMode(readAlertMode(s_.store));
     showLinkState();
@@ -259,22 +277,45 @@ void Console::Main(const StartOptions& options) {
     if (options.connect)
         dialog_->fill(*options.connect);
     silent_ = options.connect && options.silentConnect;
+    connectWhenCodeFound_ = options.connect.has_value();
+    // The dialog shows only if a silent attempt fails.
+    if (!silent_)
+        dialog_->open();
+    dialog_->awaitCode(QString::fromStdString(accessCode_->whereText()));
+    keyringWait_.start();
+    accessCode_->load([this](const AccessCodeKeeper::Found& found) { codeFound(found); });
+}
+
+void Console::codeFound(const AccessCodeKeeper::Found& found) {
+    keyringWait_.stop();
+    const std::string where = found.notice.empty() ? accessCode_->whereText() : found.notice;
+    if (!found.notice.empty())
+        events_.note(EventCategory::Link, {}, {}, found.notice);
+    if (!dialog_)
+        return;
+    dialog_->codeFound(found.code, found.home, QString::fromStdString(where));
+    if (!std::exchange(connectWhenCodeFound_, false))
+        return;
     if (silent_) {
-        // The dialog shows only if this attempt fails.
         dialog_->cmdOK->click();
         return;
     }
-    dialog_->open();
-    if (options.connect) {
-        QPointer<frmCOMSelect> d = dialog_;
-        QTimer::singleShot(0, dialog_, [d] {
-            if (d)
-                d->cmdOK->click();
-        });
-    }
+    QPointer<frmCOMSelect> d = dialog_;
+    QTimer::singleShot(0, dialog_, [d] {
+        if (d)
+            d->cmdOK->click();
+    });
 }
 
 void Console::connectTo(const ComSelectFields& fields, std::function<void(bool)> done) {
+    // The code is kept before the link is tried, as every other setting is committed.
+    if (fields.kind == LinkKind::Remote) {
+        accessCode_->keep(fields.password, [this](const std::string& notice) {
+            events_.note(EventCategory::Link, {}, {}, notice);
+            if (dialog_)
+                dialog_->codeMoved(accessCode_->home(), QString::fromStdString(notice));
+        });
+    }
     engine_->connect(fields, [this, fields, done = std::move(done)](bool ok) {
         endProgress();
         done(ok);

@@ -10,6 +10,7 @@
 
 #include "engine/FrameEngine.h"
 #include "engine/FrameView.h"
+#include "link/AccessCodeKeeper.h"
 #include "link/ComSelect.h"
 #include "link/LinkSupervisor.h"
 #include "logging/clsLogFile.h"
@@ -49,6 +50,7 @@ class IClock;
 class IFileSystem;
 class IOperatorPrompt;
 class IPromptPresenter;
+class ISecretStore;
 class ISettingsStore;
 class ITimeFormatter;
 } // namespace tessivar
@@ -89,10 +91,17 @@ public:
         IPromptPresenter* presenter = nullptr;
         // The ports the engine's channel uses; the Qt ones when not given.
         engine::FrameEngine::Services* enginePorts = nullptr;
+        // The desktop's keyring for the access code; none: the settings store keeps it.
+        ISecretStore* keyring = nullptr;
+        // Where the settings store keeps its file, as the operator finds it; empty when the
+        // settings are kept in memory.
+        std::string settingsPlace = {};
         // Where the slots that have held a card are remembered, per frame; empty for this
         // run only (the demo).
         std::string memoryFolder{};
     };
+    // How long start-up waits for the keyring before the settings file keeps the code.
+    static constexpr int kKeyringWaitMs = 10000;
 
     explicit Console(Services services);
     ~Console() override;
@@ -111,6 +120,7 @@ public:
     QWidget* boxParent() const;
     frmTree* tree() { return tree_; }
     frmCOMSelect* dialog() { return dialog_; }
+    AccessCodeKeeper& accessCode() { return *accessCode_; }
     engine::FrameEngine& engine() { return *engine_; }
     // The frame as the windows see it: copies of the engine's records.
     clsCardInventory& inventory() { return mirror_; }
@@ -202,6 +212,9 @@ private:
     void showProgress();
     void endProgress();
     void connectTo(const ComSelectFields& fields, std::function<void(bool)> done);
+    // The access code is found: the dialog shows it, and a connection the command line asked
+    // for goes ahead.
+    void codeFound(const AccessCodeKeeper::Found& found);
     void connected();
     void registerWindows();
     void addAlertMenu();
@@ -231,6 +244,10 @@ private:
     std::unique_ptr<clsLogFile> logFile_;
     std::unique_ptr<clsLogging> logging_;
     QPointer<frmCOMSelect> dialog_;
+    std::unique_ptr<AccessCodeKeeper> accessCode_;
+    QTimer keyringWait_;
+    // The command line's connection waits for the access code.
+    bool connectWhenCodeFound_ = false;
     QPointer<frmTree> tree_;
     QPointer<QProgressDialog> progress_;
     QTimer linkTimer_;

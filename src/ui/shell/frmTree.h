@@ -40,8 +40,11 @@ public:
         std::vector<std::pair<std::string, std::string>> extraEntries;
     };
 
-    // 2800 twips at the screen's resolution.
+    // 2800 twips at the screen's resolution: the narrowest the strip is.
     static int widthForDpi(double dpi);
+    // The strip's width: 2800 twips, or what its longest node needs to show in full with its
+    // mark ("Communications Summary", "Frame Controller Status").
+    int fittedWidth() const;
 
     frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
             QWidget* parent = nullptr);

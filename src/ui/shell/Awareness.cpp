@@ -22,7 +22,7 @@
 
 namespace tessivar::ui {
 
-Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clock) {
+Awareness::Awareness(Services services) : s_(std::move(services)), none_(s_.clock) {
     dock_ = new QDockWidget(QStringLiteral("Alerts"), &s_.main);
     dock_->setObjectName(QStringLiteral("dockAlerts"));
     dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea |
@@ -66,10 +66,12 @@ Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clo
 }
 
 void Awareness::showStatus() {
-    lblCards->setText(QString::fromStdString(healthCountsText(watch_.counts())));
-    lblRound->setText(lastRound_
+    lblCards->setText(QString::fromStdString(healthCountsText(watch().counts())));
+    const std::optional<LocalDateTime> lastRound =
+        frames_.empty() ? std::nullopt : frames_.front()->lastRound();
+    lblRound->setText(lastRound
                           ? QStringLiteral("Last poll round: %1")
-                                .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound_)))
+                                .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound)))
                           : QStringLiteral("No poll round yet"));
     btnAlerts->setText(QString::fromStdString(waitingAlertsText(alerts_.size())));
     // Waiting alerts stand out; none is no news.
@@ -78,14 +80,22 @@ void Awareness::showStatus() {
     btnAlerts->setFont(font);
 }
 
-void Awareness::setTree(frmTree* tree) {
-    if (tree_)
-        disconnect(this, &Awareness::changed, tree_, nullptr);
-    tree_ = tree;
-    if (!tree)
-        return;
-    tree->setHealth(&watch_, &s_.formatter);
-    connect(this, &Awareness::changed, tree, &frmTree::showHealth);
+const FaultWatch& Awareness::watch() const {
+    return frames_.empty() ? none_ : frames_.front()->watch();
+}
+
+void Awareness::addFrame(FrameAwareness& frame) {
+    frames_.push_back(&frame);
+    connect(&frame, &FrameAwareness::changed, this, &Awareness::showStatus);
+    connect(&frame, &FrameAwareness::roundDone, this, &Awareness::showStatus);
+    showStatus();
+}
+
+// The status bar is not painted here: a frame's share may go with the main window already
+// gone.
+void Awareness::removeFrame(FrameAwareness& frame) {
+    disconnect(&frame, nullptr, this, nullptr);
+    std::erase(frames_, &frame);
 }
 
 void Awareness::showLegend() {
@@ -141,46 +151,6 @@ void Awareness::showAlerts() {
     dock_->raise();
 }
 
-void Awareness::faultsChanged(const FaultWatch& judged) {
-    watch_ = judged;
-    emit changed();
-}
-
-// Each fault's start and end, and a frame found changed when it was read again, go to the
-// panel in "notify" mode, to a box that holds nothing in "boxes" mode (the engine polls on).
-// The outage is told by a box of its own in "boxes" mode; in "notify" mode it waits with the
-// rest.
-void Awareness::pollEvent(const PollEvent& event) {
-    switch (event.kind) {
-    case PollEvent::Kind::LinkLost:
-        if (mode_ == AlertMode::Notify)
-            raise({}, event.text);
-        break;
-    case PollEvent::Kind::Fault:
-    case PollEvent::Kind::Frame:
-        if (mode_ == AlertMode::Notify)
-            raise(event.cardText, event.text);
-        else
-            s_.boxes.raiseAlert(event.cardText, event.text);
-        break;
-    default:
-        break;
-    }
-}
-
-void Awareness::offlineAlert(const std::string& card, const std::string& message) {
-    raise(card, message);
-}
-
-void Awareness::roundCompleted() {
-    lastRound_ = s_.clock.localNow();
-    showStatus();
-}
-
-void Awareness::connectionFailed(const std::string& text) {
-    s_.events.note(EventCategory::Link, {}, {}, text);
-}
-
 void Awareness::raise(const std::string& card, const std::string& text) {
     alerts_.raise(card, text, s_.clock.localNow());
     // A hidden panel comes back for news, without taking the keyboard from the operator.
@@ -193,6 +163,68 @@ void Awareness::alertsChanged() {
     if (frmAlerts* panel = alertsWindow())
         panel->refresh();
     emit changed();
+}
+
+// --- One frame's share ---
+
+FrameAwareness::FrameAwareness(Awareness& console, clsEventRecorder& events)
+    : console_(console), events_(events), watch_(console.clock()) {
+    console_.addFrame(*this);
+}
+
+FrameAwareness::~FrameAwareness() {
+    console_.removeFrame(*this);
+}
+
+void FrameAwareness::setTree(frmTree* tree) {
+    if (tree_)
+        disconnect(this, &FrameAwareness::changed, tree_, nullptr);
+    tree_ = tree;
+    if (!tree)
+        return;
+    tree->setHealth(&watch_, &console_.formatter());
+    connect(this, &FrameAwareness::changed, tree, &frmTree::showHealth);
+}
+
+void FrameAwareness::faultsChanged(const FaultWatch& judged) {
+    watch_ = judged;
+    emit changed();
+}
+
+// Each fault's start and end, and a frame found changed when it was read again, go to the
+// panel in "notify" mode, to a box that holds nothing in "boxes" mode (the engine polls on).
+// The outage is told by a box of its own in "boxes" mode; in "notify" mode it waits with the
+// rest.
+void FrameAwareness::pollEvent(const PollEvent& event) {
+    const bool notify = console_.mode() == AlertMode::Notify;
+    switch (event.kind) {
+    case PollEvent::Kind::LinkLost:
+        if (notify)
+            console_.raise({}, event.text);
+        break;
+    case PollEvent::Kind::Fault:
+    case PollEvent::Kind::Frame:
+        if (notify)
+            console_.raise(event.cardText, event.text);
+        else
+            console_.boxes().raiseAlert(event.cardText, event.text);
+        break;
+    default:
+        break;
+    }
+}
+
+void FrameAwareness::offlineAlert(const std::string& card, const std::string& message) {
+    console_.raise(card, message);
+}
+
+void FrameAwareness::roundCompleted() {
+    lastRound_ = console_.clock().localNow();
+    emit roundDone();
+}
+
+void FrameAwareness::connectionFailed(const std::string& text) {
+    events_.note(EventCategory::Link, {}, {}, text);
 }
 
 } // namespace tessivar::ui

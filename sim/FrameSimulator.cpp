@@ -21,6 +21,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -823,7 +824,12 @@ void SimulatorThread::Loop::attach(FrameSimulator::Impl* site) {
     if (!thread_.joinable()) {
         sites_.assign(1, site);
         stopping_ = false;
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this] {
+            // Named, so that a process (and its tests) can tell the simulator's thread from
+            // its own and its tools' threads.
+            pthread_setname_np(pthread_self(), kThreadName);
+            run();
+        });
     } else {
         change(site, true);
     }

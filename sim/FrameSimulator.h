@@ -74,6 +74,9 @@ struct LoggedCommand {
 // in any order; a simulator keeps what it needs of the thread until it stops.
 class SimulatorThread {
 public:
+    // The name its thread carries (at most 15 characters, as the system keeps them).
+    static constexpr const char* kThreadName = "framesim";
+
     SimulatorThread(); // throws std::runtime_error when its wake-up pipe cannot be made
     ~SimulatorThread();
     SimulatorThread(const SimulatorThread&) = delete;

@@ -7,6 +7,7 @@
 #include "link/ComSelect.h"
 #include "link/FrameArguments.h"
 #include "link/serialDevicePath.h"
+#include "platform/QtKeychainStore.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/TerminationSignals.h"
 #include "sim/FrameSimulator.h"
@@ -172,8 +173,10 @@ int main(int argc, char** argv) {
     ui::StartOptions options;
     std::unique_ptr<sim::FrameSimulator> simulator;
     // The demo keeps its settings in memory: its loopback address must not replace the
-    // operator's stored connection.
+    // operator's stored connection. It leaves the keyring alone too.
     std::unique_ptr<ISettingsStore> store;
+    std::unique_ptr<QtKeychainStore> keyring;
+    QString settingsPlace;
     if (parser.isSet(demo)) {
         const QString path = frames.value->demoFrame
                                  ? QString::fromStdString(*frames.value->demoFrame)
@@ -197,7 +200,13 @@ int main(int argc, char** argv) {
         }
         store = std::make_unique<MemorySettingsStore>();
     } else {
-        store = std::make_unique<QtSettingsStore>();
+        auto stored = std::make_unique<QtSettingsStore>();
+        settingsPlace = stored->fileName();
+        const QString home = QDir::homePath();
+        if (settingsPlace.startsWith(home + '/'))
+            settingsPlace = QStringLiteral("~") + settingsPlace.mid(home.size());
+        store = std::move(stored);
+        keyring = std::make_unique<QtKeychainStore>();
     }
     if (!frames.value->links.empty())
         options.connect = frames.value->links.front().target;
@@ -206,13 +215,16 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<IOperatorPrompt> promptIn;
     std::unique_ptr<IPromptPresenter> presenter;
+    // The engine's boxes belong to the console's lasting window, once there is a console.
+    ui::Console* boxOwner = nullptr;
     if (parser.isSet(answerBoxes)) {
         const std::string log = parser.value(answerBoxes).toStdString();
         promptIn = std::make_unique<AnsweringPrompt>(log, std::chrono::milliseconds(1500));
         presenter = std::make_unique<AnsweringPresenter>(log, std::chrono::milliseconds(1500));
     } else {
         promptIn = std::make_unique<QtOperatorPrompt>();
-        presenter = std::make_unique<QtPromptPresenter>();
+        presenter = std::make_unique<QtPromptPresenter>(
+            [&boxOwner]() -> QWidget* { return boxOwner ? boxOwner->boxParent() : nullptr; });
     }
     IOperatorPrompt& prompt = *promptIn;
     StdFileSystem files(logDirectory());
@@ -236,6 +248,16 @@ int main(int argc, char** argv) {
         },
         presenter.get(),
     };
+    services.keyring = keyring.get();
+    services.settingsPlace = settingsPlace.toStdString();
+    // The slots that have held a card are remembered per frame beside the operator's other
+    // data; the demo's frame is new at every start and remembers nothing.
+    if (!parser.isSet(demo)) {
+        const QString memory =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/frames";
+        if (QDir().mkpath(memory))
+            services.memoryFolder = memory.toStdString();
+    }
     std::unique_ptr<ui::LatencyProbe> probe;
     if (parser.isSet(probeLatency))
         probe = std::make_unique<ui::LatencyProbe>(parser.value(probeLatency));
@@ -247,6 +269,7 @@ int main(int argc, char** argv) {
             fail(QStringLiteral("--log-events: cannot write %1").arg(parser.value(logEvents)));
     }
     ui::Console console(services);
+    boxOwner = &console;
     // A named frame says its name in the title: consoles of several frames side by side on
     // a desk are told apart at a glance.
     if (!frameName.empty())

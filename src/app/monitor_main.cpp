@@ -129,6 +129,15 @@ std::string logDirectory(const QString& chosen) {
     return dir.toStdString();
 }
 
+// Which slots of the frame have held a card is kept where the service manager keeps the
+// program's state, or in the per-user data folder.
+std::string memoryDirectory() {
+    QString dir = qEnvironmentVariable("STATE_DIRECTORY").section(':', 0, 0);
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/frames";
+    return QDir().mkpath(dir) ? dir.toStdString() : std::string();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -297,7 +306,16 @@ int main(int argc, char** argv) {
     service::PublishedState published;
     service::FrameMonitor monitor(
         service::FrameMonitor::Services{
-            engine::FrameEngine::Services{store, files, clock, formatter, {}, {}}, log, {}, notify},
+            engine::FrameEngine::Services{store,
+                                          files,
+                                          clock,
+                                          formatter,
+                                          {},
+                                          {},
+                                          parser.isSet(demo) ? std::string() : memoryDirectory()},
+            log,
+            {},
+            notify},
         frameName, published);
 
     // Bound before the frame is reached: a port in use is the administrator's to know at

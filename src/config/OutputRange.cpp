@@ -2,6 +2,7 @@
 
 #include "common/OperatorPrompt.h"
 #include "link/modUtilities.h"
+#include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
 
 #include <algorithm>
@@ -51,8 +52,10 @@ RangeFault faultOf(ICommandChannel::Outcome outcome) {
     // A controller busy with earlier replies said nothing about this output either.
     case ICommandChannel::Outcome::Busy:
     case ICommandChannel::Outcome::Silent:
+    case ICommandChannel::Outcome::Cut:
         return RangeFault::Unanswered;
     case ICommandChannel::Outcome::NotSent:
+    case ICommandChannel::Outcome::Dropped:
         return RangeFault::NotSent;
     }
     return RangeFault::NotSent;
@@ -105,6 +108,8 @@ std::string faultReason(RangeFault fault, int output, const std::string& refusal
         return ": the frame controller did not answer the command for output " +
                std::to_string(output) + ".";
     case RangeFault::NotSent:
+        if (!refusal.empty())
+            return ": " + nothingSent(refusal) + ".";
         return ": there is no link to the frame controller.";
     case RangeFault::LinkLost:
         return ": the link to the frame controller was lost.";
@@ -128,7 +133,8 @@ std::string rangeReport(const OutputRange& range, const RangeRun& run,
         if (!report.empty())
             report += "\n";
         report += outputsText(unset, range.last, texts.notSingle, texts.notPlural) +
-                  faultReason(run.fault, unset, run.refusal);
+                  faultReason(run.fault, unset,
+                              run.fault == RangeFault::NotSent ? run.linkDown : run.refusal);
     }
     return report;
 }
@@ -157,14 +163,20 @@ std::optional<OutputRange> executeOverRange(std::string& startText, std::string&
         };
     callFrame(
         calls,
-        [range, send = std::move(send), stop = hooks.stop](FrameAccess& f) {
+        [range, texts, send = std::move(send), stop = hooks.stop,
+         closing = hooks.closing](FrameAccess& f) {
+            // With no link nothing of the range is tried, and the report says why.
+            if (const std::string why = f.refusal(); !why.empty()) {
+                RangeRun refused;
+                refused.fault = RangeFault::NotSent;
+                refused.linkDown = why;
+                return refused;
+            }
             std::string refusal;
             RangeRun run = runOverRange(
                 range,
                 [&](int n) {
                     const std::optional<std::string> refused = send(f.commands, n);
-                    // Asked right after the output's own command: the poll steps let go
-                    // between two outputs send commands of their own.
                     const RangeFault fault = faultOf(f.channel.lastOutcome());
                     if (fault != RangeFault::None || !refused)
                         return fault;
@@ -173,11 +185,21 @@ std::optional<OutputRange> executeOverRange(std::string& startText, std::string&
                 },
                 [&](int done, int total) {
                     f.report(RangeProgress{done, total});
-                    if (f.goOn())
+                    // The outputs of a range go out back to back, as one salvo.
+                    if (f.carryOn())
                         return RangeStep::Continue;
                     return stop.stop_requested() ? RangeStep::Stop : RangeStep::LinkLost;
                 });
             run.refusal = std::move(refusal);
+            // The window that would have told what was changed has gone: the history keeps it.
+            if (closing.stop_requested() && run.done > 0) {
+                RangeRun done = run;
+                done.fault = RangeFault::None;
+                PollEvent e;
+                e.kind = PollEvent::Kind::Frame;
+                e.text = rangeReport(range, done, texts) + ", before its window was closed.";
+                f.note(e);
+            }
             return run;
         },
         [range, texts, &prompt, finished = std::move(hooks.finished),

@@ -68,7 +68,8 @@ struct RangeRun {
     int done = 0; // outputs set, counted from the first
     bool abandoned = false;
     RangeFault fault = RangeFault::None;
-    std::string refusal{}; // what the controller answered, for RangeFault::Refused
+    std::string refusal{};  // what the controller answered, for RangeFault::Refused
+    std::string linkDown{}; // why nothing was tried, for RangeFault::NotSent before the first
     bool complete(const OutputRange& range) const { return done == range.size(); }
 };
 
@@ -110,6 +111,9 @@ struct RangeRunHooks {
     std::function<void()> finished;
     // Asked between outputs: the operator's "Stop" or the window closing.
     std::stop_token stop;
+    // The window closing alone: what the run had changed by then goes to the event history,
+    // since no window is left to tell it.
+    std::stop_token closing;
     // True when the window was closed during the run: the report is not shown.
     std::function<bool()> abandoned;
 };

@@ -18,8 +18,8 @@ void EngineFrameCalls::post(Work work, Done done, Options options) {
     calls_->entries.emplace(id, Entry{std::move(done), std::move(options.progress)});
     const std::weak_ptr<Calls> weak = calls_;
     FrameEngine* engine = &engine_;
-    engine_.toEngine([engine, weak, id, work = std::move(work),
-                      stop = std::move(options.stop)](FrameWorker& worker) mutable {
+    engine_.toEngine([engine, weak, id, work = std::move(work), stop = std::move(options.stop),
+                      changesFrame = options.changesFrame](FrameWorker& worker) mutable {
         auto report = [engine, weak, id](std::any value) {
             engine->toView([weak, id, value = std::move(value)]() mutable {
                 if (auto calls = weak.lock())
@@ -28,8 +28,9 @@ void EngineFrameCalls::post(Work work, Done done, Options options) {
                         it->second.progress(std::move(value));
             });
         };
-        FrameAccess access = worker.access(stop, report);
-        std::any result = work(access);
+        if (changesFrame && worker.refuses())
+            return;
+        std::any result = worker.run(work, stop, report);
         engine->toView([weak, id, result = std::move(result)]() mutable {
             auto calls = weak.lock();
             if (!calls)

@@ -1,31 +1,8 @@
 #include "engine/EnginePrompt.h"
 
-#include <algorithm>
+#include <memory>
 
 namespace tessivar::engine {
-
-void AnswerSlot::give(int answer) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!answer_)
-            answer_ = answer;
-    }
-    given_.notify_all();
-}
-
-std::optional<int> AnswerSlot::wait() {
-    std::unique_lock lock(mutex_);
-    given_.wait(lock, [this] { return answer_.has_value() || shut_; });
-    return answer_;
-}
-
-void AnswerSlot::shut() {
-    {
-        std::lock_guard lock(mutex_);
-        shut_ = true;
-    }
-    given_.notify_all();
-}
 
 PromptAnswer safeAnswer(PromptButtons buttons) {
     switch (buttons) {
@@ -39,20 +16,26 @@ PromptAnswer safeAnswer(PromptButtons buttons) {
     return PromptAnswer::Ok;
 }
 
-std::optional<int> EnginePrompt::present(const PromptBox& box) {
+int safeAnswer(const PromptBox& box) {
+    return box.isChoice ? -1 : static_cast<int>(safeAnswer(box.buttons));
+}
+
+void EnginePrompt::post(const PromptBox& box, std::function<void(int)> answered) {
     if (shut_.load())
-        return std::nullopt;
-    auto slot = std::make_shared<AnswerSlot>();
-    {
-        std::lock_guard lock(mutex_);
-        std::erase_if(waiting_, [](const std::weak_ptr<AnswerSlot>& w) { return w.expired(); });
-        waiting_.push_back(slot);
-    }
-    // A shut between the check above and the registration must still end this wait.
-    if (shut_.load())
-        return std::nullopt;
-    show_(box, slot);
-    return slot->wait();
+        return;
+    ++open_;
+    // The answer may come twice (a box that is closed and then destroyed) and from another
+    // thread; only the first is taken, and it is handed to the frame's thread as work.
+    auto given = std::make_shared<std::atomic<bool>>(false);
+    show_(box, [this, given, answered = std::move(answered)](int answer) {
+        if (given->exchange(true) || shut_.load())
+            return;
+        toEngine_([this, answered, answer] {
+            --open_;
+            if (answered && !shut_.load())
+                answered(answer);
+        });
+    });
 }
 
 PromptAnswer EnginePrompt::ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
@@ -63,8 +46,14 @@ PromptAnswer EnginePrompt::ask(const std::string& message, PromptButtons buttons
     box.icon = icon;
     box.title = title;
     box.byDefault = byDefault;
-    const std::optional<int> answer = present(box);
-    return answer ? static_cast<PromptAnswer>(*answer) : safeAnswer(buttons);
+    if (buttons != PromptButtons::Ok) {
+        post(box, {});
+        return safeAnswer(buttons);
+    }
+    const std::string key = title + '\n' + message;
+    if (telling_.insert(key).second)
+        post(box, [this, key](int) { telling_.erase(key); });
+    return safeAnswer(buttons);
 }
 
 int EnginePrompt::choose(const std::string& title, const std::string& message,
@@ -75,19 +64,8 @@ int EnginePrompt::choose(const std::string& title, const std::string& message,
     box.isChoice = true;
     box.first = first;
     box.second = second;
-    return present(box).value_or(-1);
-}
-
-void EnginePrompt::shut() {
-    shut_.store(true);
-    std::vector<std::weak_ptr<AnswerSlot>> waiting;
-    {
-        std::lock_guard lock(mutex_);
-        waiting.swap(waiting_);
-    }
-    for (const auto& w : waiting)
-        if (auto slot = w.lock())
-            slot->shut();
+    post(box, {});
+    return -1;
 }
 
 } // namespace tessivar::engine

@@ -1,17 +1,16 @@
 #pragma once
 // Boxes asked for on the frame's thread and shown on the user-interface thread. The frame's
-// thread waits for the answer, so whatever asked (an offline box in "boxes" mode, the power
-// questions) holds the poll cycle exactly as a modal box used to; the user-interface thread
-// does not wait, so the console keeps repainting and answering the operator meanwhile.
+// thread never waits for one: a box is posted, and whatever needs its answer is handed it
+// later, on the frame's thread, as work of its own. So only what asked pauses (the poll cycle
+// at its offline box in "boxes" mode, a connection at the takeover question); the engine
+// goes on serving windows and its timer meanwhile, and a box that nobody answers (the program
+// ends, the box is destroyed) holds nothing.
 
 #include "common/OperatorPrompt.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,56 +29,55 @@ struct PromptBox {
     std::string second;
 };
 
-// One box's answer, handed from the user-interface thread to the waiting frame thread: a
-// PromptAnswer as a number, or the choice 0, 1 or -1.
-class AnswerSlot {
-public:
-    void give(int answer);
-    // Blocks until given or shut; nothing when shut.
-    std::optional<int> wait();
-    void shut();
-
-private:
-    std::mutex mutex_;
-    std::condition_variable given_;
-    std::optional<int> answer_;
-    bool shut_ = false;
-};
+// The answer that changes nothing: OK, No, Cancel.
+PromptAnswer safeAnswer(PromptButtons buttons);
+// The same for any box: a PromptAnswer as a number, or -1 (neither caption) for a choice.
+int safeAnswer(const PromptBox& box);
 
 class EnginePrompt : public IOperatorPrompt {
 public:
-    // Called on the frame's thread: hands the box to the user-interface thread, which
-    // answers through the slot.
-    using Show = std::function<void(const PromptBox& box, std::shared_ptr<AnswerSlot> slot)>;
+    // The box's answer, from whichever thread gives it: a PromptAnswer as a number or the
+    // choice 0, 1 or -1. Only the first call counts.
+    using Answer = std::function<void(int)>;
+    // Hands the box to the user-interface thread.
+    using Show = std::function<void(const PromptBox& box, Answer answer)>;
+    // Runs work on the frame's thread, after what was posted there before it.
+    using ToEngine = std::function<void(std::function<void()> work)>;
 
-    explicit EnginePrompt(Show show) : show_(std::move(show)) {}
+    EnginePrompt(Show show, ToEngine toEngine)
+        : show_(std::move(show)), toEngine_(std::move(toEngine)) {}
 
+    // Frame's thread: shows the box; answered runs on the frame's thread once the operator
+    // has answered, with the answer that changes nothing if the box went without one. It
+    // never runs once the program ends.
+    void post(const PromptBox& box, std::function<void(int)> answered);
+
+    // A box that only tells is shown and the caller goes on at once. While one is open, the
+    // same text is not shown again (a log file that cannot be written fails at every entry).
+    // The engine cannot wait for a question asked this way: it is shown, and the caller is
+    // given the answer that changes nothing. Questions whose answer matters are posted.
     using IOperatorPrompt::ask;
     PromptAnswer ask(const std::string& message, PromptButtons buttons, PromptIcon icon,
                      const std::string& title, PromptAnswer byDefault) override;
     int choose(const std::string& title, const std::string& message, const std::string& first,
                const std::string& second) override;
-    // The engine asks no question of this kind; one asked would be left unanswered, which
-    // picks nothing.
     int pick(const std::string&, const std::string&, const std::vector<std::string>&,
              const std::string&, const std::string&) override {
         return -1;
     }
 
-    // Any thread, when the program ends: every box waited for now, and every box asked for
-    // later, is answered at once with the answer that changes nothing.
-    void shut();
+    // Any thread, when the program ends: nothing more is shown, and no answer is handed on.
+    void shut() { shut_.store(true); }
+    // Frame's thread: boxes shown and not yet answered.
+    int open() const { return open_; }
 
 private:
-    std::optional<int> present(const PromptBox& box);
-
     Show show_;
-    std::mutex mutex_;
-    std::vector<std::weak_ptr<AnswerSlot>> waiting_;
+    ToEngine toEngine_;
     std::atomic<bool> shut_{false};
+    // The telling boxes open now, by text (frame's thread only).
+    std::set<std::string> telling_;
+    int open_ = 0;
 };
-
-// The answer that changes nothing: OK, No, Cancel.
-PromptAnswer safeAnswer(PromptButtons buttons);
 
 } // namespace tessivar::engine

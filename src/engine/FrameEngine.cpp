@@ -10,8 +10,12 @@ FrameEngine::FrameEngine(Services services, IFrameView& view)
     : services_(std::move(services)), view_(view) {
     thread_.setObjectName(QStringLiteral("frame engine"));
     prompt_ = std::make_unique<EnginePrompt>(
-        [this](const PromptBox& box, std::shared_ptr<AnswerSlot> slot) {
-            toView([this, box, slot] { view_.askOperator(box, slot); });
+        [this](const PromptBox& box, EnginePrompt::Answer answer) {
+            toView([this, box, answer = std::move(answer)] { view_.askOperator(box, answer); });
+        },
+        // The answer comes on this thread, from the box or the view that stands in for one.
+        [this](std::function<void()> work) {
+            toEngine([work = std::move(work)](FrameWorker&) { work(); });
         });
 }
 
@@ -38,11 +42,18 @@ void FrameEngine::toEngine(std::function<void(FrameWorker&)> work) {
     engineBox_->post([this, work = std::move(work)] {
         // The engine's objects are made on its thread, by the first work that arrives.
         if (!worker_)
-            worker_ =
-                new FrameWorker(services_, wake_, abandoned_, *prompt_,
-                                [this](std::function<void(IFrameView&)> tell) {
-                                    viewBox_.post([this, tell = std::move(tell)] { tell(view_); });
-                                });
+            worker_ = new FrameWorker(
+                services_, wake_, abandoned_, *prompt_,
+                [this](std::function<void(IFrameView&)> tell) {
+                    viewBox_.post([this, tell = std::move(tell)] { tell(view_); });
+                },
+                // Posted from the engine's own thread, where the mailbox lives.
+                [this](std::function<void()> again) {
+                    engineBox_->post([this, again = std::move(again)] {
+                        if (worker_)
+                            again();
+                    });
+                });
         work(*worker_);
     });
 }
@@ -53,10 +64,11 @@ void FrameEngine::toView(std::function<void()> work) {
 
 void FrameEngine::connect(const ComSelectFields& fields, std::function<void(bool)> done) {
     toEngine([this, fields, done = std::move(done)](FrameWorker& w) mutable {
-        const bool connected = w.connect(fields);
-        toView([done = std::move(done), connected] {
-            if (done)
-                done(connected);
+        w.connect(fields, [this, done = std::move(done)](bool connected) {
+            toView([done, connected] {
+                if (done)
+                    done(connected);
+            });
         });
     });
 }
@@ -75,8 +87,8 @@ void FrameEngine::setAlertMode(AlertMode mode) {
     toEngine([mode](FrameWorker& w) { w.setAlertMode(mode); });
 }
 
-void FrameEngine::setLogging(const LoggingChoice& choice) {
-    toEngine([choice](FrameWorker& w) { w.setLogging(choice); });
+void FrameEngine::setLogging(const LoggingChoice& choice, std::optional<LogFileMark> mark) {
+    toEngine([choice, mark](FrameWorker& w) { w.setLogging(choice, mark); });
 }
 
 void FrameEngine::setAutomaticPolling(bool automatic) {
@@ -96,7 +108,8 @@ bool FrameEngine::shutdown(std::chrono::milliseconds within) {
         return true;
     finished_ = true;
     const QDeadlineTimer deadline(within.count());
-    // Whatever the engine waits for now ends at once: the link's wait, a box's answer.
+    // Whatever the engine waits for now ends at once (the link's wait), and no box's answer
+    // is handed on any more.
     abandoned_.store(true);
     wake_->fire();
     prompt_->shut();

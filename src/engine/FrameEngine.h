@@ -22,6 +22,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace tessivar {
 class IClock;
@@ -47,6 +49,9 @@ public:
         // their waits when the program ends. Empty: the Qt serial port and Telnet client.
         std::function<std::unique_ptr<ISerialPort>(const std::shared_ptr<LinkWake>&)> makeSerial;
         std::function<std::unique_ptr<ITelnetClient>(const std::shared_ptr<LinkWake>&)> makeTelnet;
+        // Where the slots that have held a card are remembered, a file per frame; empty:
+        // for this run only.
+        std::string memoryFolder{};
     };
 
     FrameEngine(Services services, IFrameView& view);
@@ -59,12 +64,15 @@ public:
     void start();
 
     // --- Requests; each runs on the engine's thread after those posted before it ---
-    // The connection dialog's OK: its whole sequence. done(connected) on this thread.
+    // The connection dialog's OK: its whole sequence. done(connected) on this thread, after
+    // the takeover question where one is asked.
     void connect(const ComSelectFields& fields, std::function<void(bool)> done);
-    // "&Reinitialize": the inventory again. done on this thread once the new frame is out.
+    // "&Reinitialize" and the monitor's reload: the inventory again, forgetting slots whose
+    // card does not answer now. done on this thread once the new frame is out.
     void reinitialize(std::function<void()> done = {});
     void setAlertMode(AlertMode mode);
-    void setLogging(const LoggingChoice& choice);
+    // The logging window's choice, with the header or footer it writes as it switches a file.
+    void setLogging(const LoggingChoice& choice, std::optional<LogFileMark> mark = {});
     // The poll timer runs by itself (the default) or only by pollOnce (tests).
     void setAutomaticPolling(bool automatic);
     void pollOnce();

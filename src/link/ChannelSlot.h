@@ -33,6 +33,7 @@ public:
     std::string lastFailure() const override {
         return current_ ? current_->lastFailure() : std::string();
     }
+    bool reconnect() override { return channel().reconnect(); }
 
 protected:
     std::string sendCommand(const std::string& command, float& timeout) override {

@@ -98,41 +98,44 @@ bool checkControllerResponds(IConnectionHost& host) {
     return containsAny(host.getActiveStatus(), {"ACTIVE", "SINGLE", "STANDBY"});
 }
 
-void checkControllerActive(IConnectionHost& host, IOperatorPrompt& prompt) {
+bool controllerNeedsTakeOver(IConnectionHost& host) {
     host.turnOffVerbose();
     std::string state = host.getActiveStatus();
     if (!containsAny(state, {"ACTIVE", "SINGLE"}))
         state = host.getActiveStatus();
-    if (containsAny(state, {"ACTIVE", "SINGLE"}))
-        return;
-    if (prompt.askYesNo(kMsgTakeOver))
-        host.doTakeOver();
+    return !containsAny(state, {"ACTIVE", "SINGLE"});
 }
 
-bool runConnect(const ComSelectFields& fields, clsConnectionData& dialogData, IConnectionHost& host,
-                IOperatorPrompt& prompt) {
+void finishConnect(IConnectionHost& host, bool takeOver) {
+    if (takeOver)
+        host.doTakeOver();
+    host.runInventory();
+}
+
+ConnectStage runConnect(const ComSelectFields& fields, clsConnectionData& dialogData,
+                        IConnectionHost& host, IOperatorPrompt& prompt) {
     if (fields.kind == LinkKind::Local) {
         auto checked = checkSerialFields(fields.comPort);
         if (!checked.value) {
             prompt.tell(checked.message);
-            return false;
+            return ConnectStage::Failed;
         }
         dialogData.ConnectionType("Serial");
         dialogData.ComPort(checked.value->comPort);
         dialogData.commitParameters();
         host.replaceSettings();
         if (!host.openConnection())
-            return false;
+            return ConnectStage::Failed;
         if (!checkControllerResponds(host)) {
             prompt.tell(kMsgNoData);
-            return false;
+            return ConnectStage::Failed;
         }
         host.setPollInterval(kSerialPollInterval);
     } else {
         auto checked = checkTelnetFields(fields.telnetPort, fields.address, fields.password);
         if (!checked.value) {
             prompt.tell(checked.message);
-            return false;
+            return ConnectStage::Failed;
         }
         dialogData.ConnectionType("Telnet");
         dialogData.TelnetPort(checked.value->port);
@@ -142,13 +145,11 @@ bool runConnect(const ComSelectFields& fields, clsConnectionData& dialogData, IC
         host.replaceSettings();
         host.discardChannel();
         if (!host.openConnection())
-            return false;
+            return ConnectStage::Failed;
         host.setPollInterval(kTelnetPollInterval);
     }
     host.hideDialog();
-    checkControllerActive(host, prompt);
-    host.runInventory();
-    return true;
+    return controllerNeedsTakeOver(host) ? ConnectStage::AskTakeOver : ConnectStage::Ready;
 }
 
 Checked<ConnectTarget> parseConnectTarget(const std::string& text) {

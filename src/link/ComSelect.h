@@ -3,6 +3,8 @@
 // with which message, the order of the connection steps, and the controller state checks
 // that follow the opening of the link. The Qt dialog only copies texts in and out.
 
+#include "link/clsConnectionData.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,7 +13,6 @@
 namespace tessivar {
 
 class IOperatorPrompt;
-class clsConnectionData;
 
 inline constexpr const char* kMsgSerialPortText = "Invalid Serial Port Specified. (1-255)";
 inline constexpr const char* kMsgSerialPortRange = "Invalid Serial Port Specified.  (1-255)";
@@ -79,8 +80,9 @@ public:
 
 // True when the controller answers the state query with a state word, asking twice.
 bool checkControllerResponds(IConnectionHost& host);
-// Asks twice for an active state and offers the takeover when neither answer has one.
-void checkControllerActive(IConnectionHost& host, IOperatorPrompt& prompt);
+// Asks twice for an active state; true when neither answer has one, so the takeover is to
+// be offered.
+bool controllerNeedsTakeOver(IConnectionHost& host);
 
 enum class LinkKind { Local, Remote };
 
@@ -91,6 +93,9 @@ struct ComSelectFields {
     std::array<std::string, 4> address;
     std::string telnetPort;
     std::string password;
+    // Where the code is kept: in the keyring the request carries it, and the connection's
+    // settings take it from here rather than from the settings file.
+    CodeHome codeHome = CodeHome::SettingsFile;
 };
 
 // A link named on the command line: "serial:N" or "telnet://A.B.C.D[:PORT]". Only the
@@ -106,11 +111,17 @@ Checked<ConnectTarget> parseConnectTarget(const std::string& text);
 // Telnet on this machine at the port given: the simulated frames of the demo and the tests.
 ConnectTarget loopbackTarget(std::uint16_t telnetPort);
 
-// cmdOK: true when the link is open and the inventory taken (the dialog is done); false when
-// the dialog stays open, a message having been shown where one is due. dialogData is the
-// dialog's own settings instance: the choice is set on it and committed from it.
-bool runConnect(const ComSelectFields& fields, clsConnectionData& dialogData, IConnectionHost& host,
-                IOperatorPrompt& prompt);
+// cmdOK, up to the controller's state. Failed: the dialog stays open, a message having been
+// shown where one is due. Ready: the link is open and the controller active, the inventory
+// is next (finishConnect). AskTakeOver: the controller is not active; the caller asks
+// kMsgTakeOver when it can and then calls finishConnect with the answer, so nothing waits
+// for the operator here. dialogData is the dialog's own settings instance: the choice is set
+// on it and committed from it.
+enum class ConnectStage { Failed, Ready, AskTakeOver };
+ConnectStage runConnect(const ComSelectFields& fields, clsConnectionData& dialogData,
+                        IConnectionHost& host, IOperatorPrompt& prompt);
+// The rest of cmdOK: the takeover when the operator asked for it, then the inventory.
+void finishConnect(IConnectionHost& host, bool takeOver);
 
 // cmdCancel: true when the operator chose to end the program.
 bool confirmExit(IOperatorPrompt& prompt);

@@ -31,12 +31,22 @@ public:
         // The controller was heard, but only paying what earlier commands were owed: it is
         // talking, yet said nothing about this command.
         Busy,
-        Silent,  // the line went out and nothing at all came back
+        Silent, // the line went out and nothing at all came back
+        // Part of a reply came and then it stopped short of the prompt: what came may be any
+        // part of anything, so it says nothing about the card either.
+        Cut,
         NotSent, // there was no link to send it on, or the link is given up
+        // The link went under the command: the session was closed by the far end, a write
+        // failed, the serial device went away. Nothing more can come on it.
+        Dropped,
     };
     virtual Outcome lastOutcome() const { return Outcome::Answered; }
     // Why the last command found no link ("Unable to connect.  Error 1"); empty when it did.
     virtual std::string lastFailure() const { return {}; }
+    // Opens the link again if it has gone (a closed session, a serial device that went away):
+    // the link supervisor's attempts, which are the only way back once the link was lost.
+    // True when there is a link to send on.
+    virtual bool reconnect() { return true; }
     bool lastAnswered() const { return lastOutcome() == Outcome::Answered; }
 
 protected:

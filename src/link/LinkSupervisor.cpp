@@ -58,9 +58,15 @@ bool LinkSupervisor::attempt() {
         return state() == LinkState::Connected;
     float timeout = 0;
     const IClock::Millis began = clock_.monotonicNow();
-    inner_.SendDEBUGCmd(kProbeCommand, timeout);
-    outcome_ = inner_.lastOutcome();
-    count(outcome_, clock_.monotonicNow() - began);
+    // A session the far end closed, or a serial device that went away, is opened again
+    // first; a link that cannot be opened is a failed attempt.
+    if (inner_.reconnect()) {
+        inner_.SendDEBUGCmd(kProbeCommand, timeout);
+        outcome_ = inner_.lastOutcome();
+        count(outcome_, clock_.monotonicNow() - began);
+    } else {
+        outcome_ = Outcome::NotSent;
+    }
     if (outcome_ == Outcome::Answered || outcome_ == Outcome::Busy) {
         ++stats_.reconnects;
         setState(LinkState::Connected);
@@ -98,7 +104,9 @@ void LinkSupervisor::judge(Outcome outcome) {
         unanswered_ = 0;
         return;
     }
-    if (++unanswered_ < kUnansweredToLose)
+    // A link that went under the command is lost now: nothing more can come on it. Silence
+    // and replies cut short are lost after a second command heard nothing whole.
+    if (outcome != Outcome::Dropped && ++unanswered_ < kUnansweredToLose)
         return;
     std::string reason = inner_.lastFailure();
     if (reason.empty())

@@ -1,8 +1,10 @@
 #pragma once
 // The link to the controller as a state: connected, lost (trying again after 1, 2, 4 ... 30
 // s) or closed. It stands between the command set and the command channel. A controller that
-// has answered nothing at all to two commands in a row, or a link that cannot be opened, is a
-// link fault rather than a fault of the cards those commands asked about: the link is then
+// has answered nothing whole to two commands in a row (silence, or replies cut short of their
+// prompt), a link that went under a command (a session the far end closed, a failed write),
+// or a link that cannot be opened, is a link fault rather than a fault of the cards those
+// commands asked about: the link is then
 // lost, and every command fails at once, without a box and without going out, until an
 // attempt finds the controller answering again. Nothing is sent again behind the operator's
 // back: an attempt sends only the controller state query.
@@ -41,7 +43,7 @@ struct LinkStatus {
 // counts only grow.
 struct LinkStats {
     std::uint64_t commands = 0;   // command lines that went out
-    std::uint64_t unanswered = 0; // of those, the ones nothing at all came back for
+    std::uint64_t unanswered = 0; // of those, the ones no whole reply came back for
     std::uint64_t reconnects = 0; // times the link came back after it was lost
     // Round trips of the answered commands: counts per bucket up to each bound in seconds, the
     // last bucket past the last bound; and their sum.

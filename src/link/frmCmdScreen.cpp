@@ -114,6 +114,10 @@ void frmCmdScreen::send() {
     callFrame(
         calls_,
         [command = std::move(split.command)](FrameAccess& f) {
+            // A typed command may switch: with the link down nothing goes, and the screen says
+            // why where the reply would have been.
+            if (const std::string why = f.refusal(); !why.empty())
+                return Sent{sentence(nothingSent(why)) + "\r\n", false};
             float timeout = 0;
             std::string reply = f.channel.SendDEBUGCmd(command, timeout);
             return Sent{std::move(reply), f.channel.lastAnswered()};

@@ -130,7 +130,9 @@ template <typename Found> bool frmDebug::readUntil(IClock::Millis budget, Found 
         if (found(telnet_->read(kReadChunk)))
             return true;
         IClock::Millis now = clock_.monotonicNow();
-        if (now >= deadline || abandoned())
+        // A session the far end closed says nothing more: waiting out the login time on it
+        // would only hold the engine.
+        if (now >= deadline || abandoned() || telnet_->isClosed())
             return false;
         telnet_->waitForData(std::min(kLoginPause, deadline - now));
     }
@@ -248,6 +250,7 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
 
     std::string reply;
     std::uint64_t heardBefore = bytesHeard_;
+    Ending ending = Ending::GaveUp;
     for (bool resent = false;; resent = true) {
         const bool sessionOpen = usesSerial() || !telnet_->isClosed();
         catchUp(began, silence);
@@ -258,10 +261,11 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
         heardBefore = bytesHeard_;
         writeLine(line);
         reply.clear();
-        const Ending ending = collectReply(reply, began, silence);
-        // A session that closed under the command is opened again, with a full login, and
-        // the command sent once more: every command of the console may be sent twice.
-        if (ending != Ending::Dropped || usesSerial() || !sessionOpen || resent)
+        ending = collectReply(reply, began, silence);
+        // Before the link is established, a session that closed under the command is opened
+        // again, with a full login, and the command sent once more. Once it is, the link
+        // is lost instead, at once: its supervisor opens it again.
+        if (ending != Ending::Dropped || usesSerial() || !sessionOpen || resent || quietReopen_)
             break;
         telnet_->disconnect();
         reopening_ = true;
@@ -273,10 +277,25 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
             return reply;
         }
     }
+    if (ending == Ending::Dropped && (quietReopen_ || usesSerial())) {
+        outcome_ = Outcome::Dropped;
+        failure_ = kReasonSessionClosed;
+        sessionGone_ = true;
+        if (usesSerial()) {
+            // Why the device cannot be had again is what the operator needs to know.
+            const SerialOpenResult again =
+                serial_->open(settings_->ComPort(), serialLineSettings());
+            failure_ = serial_->isOpen() ? std::string(kReasonDeviceGone) : serialFailure(again);
+            if (serial_->isOpen())
+                startInStep();
+        }
+        return {};
+    }
     // Silent only when nothing at all came after the line went out: bytes that paid an earlier
-    // command's debt still show a controller that is talking.
+    // command's debt still show a controller that is talking. A reply that stopped short of
+    // its prompt is no answer.
     if (!reply.empty())
-        outcome_ = Outcome::Answered;
+        outcome_ = ending == Ending::Prompt ? Outcome::Answered : Outcome::Cut;
     else
         outcome_ = bytesHeard_ == heardBefore ? Outcome::Silent : Outcome::Busy;
 
@@ -285,8 +304,33 @@ std::string frmDebug::sendCommand(const std::string& command, float& timeout) {
     return reply;
 }
 
+bool frmDebug::reconnect() {
+    if (!settings_ || abandoned())
+        return false;
+    reopening_ = true;
+    bool ready = true;
+    if (usesSerial()) {
+        if (!serial_->isOpen())
+            ready = openSerialPort();
+    } else if (telnet_->isClosed() || sessionGone_) {
+        // A session that went under a command is not trusted again, closed-looking or not.
+        telnet_->disconnect();
+        ready = openTelnetSession();
+    }
+    if (ready)
+        sessionGone_ = false;
+    reopening_ = false;
+    return ready;
+}
+
 bool frmDebug::linkReady() {
     if (!usesSerial()) {
+        if ((telnet_->isClosed() || sessionGone_) && quietReopen_) {
+            failure_ = kReasonSessionClosed;
+            outcome_ = Outcome::Dropped;
+            sessionGone_ = true;
+            return false;
+        }
         if (telnet_->isClosed()) {
             // A failed login has been reported. A session that opened without the login text
             // still takes the command, which then simply finds no answer; one that is closed
@@ -310,6 +354,8 @@ bool frmDebug::linkReady() {
         return true;
     }
     failure_ = serialFailure(result);
+    if (quietReopen_)
+        outcome_ = Outcome::Dropped;
     if (!serialLost_) {
         serialLost_ = true;
         if (!quietReopen_)
@@ -353,6 +399,7 @@ void frmDebug::writeLine(const std::string& line) {
 }
 
 void frmDebug::startInStep() {
+    sessionGone_ = false;
     owed_ = 0;
     uncertain_ = false;
     lastWasLineFeed_ = false;

@@ -19,6 +19,9 @@ class IFileSystem;
 
 // The controller asked for the access code again after it was sent.
 inline constexpr const char* kMsgAccessCodeRefused = "The access code was refused.";
+// Why a link that was up went under a command.
+inline constexpr const char* kReasonSessionClosed = "the controller closed the Telnet session";
+inline constexpr const char* kReasonDeviceGone = "the serial device went away";
 class IOperatorPrompt;
 
 // The one object through which every byte goes to and from the frame controller. It owns a
@@ -86,9 +89,14 @@ public:
     Outcome lastOutcome() const override { return outcome_; }
     // Why the last command found no link, in the words its box would have used.
     std::string lastFailure() const override { return failure_; }
+    // Opens a closed session (with its login) or a serial port whose device went away,
+    // quietly once connected.
+    bool reconnect() override;
 
-    // Once connected, a link that fails again is the link supervisor's to report, once:
-    // reopening it quietly keeps each command from raising a box of its own.
+    // Once connected, a link that fails again is the link supervisor's to report, once: a
+    // command that finds it gone fails at once (Dropped) instead of opening it again and
+    // sending itself twice, and the supervisor's attempts reopen it quietly, each without a
+    // box of its own.
     void setQuietReopen(bool quiet) { quietReopen_ = quiet; }
     // Set from any thread when the program ends: the command waiting now, and every one
     // after it, gives up at once instead of sleeping out its silence time.
@@ -170,6 +178,8 @@ private:
     std::string failure_;
     bool quietReopen_ = false;
     bool reopening_ = false;
+    // The session went under a command; only a reconnect brings it back.
+    bool sessionGone_ = false;
     const std::atomic<bool>* abandoned_ = nullptr;
 };
 

@@ -98,4 +98,21 @@ void applyLogging(const LoggingChoice& c, clsLogFile& logFile, clsLogging& loggi
     }
 }
 
+void writeMark(clsLogFile& logFile, LogFileMark mark) {
+    switch (mark) {
+    case LogFileMark::SimpleHeader:
+        logFile.addSimpleHeader();
+        break;
+    case LogFileMark::SimpleFooter:
+        logFile.addSimpleFooter();
+        break;
+    case LogFileMark::DetailHeader:
+        logFile.addDetailHeader();
+        break;
+    case LogFileMark::DetailFooter:
+        logFile.addDetailFooter();
+        break;
+    }
+}
+
 } // namespace tessivar

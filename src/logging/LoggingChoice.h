@@ -24,6 +24,10 @@ struct LoggingChoice {
     bool operator==(const LoggingChoice&) const = default;
 };
 
+// What the logging window writes into a file as it is switched on or off.
+enum class LogFileMark { SimpleHeader, SimpleFooter, DetailHeader, DetailFooter };
+void writeMark(clsLogFile& logFile, LogFileMark mark);
+
 LoggingChoice captureLogging(const clsLogFile& logFile, const clsLogging& logging);
 // Sets only what differs, so the settings store is not written again with what it holds.
 void applyLogging(const LoggingChoice& choice, clsLogFile& logFile, clsLogging& logging);

@@ -74,10 +74,7 @@ void LoggingForm::clickSimpleEnable(bool checked) {
     logging_.simpleLog(checked);
     logFile_.SimpleLogEnable(checked);
     logFile_.setSimpleFileName(simpleName_);
-    if (checked)
-        logFile_.addSimpleHeader();
-    else
-        logFile_.addSimpleFooter();
+    mark(checked ? LogFileMark::SimpleHeader : LogFileMark::SimpleFooter);
 }
 
 void LoggingForm::clickDetailEnable(bool checked) {
@@ -89,10 +86,14 @@ void LoggingForm::clickDetailEnable(bool checked) {
     logging_.detailLog(checked);
     logFile_.DetailLogEnable(checked);
     logFile_.setDetailFileName(detailName_);
-    if (checked)
-        logFile_.addDetailHeader();
+    mark(checked ? LogFileMark::DetailHeader : LogFileMark::DetailFooter);
+}
+
+void LoggingForm::mark(LogFileMark which) {
+    if (marks_)
+        marks_(which);
     else
-        logFile_.addDetailFooter();
+        writeMark(logFile_, which);
 }
 
 void LoggingForm::clickCategory(Category category, bool checked) {

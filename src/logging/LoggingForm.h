@@ -4,7 +4,10 @@
 // program runs the same reaction as the operator's edit or click, but only when the
 // content or state actually changes.
 
+#include "logging/LoggingChoice.h"
+
 #include <array>
+#include <functional>
 #include <string>
 
 namespace tessivar {
@@ -20,6 +23,10 @@ public:
 
     LoggingForm(clsLogFile& logFile, clsLogging& logging, ISettingsStore& settings,
                 IOperatorPrompt& prompt);
+
+    // Where the headers and footers go. Unset, the form writes them itself; the console
+    // hands them to the frame engine, which writes every line of the files.
+    void setMarks(std::function<void(LogFileMark)> marks) { marks_ = std::move(marks); }
 
     // The window opens: every box empty and unchecked, then filled from the store and the
     // log file writer.
@@ -49,11 +56,13 @@ private:
     void fillCategory(Category category, bool checked);
     void fillSelection(Category category, const std::string& text);
     void applySelection(Category category, const std::string& text);
+    void mark(LogFileMark mark);
 
     clsLogFile& logFile_;
     clsLogging& logging_;
     ISettingsStore& settings_;
     IOperatorPrompt& prompt_;
+    std::function<void(LogFileMark)> marks_;
 
     std::string simpleName_;
     std::string detailName_;

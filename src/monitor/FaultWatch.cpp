@@ -120,7 +120,7 @@ std::string healthCountsText(const HealthCounts& counts) {
            " with faults";
 }
 
-std::vector<FaultEvent> FaultWatch::inventory(const clsCardInventory& frame) {
+std::vector<FaultEvent> FaultWatch::inventory(const clsCardInventory& frame, bool anew) {
     std::vector<FaultEvent> events;
     std::set<std::string> listed;
     auto read = [&](const clsCardInventory::CardList& list, std::int16_t last,
@@ -133,7 +133,8 @@ std::vector<FaultEvent> FaultWatch::inventory(const clsCardInventory& frame) {
             if (!record || !key)
                 continue;
             listed.insert(*key);
-            auto more = take(*key, *record, category, n);
+            auto more =
+                take(*key, *record, category, n, frame.remembered(record->boardType(), n), anew);
             events.insert(events.end(), more.begin(), more.end());
         }
     };
@@ -171,7 +172,8 @@ std::vector<FaultEvent> FaultWatch::cardPolled(const clsQuorvelBoard& card,
 }
 
 std::vector<FaultEvent> FaultWatch::take(const std::string& key, const clsQuorvelBoard& record,
-                                         std::int16_t treeCategory, std::int16_t number) {
+                                         std::int16_t treeCategory, std::int16_t number,
+                                         bool remembered, bool anew) {
     const std::optional<HealthKind> kind = healthKindOf(treeCategory, number);
     if (!kind || number == kOutputMonitorSlot)
         return {};
@@ -187,11 +189,18 @@ std::vector<FaultEvent> FaultWatch::take(const std::string& key, const clsQuorve
     const CardReading reading = readingOf(record);
     std::vector<FaultEvent> events;
     if (!reading.valid) {
-        // A card that never answered is an empty slot; one that did has gone offline. What
-        // it had before it stopped answering is unknown now, not ended.
-        if (s.state == CardState::Ok || s.state == CardState::Fault) {
+        // A card that never answered is an empty slot; one that did, this run or before,
+        // has gone offline. What it had before it stopped answering is unknown now, not
+        // ended.
+        if (anew && !remembered) {
+            if (s.state != CardState::Absent) {
+                s = CardStatus{CardState::Absent, s.kind, {}, {}, {}};
+                ++revision_;
+            }
+        } else if (s.state == CardState::Ok || s.state == CardState::Fault ||
+                   (s.state == CardState::Absent && remembered)) {
             s.state = CardState::Offline;
-            s.offlineSince = clock_.localNow();
+            s.offlineSince = clock_->localNow();
             ++revision_;
         }
         return events;

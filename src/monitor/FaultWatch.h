@@ -64,12 +64,15 @@ struct HealthCounts {
 
 class FaultWatch {
 public:
-    explicit FaultWatch(IClock& clock) : clock_(clock) {}
+    explicit FaultWatch(IClock& clock) : clock_(&clock) {}
 
     // The frame as an inventory read it: input, output and matrix cards, power supplies and
     // fan controllers. Cards the frame no longer lists are forgotten; one that is still
-    // listed keeps what was known of it, so reading the frame again tells nothing twice.
-    std::vector<FaultEvent> inventory(const clsCardInventory& frame);
+    // listed keeps what was known of it, so reading the frame again tells nothing twice. A
+    // slot the inventory remembers a card in is a card gone offline when it does not answer.
+    // anew: the operator read the frame again to forget what is gone, so a silent card in a
+    // slot the inventory no longer remembers is an empty slot from now on.
+    std::vector<FaultEvent> inventory(const clsCardInventory& frame, bool anew = false);
     // Whether the frame has fan controllers: without, slots 18 and 19 are no cards of the tree.
     void setFanControllers(int count);
     // A card as a poll read it (the controller answered). treeCategory: 1 output, 2 input,
@@ -102,10 +105,11 @@ private:
         std::string name; // as the log names it: "OUTPUT 3", "Fan controller 1"
     };
     std::vector<FaultEvent> take(const std::string& key, const clsQuorvelBoard& record,
-                                 std::int16_t treeCategory, std::int16_t number);
+                                 std::int16_t treeCategory, std::int16_t number,
+                                 bool remembered = false, bool anew = false);
     bool counted(const std::string& key) const;
 
-    IClock& clock_;
+    IClock* clock_;
     std::map<std::string, Entry> cards_;
     int fanControllers_ = 0;
     ControllerFaults controller_;

@@ -46,6 +46,18 @@ std::string controllerStateOf(const std::string& raw) {
     return "unknown";
 }
 
+// A sync reference's state as the controller words it, in any letter case and with or without
+// the format after it: "OK", "BAD" or "NO SYNC"; empty for anything else.
+std::string syncStateOf(const std::string& said) {
+    std::string upper = said;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* state : {"NO SYNC", "BAD", "OK"})
+        if (upper.find(state) != std::string::npos)
+            return state;
+    return {};
+}
+
 // Power supplies and fan controllers report no rails in their status words, and the output
 // monitor only two (its window's two lamps); the other cards those their subtype carries.
 unsigned railsReported(const std::string& kind, const clsQuorvelBoard& record) {
@@ -188,6 +200,7 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     if (key.first == "power_supply") {
         c.volts = record.outputPowerVoltage();
         c.amperes = record.outputPowerCurrent();
+        c.fanVolts = {record.fanVoltage(1), record.fanVoltage(2)};
     }
     if (key.first == "fan_controller") {
         std::vector<bool> fans;
@@ -207,7 +220,7 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     e.seen = true;
 }
 
-void FrameMetrics::inventory(const clsCardInventory::Image& image) {
+void FrameMetrics::inventory(const clsCardInventory::Image& image, bool anew) {
     if (image.frame && !image.frame->getFrameType().empty())
         frameType_ = frameTypeWords(image.frame->getFrameType(), image.frame->getFrameInfo());
     std::map<Key, CardState> before;
@@ -221,7 +234,21 @@ void FrameMetrics::inventory(const clsCardInventory::Image& image) {
             if (auto known = before.find(key); known != before.end())
                 cards_[key] = std::move(known->second);
             take(key, *record);
+            const bool remembered =
+                image.remembered.count({record->boardType(), record->boardIndex()}) != 0;
+            if (remembered)
+                cards_[key].answered = true;
+            else if (anew && !record->isBoardValid())
+                cards_[key].answered = false;
         }
+}
+
+void FrameMetrics::controller(const ControllerReading& reading) {
+    if (reading.temperature)
+        controllerTemperature_ = reading.temperature;
+    for (std::size_t s = 0; s < sync_.size(); ++s)
+        if (reading.sync[s])
+            sync_[s] = reading.sync[s];
 }
 
 void FrameMetrics::card(const clsQuorvelBoard& record, std::int16_t, std::int16_t number) {
@@ -315,6 +342,22 @@ std::string FrameMetrics::exposition() const {
         for (const char* named : kControllerSeries)
             w.sample("tessivar_controller_state", labels({{"state", named}}),
                      controllerState_ == named ? 1 : 0);
+    w.family("tessivar_controller_temperature_celsius", "gauge",
+             "The frame controller's own temperature as it last reported it.");
+    if (controllerTemperature_)
+        w.sample("tessivar_controller_temperature_celsius", labels({}), *controllerTemperature_);
+    w.family("tessivar_sync_reference_state", "gauge",
+             "A sync reference's state as the frame controller last stated it: 1 for that "
+             "state.");
+    for (std::size_t s = 0; s < sync_.size(); ++s) {
+        if (!sync_[s])
+            continue;
+        const std::string said = syncStateOf(*sync_[s]);
+        for (const char* name : {"OK", "BAD", "NO SYNC"})
+            w.sample("tessivar_sync_reference_state",
+                     labels({{"reference", std::to_string(s + 1)}, {"state", name}}),
+                     said == name ? 1 : 0);
+    }
     w.family("tessivar_alarms", "gauge", "Alarms the frame controller lists, by group.");
     if (alarmText_) {
         const AlarmWrites alarms = parseAlarms(*alarmText_);
@@ -396,6 +439,15 @@ std::string FrameMetrics::exposition() const {
         for (std::size_t fan = 0; c.online && fan < c.fans.size(); ++fan)
             w.sample("tessivar_fan_ok", withLabel(c.labels, "fan", std::to_string(fan + 1)),
                      c.fans[fan] ? 1 : 0);
+    });
+    // A supply's fan is judged by its voltage, as the console judges it: 0 V is a stopped fan.
+    w.family("tessivar_supply_fan_volts", "gauge",
+             "The voltage of a power supply's fan 1 or 2 (0 for a stopped fan); only while the "
+             "supply answers.");
+    eachCard([&](const Key&, const CardState& c) {
+        for (std::size_t fan = 0; c.online && c.fanVolts && fan < c.fanVolts->size(); ++fan)
+            w.sample("tessivar_supply_fan_volts",
+                     withLabel(c.labels, "fan", std::to_string(fan + 1)), (*c.fanVolts)[fan]);
     });
     w.family("tessivar_fan_controller_active", "gauge",
              "1 while the fan controller is active; only while it answers.");

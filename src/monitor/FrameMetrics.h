@@ -20,6 +20,7 @@
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -73,13 +74,18 @@ public:
     // system's clock unless given.
     explicit FrameMetrics(std::string frame, UnixClock unixNow = {});
 
-    // The frame as an inventory read it: the cards present now.
-    void inventory(const clsCardInventory::Image& image);
+    // The frame as an inventory read it: the cards present now. A slot the inventory
+    // remembers a card in has the card's series even when it does not answer (offline); anew
+    // (the operator read the frame again to forget what is gone), a silent card in a slot no
+    // longer remembered has none.
+    void inventory(const clsCardInventory::Image& image, bool anew = false);
     // A card as a poll just read it. treeCategory: 1 output, 2 input, 3 matrix, 4 power
     // supply, 5 fan controller.
     void card(const clsQuorvelBoard& record, std::int16_t treeCategory, std::int16_t number);
     // Controller state and alarm text changes.
     void event(const PollEvent& event);
+    // The controller's own temperature and sync references, as it last answered them.
+    void controller(const ControllerReading& reading);
     void link(const LinkStatus& status);
     void linkStats(const LinkStats& stats);
     // The poll cycle has been through all its steps once more, in this many seconds.
@@ -96,7 +102,8 @@ private:
         unsigned railsOk = 0;
         std::optional<double> volts;
         std::optional<double> amperes;
-        std::vector<bool> fans; // fan controllers: fan 1.. ok
+        std::vector<bool> fans;                        // fan controllers: fan 1.. ok
+        std::optional<std::array<double, 2>> fanVolts; // power supplies: fans 1 and 2
         std::optional<bool> active;
         std::string firmware;
         // When it last answered, in seconds since 1970.
@@ -130,6 +137,8 @@ private:
     LinkStats stats_;
     std::string controllerState_;
     std::optional<std::string> alarmText_;
+    std::optional<int> controllerTemperature_;
+    std::array<std::optional<std::string>, 2> sync_;
     UnixClock unixNow_;
     // The frame type's code and its words, once read.
     std::optional<std::pair<std::string, std::string>> frameType_;

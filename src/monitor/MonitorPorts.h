@@ -4,11 +4,13 @@
 // calls.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tessivar {
 
 class clsQuorvelBoard;
+struct ControllerReading;
 
 // The main window's poll timer (timUpdate). Its tick handler is clsPollCycle::tick.
 class IPollTimer {
@@ -49,6 +51,8 @@ struct PollEvent {
         Alarm,           // the alarm text differs from the one last seen
         LinkLost,        // the link to the controller is lost (once per outage)
         LinkBack,        // ... and the controller answers again
+        Fault,           // a fault of a card or of the controller starts or ends
+        Frame,           // the frame was read again and found changed; outputs were changed
     };
     Kind kind = Kind::CardOffline;
     // The tree's category code of the card (1 output, 2 input, 3 matrix, 4 power supply, 5 fan
@@ -59,6 +63,11 @@ struct PollEvent {
     // The error delta (NewErrors); the controller's raw answer (ControllerState, Alarm).
     std::int32_t delta = 0;
     std::string raw;
+    // Fault: the tree node it concerns ("OC3", "Output 3"; "FCStatus", "Frame Controller
+    // Status"), and whether it starts or ends.
+    std::string cardKey{};
+    std::string cardText{};
+    bool starts = true;
 };
 
 // Listens to the poll cycle. Observers only watch: they send no command, show no box and
@@ -73,6 +82,8 @@ public:
                             std::int16_t number) = 0;
     // The cycle has been round every step once more (its restart step).
     virtual void roundCompleted() {}
+    // What the frame controller said of its own temperature and sync references, once a round.
+    virtual void controllerRead(const ControllerReading&) {}
 };
 
 // Where offline alerts go when they must not hold the poll cycle: the outlet shows them
@@ -82,6 +93,15 @@ class IAlertOutlet {
 public:
     virtual ~IAlertOutlet() = default;
     virtual void raiseAlert(const std::string& card, const std::string& message) = 0;
+};
+
+// Where the poll cycle's offline boxes go when alerts are boxes. The box is shown without
+// holding the caller; closed runs on the cycle's own thread once the box has been closed (at
+// once where nobody can close it). The cycle pauses in between, as it always has at its box.
+class IOfflineBoxes {
+public:
+    virtual ~IOfflineBoxes() = default;
+    virtual void showOfflineBox(const std::string& message, std::function<void()> closed) = 0;
 };
 
 // At start-up: "YES" shows and enables the item, "CAPABLE" shows it greyed, anything else

@@ -46,6 +46,7 @@ clsCardInventory::Image clsCardInventory::image() const {
     if (frameRecord_)
         i.frame = std::make_shared<clsQuorvelBoard>(frameRecord_->detached());
     i.pollInterval = pollInterval_;
+    i.remembered = remembered_;
     return i;
 }
 
@@ -62,6 +63,17 @@ void clsCardInventory::adopt(Image image) {
     outputOptionCount_ = image.outputOptionCount;
     frameRecord_ = std::move(image.frame);
     pollInterval_ = image.pollInterval;
+    remembered_ = std::move(image.remembered);
+}
+
+CardMemory::Slots clsCardInventory::answering() const {
+    CardMemory::Slots slots;
+    for (const CardList* list :
+         {&inputCards_, &outputCards_, &matrixCards_, &powerCards_, &outputOptionCards_})
+        for (const auto& record : *list)
+            if (record && record->isBoardValid())
+                slots.insert({record->boardType(), record->boardIndex()});
+    return slots;
 }
 
 void clsCardInventory::adoptCard(const std::string& category, std::int16_t number, CardPtr record) {

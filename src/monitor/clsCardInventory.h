@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CardDirectory.h"
+#include "monitor/CardMemory.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,8 @@ public:
                      outputOptionCount = 0;
         CardPtr frame;
         int pollInterval = 75;
+        // Slots that have held a card that answered, this run or before.
+        CardMemory::Slots remembered;
     };
     Image image() const;
     // The mirror takes a whole image, one record (the number must be one of its list's) or
@@ -53,6 +56,16 @@ public:
     void adopt(Image image);
     void adoptCard(const std::string& category, std::int16_t number, CardPtr record);
     void adoptFrameRecord(CardPtr record);
+
+    // Slots that have held a card that answered: a record there that does not answer is a
+    // card gone offline, not an empty slot.
+    void remember(CardMemory::Slots known) { remembered_ = std::move(known); }
+    bool remembered(const std::string& category, std::int16_t number) const {
+        return remembered_.count({category, number}) != 0;
+    }
+    const CardMemory::Slots& remembered() const { return remembered_; }
+    // The slots whose card answered its last status command.
+    CardMemory::Slots answering() const;
 
     // Milliseconds between poll ticks and window refreshes: 75 on serial, 200 on Telnet.
     int pollInterval() const { return pollInterval_; }
@@ -108,6 +121,7 @@ private:
     CardList powerCards_;
     CardList outputOptionCards_;
     CardPtr frameRecord_;
+    CardMemory::Slots remembered_;
 };
 
 // Record n of a list, nullptr outside 1..size-1.

@@ -54,6 +54,8 @@ std::string eventCategoryText(EventCategory category) {
         return "Link";
     case EventCategory::Fault:
         return "Fault";
+    case EventCategory::Frame:
+        return "Frame";
     }
     return {};
 }
@@ -107,6 +109,12 @@ void clsEventRecorder::pollEvent(const PollEvent& event) {
         // The reason is a box's text and may hold its line breaks.
         add(EventCategory::Link, {}, {}, oneLine(event.text),
             event.kind == PollEvent::Kind::LinkLost);
+        break;
+    case PollEvent::Kind::Fault:
+        add(EventCategory::Fault, event.cardKey, event.cardText, oneLine(event.text));
+        break;
+    case PollEvent::Kind::Frame:
+        add(EventCategory::Frame, {}, {}, oneLine(event.text));
         break;
     }
 }

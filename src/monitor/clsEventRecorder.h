@@ -16,15 +16,26 @@
 
 namespace tessivar {
 
-enum class EventCategory { Card, Errors, Controller, Alarm, PowerAlarm, FanAlarm, Link, Fault };
+enum class EventCategory {
+    Card,
+    Errors,
+    Controller,
+    Alarm,
+    PowerAlarm,
+    FanAlarm,
+    Link,
+    Fault,
+    Frame
+};
 
 inline constexpr EventCategory kEventCategories[] = {
     EventCategory::Card,  EventCategory::Errors,     EventCategory::Controller,
     EventCategory::Alarm, EventCategory::PowerAlarm, EventCategory::FanAlarm,
-    EventCategory::Link,  EventCategory::Fault,
+    EventCategory::Link,  EventCategory::Fault,      EventCategory::Frame,
 };
 
-// "Card", "Errors", "Controller", "Alarm", "Power alarm", "Fan alarm", "Link", "Fault".
+// "Card", "Errors", "Controller", "Alarm", "Power alarm", "Fan alarm", "Link", "Fault",
+// "Frame".
 std::string eventCategoryText(EventCategory category);
 
 struct EventEntry {

@@ -8,12 +8,14 @@
 #include "logging/clsLogFile.h"
 #include "logging/clsLogging.h"
 #include "model/clsQuorvelBoard.h"
+#include "monitor/CardHealth.h"
 #include "monitor/CardNames.h"
 #include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace tessivar {
 
@@ -33,6 +35,16 @@ constexpr CardStep kCardSteps[] = {
 };
 
 constexpr std::int16_t kFanControllerTreeCategory = 5;
+// Output option cards have no node of their own in the tree.
+constexpr std::int16_t kOptionCardCategory = 0;
+
+// Record n of a list as the list shares it, kept alive through a box however the inventory
+// changes meanwhile; nothing outside 1..size-1.
+clsCardInventory::CardPtr sharedAt(const clsCardInventory::CardList& list, std::int16_t number) {
+    if (number < 1 || static_cast<std::size_t>(number) >= list.size())
+        return nullptr;
+    return list[static_cast<std::size_t>(number)];
+}
 
 // Clears the flag on every way out of a tick, including an exception from a window.
 class TickGuard {
@@ -49,9 +61,8 @@ private:
 } // namespace
 
 clsPollCycle::clsPollCycle(clsCardInventory& inventory, clsControllerCommands& commands,
-                           ICommandChannel& channel, IOperatorPrompt& prompt, IPollTimer& timer)
-    : inventory_(inventory), commands_(commands), channel_(channel), prompt_(prompt),
-      timer_(timer) {}
+                           ICommandChannel& channel, IOfflineBoxes& boxes, IPollTimer& timer)
+    : inventory_(inventory), commands_(commands), channel_(channel), boxes_(boxes), timer_(timer) {}
 
 void clsPollCycle::attachLogging(clsLogFile& logFile, clsLogging& logging) {
     logFile_ = &logFile;
@@ -78,16 +89,22 @@ void clsPollCycle::notifyPolled(const clsQuorvelBoard& card, std::int16_t treeCa
         o->cardPolled(card, treeCategory, number);
 }
 
-void clsPollCycle::alert(std::int16_t treeCategory, std::int16_t number,
-                         const std::string& message) {
-    if (alerts_)
+void clsPollCycle::alert(std::int16_t treeCategory, std::int16_t number, const std::string& message,
+                         std::function<void()> then) {
+    if (alerts_) {
         alerts_->raiseAlert(redrawNodeText(treeCategory, number).value_or(std::string()), message);
-    else
-        prompt_.tell(message);
+        then();
+        return;
+    }
+    waiting_ = true;
+    boxes_.showOfflineBox(message, [this, then = std::move(then)] {
+        waiting_ = false;
+        then();
+    });
 }
 
 void clsPollCycle::tick() {
-    if (inTick_ || !isReady())
+    if (inTick_ || waiting_ || !isReady())
         return;
     TickGuard guard(inTick_);
 
@@ -157,8 +174,6 @@ void clsPollCycle::cardStep() {
         ++pollStep_;
         return;
     }
-    // Keep the record alive through the box below even if the inventory is rebuilt meanwhile.
-    clsCardInventory::CardPtr keep = (*list)[static_cast<std::size_t>(pollIndex_)];
     const std::int16_t number = pollIndex_;
 
     const std::int32_t totalBefore = card->errorCount();
@@ -191,24 +206,86 @@ void clsPollCycle::cardStep() {
                 card->deltaErrorCount(),
                 {}});
     }
-    if (card->hasBoardChangedState()) {
-        const bool online = card->isBoardValid();
-        std::string message = category + " " + std::to_string(number);
-        message += online ? " has gone ONLINE." : " has gone OFFLINE.";
-        notify({online ? PollEvent::Kind::CardOnline : PollEvent::Kind::CardOffline,
-                step.treeCategory,
-                number,
-                message,
-                0,
-                {}});
-        if (!online)
-            alert(step.treeCategory, number,
-                  step.noun + std::to_string(number) + " has gone offline");
-        if (tree_)
-            tree_->RedrawTreeNode(step.treeCategory, number, online);
-        if (logging_->simpleLog() && logThisCard)
+    if (card->hasBoardChangedState())
+        announce({step.treeCategory, number, category, card->isBoardValid(),
+                  step.noun + std::to_string(number) + " has gone offline", logThisCard},
+                 {});
+}
+
+void clsPollCycle::announce(const Change& c, std::function<void()> next) {
+    const bool fanController = c.treeCategory == kFanControllerTreeCategory;
+    // Fan controller changes have no log entry; the history takes the box's wording.
+    const std::string message =
+        fanController ? "Fan controller " + std::to_string(c.number - kFirstFanControllerSlot + 1) +
+                            (c.online ? " has gone online" : " has gone offline")
+                      : c.category + " " + std::to_string(c.number) +
+                            (c.online ? " has gone ONLINE." : " has gone OFFLINE.");
+    notify({c.online ? PollEvent::Kind::CardOnline : PollEvent::Kind::CardOffline,
+            c.treeCategory,
+            c.number,
+            message,
+            0,
+            {}});
+    // The tree and the log follow the box, as they always have.
+    auto told = [this, c, message, fanController, next = std::move(next)] {
+        if (tree_ && c.treeCategory != kOptionCardCategory)
+            tree_->RedrawTreeNode(c.treeCategory, c.number, c.online);
+        if (!fanController && logging_->simpleLog() && c.logged)
             logFile_->addEntry(message);
-    }
+        if (next)
+            next();
+    };
+    if (c.online)
+        told();
+    else
+        alert(c.treeCategory, c.number, c.box, std::move(told));
+}
+
+void clsPollCycle::announceFrom(std::shared_ptr<std::vector<Change>> changes, std::size_t at) {
+    if (at >= changes->size())
+        return;
+    const Change c = (*changes)[at];
+    announce(c, [this, changes, at] { announceFrom(changes, at + 1); });
+}
+
+void clsPollCycle::frameReadAgain(const clsCardInventory::Image& before) {
+    if (!isReady())
+        return;
+    auto changes = std::make_shared<std::vector<Change>>();
+    auto compare = [&](const clsCardInventory::CardList& was, const clsCardInventory::CardList& now,
+                       std::int16_t first, std::int16_t last, std::int16_t treeCategory,
+                       const std::string& noun, bool (clsLogging::*selected)(std::int16_t) const) {
+        for (std::int16_t n = first; n <= last; ++n) {
+            const clsQuorvelBoard* record = cardAt(now, n);
+            if (!record)
+                continue;
+            const clsQuorvelBoard* earlier = cardAt(was, n);
+            const bool wasOnline = earlier && earlier->isBoardValid();
+            if (wasOnline == record->isBoardValid())
+                continue;
+            std::string box = noun + std::to_string(n) + " has gone offline";
+            if (treeCategory == kFanControllerTreeCategory)
+                box = "Fan controller " + std::to_string(n - kFirstFanControllerSlot + 1) +
+                      " has gone offline";
+            changes->push_back({treeCategory, n, record->boardType(), record->isBoardValid(), box,
+                                selected ? (logging_->*selected)(n) : false});
+        }
+    };
+    compare(before.inputs, inventory_.inputCards(), 1, inventory_.inputCount(),
+            kCardSteps[0].treeCategory, kCardSteps[0].noun, &clsLogging::IsInputSetForLogging);
+    compare(before.outputs, inventory_.outputCards(), 1, inventory_.outputCount(),
+            kCardSteps[1].treeCategory, kCardSteps[1].noun, &clsLogging::IsOutputSetForLogging);
+    compare(before.matrices, inventory_.matrixCards(), 1, inventory_.matrixCount(),
+            kCardSteps[2].treeCategory, kCardSteps[2].noun, &clsLogging::IsMatrixSetForLogging);
+    compare(before.power, inventory_.powerCards(), 1,
+            static_cast<std::int16_t>(inventory_.powerCount() - 3), kCardSteps[3].treeCategory,
+            kCardSteps[3].noun, &clsLogging::IsPowerSetForLogging);
+    if (inventory_.powerCount() >= kLastFanControllerSlot)
+        compare(before.power, inventory_.powerCards(), kFirstFanControllerSlot,
+                kLastFanControllerSlot, kFanControllerTreeCategory, "", nullptr);
+    compare(before.outputOptions, inventory_.outputOptionCards(), 1, inventory_.outputOptionCount(),
+            kOptionCardCategory, "Output option card ", &clsLogging::IsOutputSetForLogging);
+    announceFrom(changes, 0);
 }
 
 void clsPollCycle::controllerStateStep() {
@@ -291,11 +368,13 @@ void clsPollCycle::fanControllerStep() {
     // A frame whose power list stops short of the fan controller slots has none to poll.
     if (inventory_.powerCount() < kLastFanControllerSlot)
         return;
-    for (std::int16_t slot = kFirstFanControllerSlot; slot <= kLastFanControllerSlot; ++slot) {
-        clsCardInventory::CardPtr keep;
-        if (const auto& list = inventory_.powerCards();
-            static_cast<std::size_t>(slot) < list.size())
-            keep = list[static_cast<std::size_t>(slot)];
+    pollFanControllers(kFirstFanControllerSlot);
+}
+
+// From slot on; a box for one fan controller holds the poll of the next until it is closed.
+void clsPollCycle::pollFanControllers(std::int16_t from) {
+    for (std::int16_t slot = from; slot <= kLastFanControllerSlot; ++slot) {
+        const clsCardInventory::CardPtr keep = sharedAt(inventory_.powerCards(), slot);
         if (!keep)
             return;
         keep->updateStatus();
@@ -305,19 +384,19 @@ void clsPollCycle::fanControllerStep() {
         if (!keep->hasBoardChangedState())
             continue;
         const bool online = keep->isBoardValid();
-        // Fan controller changes have no log entry; the history takes the box's wording.
-        const std::string noun =
-            "Fan controller " + std::to_string(slot - kFirstFanControllerSlot + 1);
-        notify({online ? PollEvent::Kind::CardOnline : PollEvent::Kind::CardOffline,
-                kFanControllerTreeCategory,
-                slot,
-                noun + (online ? " has gone online" : " has gone offline"),
-                0,
-                {}});
-        if (!online)
-            alert(kFanControllerTreeCategory, slot, noun + " has gone offline");
-        if (tree_)
-            tree_->RedrawTreeNode(kFanControllerTreeCategory, slot, online);
+        const Change c{kFanControllerTreeCategory,
+                       slot,
+                       keep->boardType(),
+                       online,
+                       "Fan controller " + std::to_string(slot - kFirstFanControllerSlot + 1) +
+                           " has gone offline",
+                       false};
+        if (online) {
+            announce(c, {});
+            continue;
+        }
+        announce(c, [this, slot] { pollFanControllers(static_cast<std::int16_t>(slot + 1)); });
+        return;
     }
 }
 
@@ -326,8 +405,56 @@ void clsPollCycle::restartStep() {
     timer_.setInterval(inventory_.pollInterval());
     timer_.start(inventory_.pollInterval());
     pollStep_ = 0;
+    roundEndNext_ = 0;
     for (IPollObserver* o : observers_)
         o->roundCompleted();
+}
+
+void clsPollCycle::roundEndStep() {
+    if (waiting_ || !roundEndPending())
+        return;
+    const int next = roundEndNext_;
+    // Past the last option card the round's end is done; a list that shrank meanwhile ends
+    // it early.
+    roundEndNext_ = next + 1 > inventory_.outputOptionCount() ? -1 : next + 1;
+    if (next == 0)
+        readController();
+    else
+        optionCardStep(static_cast<std::int16_t>(next));
+}
+
+void clsPollCycle::readController() {
+    ControllerReading reading;
+    const int degrees = commands_.getFCTemp();
+    // 0 is what the query gives when the answer holds no temperature.
+    if (channel_.lastAnswered() && degrees > 0)
+        reading.temperature = degrees;
+    for (std::int16_t s = 1; s <= 2; ++s) {
+        std::string said = commands_.getSyncStatus(s);
+        if (channel_.lastAnswered())
+            reading.sync[static_cast<std::size_t>(s - 1)] = std::move(said);
+    }
+    for (IPollObserver* o : observers_)
+        o->controllerRead(reading);
+}
+
+// An output option card follows the frame as every other card does: a card that stops
+// answering is told once, and once again when it is back.
+void clsPollCycle::optionCardStep(std::int16_t number) {
+    const clsCardInventory::CardPtr keep = sharedAt(inventory_.outputOptionCards(), number);
+    if (!keep)
+        return;
+    keep->updateStatus();
+    if (!channel_.lastAnswered())
+        return;
+    notifyPolled(*keep, kOptionCardCategory, number);
+    if (!keep->hasBoardChangedState())
+        return;
+    // An option card is logged with the output card it sits on.
+    announce({kOptionCardCategory, number, keep->boardType(), keep->isBoardValid(),
+              "Output option card " + std::to_string(number) + " has gone offline",
+              logging_->IsOutputSetForLogging(number)},
+             {});
 }
 
 } // namespace tessivar

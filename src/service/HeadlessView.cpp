@@ -33,18 +33,13 @@ LogLevel levelOf(const EventEntry& entry) {
         return LogLevel::Warning;
     case EventCategory::Errors:
     case EventCategory::Controller:
+    case EventCategory::Frame:
         break;
     }
     return LogLevel::Notice;
 }
 
 } // namespace
-
-int unattendedAnswer(const engine::PromptBox& box) {
-    if (box.isChoice)
-        return -1;
-    return static_cast<int>(engine::safeAnswer(box.buttons));
-}
 
 std::string answeredBoxText(const engine::PromptBox& box, int answer) {
     std::string how;
@@ -60,13 +55,13 @@ std::string answeredBoxText(const engine::PromptBox& box, int answer) {
 HeadlessView::HeadlessView(std::string frameName, IClock& clock, PublishedState& published,
                            LogSink sink)
     : clock_(clock), published_(published), log_(std::move(sink)), metrics_(std::move(frameName)),
-      recorder_(clock, 1) {
-    recorder_.subscribe([this](const EventEntry& entry) {
+      follower_(clock, *this, {1, false}) {
+    follower_.events().subscribe([this](const EventEntry& entry) {
         published_.publishEvent(wallNow_(), eventCategoryText(entry.category), entry.card,
                                 entry.text);
         log(levelOf(entry), (entry.card.empty() ? "" : entry.card + ": ") + entry.text);
     });
-    published_.publishLink(link_);
+    published_.publishLink(follower_.link());
     publishNow();
 }
 
@@ -92,9 +87,9 @@ void HeadlessView::changed() {
     });
 }
 
-void HeadlessView::linkChanged(const LinkStatus& status) {
-    const bool newState = status.state != link_.state;
-    link_ = status;
+void HeadlessView::linkChanged(const LinkStatus& before) {
+    const LinkStatus& status = follower_.link();
+    const bool newState = status.state != before.state;
     metrics_.link(status);
     published_.publishLink(status);
     changed();
@@ -108,16 +103,10 @@ void HeadlessView::linkChanged(const LinkStatus& status) {
     }
     if (newState && status.state == LinkState::Connected) {
         log(LogLevel::Info, "link connected");
-        lastConnectFailure_.clear();
         lastOutageBox_.clear();
     }
     if (listener_.changed)
         listener_.changed(status);
-}
-
-void HeadlessView::linkStats(const LinkStats& stats) {
-    metrics_.linkStats(stats);
-    changed();
 }
 
 void HeadlessView::linkOpened() {
@@ -126,16 +115,8 @@ void HeadlessView::linkOpened() {
         listener_.opened();
 }
 
-void HeadlessView::connectionFailed(const std::string& why) {
-    lastConnectFailure_ = why;
-}
-
-void HeadlessView::inventoryStarted() {}
-
-void HeadlessView::inventoryProgress(const std::string&, std::int16_t, std::int16_t) {}
-
-void HeadlessView::inventoryRead(const clsCardInventory::Image& image) {
-    metrics_.inventory(image);
+void HeadlessView::inventoryRead(const clsCardInventory::Image& image, bool anew) {
+    metrics_.inventory(image, anew);
     // The poll cycle starts its first round once the frame is read.
     roundBegan_ = clock_.monotonicNow();
     std::size_t cards = 0;
@@ -147,11 +128,6 @@ void HeadlessView::inventoryRead(const clsCardInventory::Image& image) {
     log(LogLevel::Info, "frame read: " + std::to_string(cards) + " card slots");
     changed();
 }
-
-void HeadlessView::fanControllersRead(int) {}
-
-void HeadlessView::recordChanged(const std::string&, std::int16_t,
-                                 const clsCardInventory::CardPtr&) {}
 
 void HeadlessView::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
                               std::int16_t number) {
@@ -168,17 +144,26 @@ void HeadlessView::pollRoundCompleted() {
     roundBegan_ = now;
 }
 
+// In the history already, which published it.
 void HeadlessView::pollEvent(const PollEvent& event) {
-    recorder_.pollEvent(event);
     metrics_.event(event);
     changed();
 }
 
-void HeadlessView::redrawTreeNode(std::int16_t, std::int16_t, bool) {}
-
-void HeadlessView::watchdogMenuVisible(bool) {}
-
-void HeadlessView::watchdogMenuEnabled(bool) {}
+void HeadlessView::keptChanged(engine::FrameFollower::Kept what) {
+    switch (what) {
+    case engine::FrameFollower::Kept::Controller:
+        metrics_.controller(follower_.controllerReading());
+        break;
+    case engine::FrameFollower::Kept::LinkStats:
+        metrics_.linkStats(follower_.linkStats());
+        break;
+    case engine::FrameFollower::Kept::Faults:
+    case engine::FrameFollower::Kept::Watchdog:
+        return;
+    }
+    changed();
+}
 
 // The card's offline event is already in the history, told by the poll cycle before the
 // alert: the alert adds nothing but the log line.
@@ -186,12 +171,11 @@ void HeadlessView::alert(const std::string& card, const std::string& message) {
     log(LogLevel::Warning, "alert: " + (card.empty() ? message : card + ": " + message));
 }
 
-void HeadlessView::askOperator(const engine::PromptBox& box,
-                               std::shared_ptr<engine::AnswerSlot> slot) {
-    const int answer = unattendedAnswer(box);
-    slot->give(answer);
-    const std::string text = answeredBoxText(box, answer);
-    if (link_.state != LinkState::Connected) {
+void HeadlessView::askOperator(const engine::PromptBox& box, engine::EnginePrompt::Answer answer) {
+    const int given = unattendedAnswer(box);
+    answer(given);
+    const std::string text = answeredBoxText(box, given);
+    if (follower_.link().state != LinkState::Connected) {
         if (text == lastOutageBox_)
             return;
         lastOutageBox_ = text;

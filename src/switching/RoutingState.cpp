@@ -145,6 +145,7 @@ void RoutingState::apply(const RouteNews& news) {
     } else {
         sent_.erase(row);
     }
+    notCurrent_.erase(row);
     grid_.beginUpdate();
     grid_.setText(kColStatus, row, news.status);
     grid_.refreshRow(row);
@@ -212,7 +213,22 @@ std::string RoutingState::annotation(int col, int row) const {
     }
     if (col == kColStatus && isSent(row))
         note += note.empty() ? "(sent)" : " (sent)";
+    if (col == kColStatus && isNotCurrent(row))
+        note += note.empty() ? "(not current)" : " (not current)";
     return note;
+}
+
+void RoutingState::markNotCurrent(const std::vector<int>& rows) {
+    if (rows.empty())
+        return;
+    grid_.beginUpdate();
+    for (int row : rows) {
+        if (row < 1 || row > this->rows())
+            continue;
+        notCurrent_.insert(row);
+        grid_.refreshRow(row);
+    }
+    grid_.endUpdate();
 }
 
 void RoutingState::colourProtectedRows() {
@@ -260,7 +276,9 @@ std::string failedRunMessage(const SwitchRun& run, const std::vector<std::int16_
     for (const Route& r : run.notSent)
         notTaken.push_back(r.output);
     std::string message;
-    if (!notTaken.empty()) {
+    if (!run.refused.empty()) {
+        message = sentence(run.refused);
+    } else if (!notTaken.empty()) {
         const std::string first = std::to_string(notTaken.front());
         if (run.unanswered) {
             // The switch went out: the frame may have made it. Only a read can tell.
@@ -354,25 +372,45 @@ void RouteRunner::read(std::vector<int> rows, std::function<void(bool completed)
     for (int row : rows)
         outputs.push_back(state_->outputOfRow(row));
     const int generation = state_->generation();
+    struct ReadEnd {
+        bool completed = false;
+        // How many outputs were read before it ended, and why it ended early.
+        std::size_t read = 0;
+        std::string why;
+    };
+    refused_.clear();
     callFrame(
         calls_,
         [outputs = std::move(outputs)](FrameAccess& f) {
+            ReadEnd end;
             const int total = static_cast<int>(outputs.size());
             for (int n = 1; n <= total; ++n) {
                 // Between outputs: due poll steps go, and a Stop, a closed window or a lost
                 // link ends the read here.
-                if (n > 1 && !f.goOn())
-                    return false;
+                if ((n > 1 && !f.goOn()) || !(end.why = f.refusal()).empty())
+                    return end;
                 const std::int16_t output = outputs[static_cast<std::size_t>(n - 1)];
                 const std::int16_t input = readRoute(f.commands, output);
+                // A read the link took down with it says nothing of the route.
+                if (!(end.why = f.refusal()).empty())
+                    return end;
                 f.report(RouteReport{n, total, output, input > 0 ? input : std::int16_t{0}});
+                end.read = static_cast<std::size_t>(n);
             }
-            return true;
+            end.completed = true;
+            return end;
         },
-        [this, generation, then = std::move(then)](bool completed) {
+        [this, generation, rows = std::move(rows), then = std::move(then)](const ReadEnd& end) {
             finish();
+            const bool current = state_->generation() == generation;
+            if (!end.why.empty() && current) {
+                refused_ = end.why + (end.read == 0 ? ": nothing was read"
+                                                    : ": the outputs not read are not current");
+                state_->markNotCurrent(std::vector<int>(
+                    rows.begin() + static_cast<std::ptrdiff_t>(end.read), rows.end()));
+            }
             if (then)
-                then(completed && state_->generation() == generation);
+                then(end.completed && current);
         },
         options());
 }
@@ -382,10 +420,19 @@ void RouteRunner::send(std::vector<Route> routes, std::function<void(const Switc
         calls_,
         [routes = std::move(routes), stop = stop_.get_token()](FrameAccess& f) {
             SwitchRun run;
+            // With no link nothing of the take is tried, and the operator is told why.
+            if (const std::string why = f.refusal(); !why.empty()) {
+                run.notSent = routes;
+                run.failed = true;
+                run.refused = nothingSent(why);
+                return run;
+            }
             const int total = static_cast<int>(routes.size());
             for (int n = 1; n <= total; ++n) {
                 const auto at = routes.begin() + (n - 1);
-                if (n > 1 && !f.goOn()) {
+                // A take goes out back to back, as one salvo: no poll step between its
+                // switches.
+                if (n > 1 && !f.carryOn()) {
                     run.notSent.assign(at, routes.end());
                     // Not the operator's Stop: the link went or the program ends.
                     run.failed = !stop.stop_requested();
@@ -396,7 +443,11 @@ void RouteRunner::send(std::vector<Route> routes, std::function<void(const Switc
                 if (!f.commands.doSwitch(at->output, at->input, false, at->sync)) {
                     run.notSent.assign(at, routes.end());
                     run.failed = true;
-                    run.unanswered = f.channel.lastOutcome() == ICommandChannel::Outcome::Silent;
+                    const auto outcome = f.channel.lastOutcome();
+                    // The line may have gone out before the link went under it.
+                    run.unanswered = outcome == ICommandChannel::Outcome::Silent ||
+                                     outcome == ICommandChannel::Outcome::Cut ||
+                                     outcome == ICommandChannel::Outcome::Dropped;
                     break;
                 }
                 run.sent.push_back(*at);

@@ -139,6 +139,10 @@ public:
     void learn(const RouteNews& news);
     // The row's status is a switch that was answered and has not been read back since.
     bool isSent(int row) const { return sent_.count(row) > 0; }
+    // A read of these rows was asked for and could not be made (the link is down): their
+    // statuses are what was known before, until a read brings them back.
+    void markNotCurrent(const std::vector<int>& rows);
+    bool isNotCurrent(int row) const { return notCurrent_.count(row) > 0; }
 
     const PortNames* names() const { return names_; }
     const ProtectedOutputs* protection() const { return protection_; }
@@ -181,6 +185,7 @@ private:
     RouteBoard* board_;
     std::map<int, std::int16_t> placed_; // row: input placed
     std::set<int> sent_;                 // rows
+    std::set<int> notCurrent_;           // rows
     Subscription namesChanged_;
     Subscription protectionChanged_;
     Subscription boardHeard_;
@@ -207,6 +212,8 @@ struct SwitchRun {
     bool failed = false;
     // That route went out and nothing came back: its output's route is not known.
     bool unanswered = false;
+    // Nothing was tried, and why: "the link is lost: nothing was sent".
+    std::string refused;
 };
 
 // The one box after a run that failed: which outputs it switched, which it did not, and
@@ -238,8 +245,12 @@ public:
     void stop() { stop_.request_stop(); }
 
     // Reads the outputs of the rows as Get Status does: a second read when the first brings
-    // no input, "---" when neither does. then(completed) once it has ended.
+    // no input, "---" when neither does. then(completed) once it has ended. With the link
+    // down nothing is read: the rows not read are marked not current and refused() says why.
     void read(std::vector<int> rows, std::function<void(bool completed)> then);
+    // Why the last read could not be made or finished ("the link is lost: nothing was
+    // read"), empty when it could.
+    const std::string& refused() const { return refused_; }
     // Sends the routes in order and ends at the first that is not answered.
     void send(std::vector<Route> routes, std::function<void(const SwitchRun&)> then);
     // Continual status: one output, unless the last one asked for has not come back yet. The
@@ -257,6 +268,7 @@ private:
     bool holds_ = false;
     bool running_ = false;
     bool readingOne_ = false;
+    std::string refused_;
 };
 
 class FrameRouting {

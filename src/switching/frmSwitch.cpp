@@ -59,7 +59,12 @@ void frmSwitch::cmdGetStatus() {
 void frmSwitch::refreshStatus() {
     std::vector<int> rows(static_cast<std::size_t>(grdStatus().maxRows()));
     std::iota(rows.begin(), rows.end(), 1);
-    runner_.read(std::move(rows), [this](bool) { runner_.end(); });
+    runner_.read(std::move(rows), [this](bool) {
+        runner_.end();
+        // Said, not left for the operator to notice that the column did not move.
+        if (!runner_.refused().empty())
+            s_.prompt.tell(sentence(runner_.refused()), PromptIcon::Exclamation);
+    });
 }
 
 void frmSwitch::statusTick() {

@@ -85,7 +85,11 @@ std::string frmXYCrosspoints::place(int input, int output) {
 }
 
 void frmXYCrosspoints::read(std::vector<int> rows) {
-    runner_.read(std::move(rows), [this](bool) { runner_.end(); });
+    runner_.read(std::move(rows), [this](bool) {
+        runner_.end();
+        if (!runner_.refused().empty())
+            s_.prompt.tell(sentence(runner_.refused()), PromptIcon::Exclamation);
+    });
 }
 
 void frmXYCrosspoints::take() {

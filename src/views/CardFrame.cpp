@@ -27,21 +27,13 @@ bool CardWindowCore::clearErrors() {
     return true;
 }
 
-bool CardWindowCore::power(std::function<void(bool)> sent) {
+bool CardWindowCore::power(IOperatorPrompt& prompt, std::function<void(bool)> sent) {
     // A card that is switched off does not answer and reads as not valid, yet it must be
     // possible to switch it on: only a card the inventory no longer has is refused.
     if (!hasPowerButton() || !card_.exists())
         return false;
-    callFrame(
-        calls_,
-        [letter = kind_.powerLetter, card = card_.number(),
-         questions = kind_.questions](FrameAccess& f) {
-            return runPowerDialog(f.commands, f.prompt, letter, card, questions);
-        },
-        [sent = std::move(sent)](bool done) {
-            if (sent)
-                sent(done);
-        });
+    runPowerDialog(calls_, prompt, kind_.powerLetter, card_.number(), kind_.questions,
+                   std::move(sent));
     return true;
 }
 

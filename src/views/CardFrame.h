@@ -19,6 +19,8 @@
 
 namespace tessivar {
 
+class IOperatorPrompt;
+
 class clsCardInventory;
 class clsQuorvelBoard;
 class clsVoltages;
@@ -89,9 +91,10 @@ public:
     // sent for a card the inventory no longer has; false then.
     bool clearErrors();
     bool hasPowerButton() const { return !kind_.powerLetter.empty(); }
-    // "Power": the two-question dialog, run where the frame is; nothing at all for a card that
-    // no longer exists (false). sent is told whether the switch command went out.
-    bool power(std::function<void(bool sent)> sent = {});
+    // "Power": the card's state read where the frame is, the two questions asked through
+    // prompt; nothing at all for a card that no longer exists (false). sent is told whether
+    // the switch command went out and was answered.
+    bool power(IOperatorPrompt& prompt, std::function<void(bool sent)> sent = {});
 
     // Told when something the window asked the frame for has come back and changed what it
     // shows, after the refresh that asked for it.

@@ -5,6 +5,7 @@
 #include "commands/clsControllerCommands.h"
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
+#include "monitor/FrameCalls.h"
 #include "monitor/clsCardInventory.h"
 
 namespace tessivar {
@@ -75,19 +76,62 @@ std::string secondPowerQuestion(const PowerQuestions& q, bool on) {
     return "YOU ARE ABOUT TO TURN THIS " + q.thing + (on ? " OFF!" : " ON!") + "  ARE YOU SURE?";
 }
 
-bool runPowerDialog(clsControllerCommands& commands, IOperatorPrompt& prompt,
-                    const std::string& powerLetter, std::int16_t card, const PowerQuestions& q) {
-    const bool on = commands.getPowerManagement(powerLetter, card).find("ON") != std::string::npos;
-    // Turning a card off takes its signals off the frame: Enter pressed by habit must not.
-    const PromptAnswer byDefault = on ? PromptAnswer::No : PromptAnswer::Yes;
-    if (prompt.ask(firstPowerQuestion(q, card, on), PromptButtons::YesNo, PromptIcon::None,
-                   kProgramTitle, byDefault) != PromptAnswer::Yes)
-        return false;
-    if (prompt.ask(secondPowerQuestion(q, on), PromptButtons::YesNo, PromptIcon::None,
-                   kProgramTitle, byDefault) != PromptAnswer::Yes)
-        return false;
-    commands.doPowerManagement(powerLetter, card, on ? "OFF" : "ON");
-    return true;
+std::string powerUnknownMessage(const PowerQuestions& q, std::int16_t card) {
+    const std::string subject = q.subject.empty() ? q.noun + std::to_string(card) : q.subject;
+    return "The frame did not say whether " + subject +
+           " is on or off, so it cannot be switched: nothing was sent.";
+}
+
+void runPowerDialog(IFrameCalls& calls, IOperatorPrompt& prompt, const std::string& powerLetter,
+                    std::int16_t card, const PowerQuestions& q, std::function<void(bool)> sent) {
+    struct State {
+        bool known = false;
+        bool on = false;
+        std::string refusal;
+    };
+    callFrame(
+        calls,
+        [powerLetter, card](FrameAccess& f) {
+            State s;
+            s.refusal = f.refusal();
+            if (!s.refusal.empty())
+                return s;
+            s.on = f.commands.getPowerManagement(powerLetter, card).find("ON") != std::string::npos;
+            s.known = f.channel.lastAnswered();
+            return s;
+        },
+        [&calls, &prompt, powerLetter, card, q, sent = std::move(sent)](const State& s) {
+            auto finish = [sent](bool done) {
+                if (sent)
+                    sent(done);
+            };
+            if (!s.known) {
+                prompt.tell(s.refusal.empty() ? powerUnknownMessage(q, card)
+                                              : sentence(nothingSent(s.refusal)),
+                            PromptIcon::Exclamation);
+                finish(false);
+                return;
+            }
+            // Turning a card off takes its signals off the frame: Enter pressed by habit must
+            // not.
+            const PromptAnswer byDefault = s.on ? PromptAnswer::No : PromptAnswer::Yes;
+            if (prompt.ask(firstPowerQuestion(q, card, s.on), PromptButtons::YesNo,
+                           PromptIcon::None, kProgramTitle, byDefault) != PromptAnswer::Yes ||
+                prompt.ask(secondPowerQuestion(q, s.on), PromptButtons::YesNo, PromptIcon::None,
+                           kProgramTitle, byDefault) != PromptAnswer::Yes) {
+                finish(false);
+                return;
+            }
+            callFrame(
+                calls,
+                [powerLetter, card, on = s.on](FrameAccess& f) {
+                    if (!f.refusal().empty())
+                        return false;
+                    f.commands.doPowerManagement(powerLetter, card, on ? "OFF" : "ON");
+                    return f.channel.lastAnswered();
+                },
+                finish);
+        });
 }
 
 } // namespace tessivar

@@ -7,6 +7,7 @@
 #include "common/Colours.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace tessivar {
 class clsCardInventory;
 class clsControllerCommands;
 class clsQuorvelBoard;
+class IFrameCalls;
 class IOperatorPrompt;
 
 inline constexpr const char* kInvalidText = "INVALID";
@@ -85,10 +87,15 @@ struct PowerQuestions {
 std::string firstPowerQuestion(const PowerQuestions& q, std::int16_t card, bool on);
 std::string secondPowerQuestion(const PowerQuestions& q, bool on);
 
-// The power button: asks the controller for the card's power state, asks the operator twice
-// and switches the card. Sends nothing but the state query unless both answers are Yes.
-// Returns whether the switch command was sent.
-bool runPowerDialog(clsControllerCommands& commands, IOperatorPrompt& prompt,
-                    const std::string& powerLetter, std::int16_t card, const PowerQuestions& q);
+// The power button: asks the controller for the card's power state where the frame is, asks
+// the operator twice here with what it said, and only then switches the card the other way.
+// Sends nothing but the state query unless both answers are Yes, and nothing at all beyond it
+// when the state was not answered (the link is down: that is said instead). sent(true) once
+// the switch command was answered; sent(false) otherwise.
+void runPowerDialog(IFrameCalls& calls, IOperatorPrompt& prompt, const std::string& powerLetter,
+                    std::int16_t card, const PowerQuestions& q,
+                    std::function<void(bool sent)> sent = {});
+// Said when the card's power state could not be read.
+std::string powerUnknownMessage(const PowerQuestions& q, std::int16_t card);
 
 } // namespace tessivar

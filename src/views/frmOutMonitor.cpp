@@ -264,20 +264,11 @@ void frmOutMonitor::clearErrors() {
         });
 }
 
-bool frmOutMonitor::power(std::function<void(bool)> sent) {
+bool frmOutMonitor::power(IOperatorPrompt& prompt, std::function<void(bool)> sent) {
     if (!card_.exists())
         return false;
-    callFrame(
-        calls_,
-        [](FrameAccess& f) {
-            return runPowerDialog(f.commands, f.prompt, std::string(kMonitorPowerLetter),
-                                  kOutputMonitorSlot,
-                                  PowerQuestions{"", "The output monitor card", "CARD"});
-        },
-        [sent = std::move(sent)](bool done) {
-            if (sent)
-                sent(done);
-        });
+    runPowerDialog(calls_, prompt, std::string(kMonitorPowerLetter), kOutputMonitorSlot,
+                   PowerQuestions{"", "The output monitor card", "CARD"}, std::move(sent));
     return true;
 }
 

@@ -17,6 +17,8 @@
 
 namespace tessivar {
 
+class IOperatorPrompt;
+
 class clsCardInventory;
 class clsVoltages;
 class IFrameCalls;
@@ -88,7 +90,7 @@ public:
     // "Clear Errors" and "Power": nothing is sent for a card 17 the inventory no longer has
     // (power then says false); sent is told whether the switch command went out.
     void clearErrors();
-    bool power(std::function<void(bool sent)> sent = {});
+    bool power(IOperatorPrompt& prompt, std::function<void(bool sent)> sent = {});
 
     // Told when answers the window asked the frame for have come back.
     std::function<void()> changed;

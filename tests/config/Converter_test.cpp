@@ -84,7 +84,7 @@ struct ConverterRig : MonitorRig {
         start({0, 4, 0, 0, 0});
         channel.commands.clear();
     }
-    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    DirectFrameCalls calls{commands, inventory, channel};
 };
 
 TEST(ConverterRange, OptionsOfTheControlsGoToEveryOutputOfTheRange) {

@@ -1,9 +1,11 @@
 #include "config/OutputRange.h"
 
+#include "monitor/MonitorPorts.h"
 #include "monitor/MonitorRig.h"
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <vector>
 
 namespace tessivar {
@@ -168,7 +170,9 @@ TEST(OutputRange, ARunEndsAtTheFirstOutputTheControllerDidNotHear) {
 TEST(OutputRange, ACommandsOutcomeIsTheRunsFault) {
     EXPECT_EQ(faultOf(ICommandChannel::Outcome::Answered), RangeFault::None);
     EXPECT_EQ(faultOf(ICommandChannel::Outcome::Silent), RangeFault::Unanswered);
+    EXPECT_EQ(faultOf(ICommandChannel::Outcome::Cut), RangeFault::Unanswered);
     EXPECT_EQ(faultOf(ICommandChannel::Outcome::NotSent), RangeFault::NotSent);
+    EXPECT_EQ(faultOf(ICommandChannel::Outcome::Dropped), RangeFault::NotSent);
 }
 
 TEST(OutputRange, ReportsNameOneOutputOrTheRangeDone) {
@@ -182,7 +186,7 @@ TEST(OutputRange, ReportsNameOneOutputOrTheRangeDone) {
 
 TEST(OutputRange, AFailedCheckIsToldAndTheBoxesStayAsTyped) {
     testing::MonitorRig rig;
-    DirectFrameCalls calls(rig.commands, rig.inventory, rig.channel, rig.prompt);
+    DirectFrameCalls calls(rig.commands, rig.inventory, rig.channel);
     std::string start = "5";
     std::string end = "4";
     int sent = 0;
@@ -206,6 +210,65 @@ TEST(OutputRange, AFailedCheckIsToldAndTheBoxesStayAsTyped) {
               std::vector<std::string>{"The start value cannot be larger than the end value."});
     EXPECT_EQ(start, "5");
     EXPECT_EQ(end, "4");
+}
+
+// With the link down nothing of the range is tried, and the report says why in the words of
+// every refused write.
+TEST(OutputRange, ARunWithTheLinkDownSendsNothingAndSaysWhy) {
+    testing::MonitorRig rig;
+    DirectFrameCalls calls(rig.commands, rig.inventory, rig.channel);
+    calls.refused = "the link is lost";
+    std::string start = "1";
+    std::string end = "3";
+    int sent = 0;
+    executeOverRange(start, end, 4, rig.prompt,
+                     {"Set output ", "Set outputs ", "Not set output ", "Not set outputs "}, calls,
+                     [&sent](clsControllerCommands&, int) -> std::optional<std::string> {
+                         ++sent;
+                         return std::nullopt;
+                     },
+                     {});
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(rig.prompt.messages(),
+              std::vector<std::string>{"Not set outputs 1 to 3: the link is lost: nothing "
+                                       "was sent."});
+}
+
+// The outputs of a range go out back to back (no poll step between them), and a run cut short
+// because its window closed leaves what it changed in the event history, since no window is
+// left to tell it.
+TEST(OutputRange, ARunCutShortByItsWindowClosingIsKeptInTheHistory) {
+    testing::MonitorRig rig;
+    DirectFrameCalls calls(rig.commands, rig.inventory, rig.channel);
+    std::vector<std::string> noted;
+    calls.noted = [&noted](const PollEvent& e) { noted.push_back(e.text); };
+    std::stop_source stop;
+    std::stop_source closing;
+    int between = 0;
+    calls.betweenCommands = [&] {
+        if (++between == 2) {
+            closing.request_stop();
+            stop.request_stop();
+        }
+    };
+    std::string start = "1";
+    std::string end = "5";
+    RangeRunHooks hooks;
+    hooks.stop = stop.get_token();
+    hooks.closing = closing.get_token();
+    hooks.abandoned = [&] { return closing.stop_requested(); };
+    std::vector<int> sent;
+    executeOverRange(
+        start, end, 8, rig.prompt, {"Rate set for output ", "Rate set for outputs "}, calls,
+        [&sent](clsControllerCommands&, int n) -> std::optional<std::string> {
+            sent.push_back(n);
+            return std::nullopt;
+        },
+        std::move(hooks));
+    EXPECT_EQ(sent, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(rig.prompt.boxes.empty()) << "the window has gone";
+    EXPECT_EQ(noted, std::vector<std::string>{
+                         "Rate set for outputs 1 to 2, before its window was closed."});
 }
 
 } // namespace

@@ -58,7 +58,7 @@ struct WatchdogRig : MonitorRig {
             checks.push_back(form.grid().checked(RedundantForm::kColCheck, r));
         return checks;
     }
-    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    DirectFrameCalls calls{commands, inventory, channel};
     RedundantForm form{calls, prompt};
 };
 

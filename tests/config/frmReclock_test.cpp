@@ -26,7 +26,7 @@ struct ReclockRig : MonitorRig {
         channel.commands.clear();
         channel.defaultReply = "Reclock set\r\n>"; // the controller takes every command
     }
-    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    DirectFrameCalls calls{commands, inventory, channel};
     ReclockForm form{inventory, calls, prompt};
 };
 

@@ -266,7 +266,11 @@ def main():
                                 ("prometheus", password))
 
             prom_port = free_port()
-            shutil.copy(deploy / "tessivar-alerts.yml", work / "tessivar-alerts.yml")
+            # The shipped rules, with their hold times cut short so that each can fire within
+            # the run.
+            rules = re.sub(r"^(\s+for: )\S+$", r"\g<1>2s",
+                           (deploy / "tessivar-alerts.yml").read_text(), flags=re.M)
+            (work / "tessivar-alerts.yml").write_text(rules)
             config = ("global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\n"
                       "rule_files:\n  - tessivar-alerts.yml\n"
                       "scrape_configs:\n" + remote_job(deploy, metrics_port, work))
@@ -323,13 +327,27 @@ class Endpoint:
                     credentials=self.credentials if credentials == "configured" else credentials)
 
 
-# The demo frame's own faults besides the drill's: a stopped fan of fan controller 19 and the
-# controller's alarm list (a card at 78 °C, a supply fan stopped). Those alerts wait a while
-# before they fire; nothing else of the frame may (its empty slots are no offline cards, its
-# 78 °C is not hot, errors counted long ago are not rising, supplies report no rails).
+# The demo frame's own faults besides the drill's: a stopped fan of fan controller 19 and of
+# power supply 4, and the controller's alarm list (a card at 78 °C, a supply fan stopped).
+# Nothing else of the frame may fire (its empty slots are no offline cards, its 78 °C is not
+# hot, errors counted long ago are not rising, supplies report no rails).
 DEMO_FAULTS = {("TessivarFanStopped", "fan_controller", "19", "6"),
+               ("TessivarFanStopped", "power_supply", "4", "2"),
                ("TessivarFrameAlarm", "", "", "overtemp"),
                ("TessivarFrameAlarm", "", "", "fan")}
+
+# Faults thrown on the frame, the alert each must fire, and the fault event the monitor's
+# /events tells of it, in the console's words (the engine judges the frame for both).
+FAULT_DRILLS = [
+    ("temp output 2 88", ("TessivarCardHot", "output", "2", ""),
+     "OUTPUT 2 is at 88\u00b0C (81\u00b0C or more)."),
+    ("fanvolts 3 1 0", ("TessivarFanStopped", "power_supply", "3", "1"),
+     "POWER 3 fan 1 has stopped."),
+    ("sync 1 BAD", ("TessivarSyncReferenceBad", "", "", ""),
+     "Sync1 reference is lost (SYNC 1 BAD)."),
+    ("temp controller 88", ("TessivarControllerHot", "", "", ""),
+     "The frame controller is at 88\u00b0C (81\u00b0C or more)."),
+]
 
 
 def alerts(prom, state):
@@ -389,6 +407,15 @@ def prom_checks(prom, endpoint, control, promtool, deploy):
 
     drill(control, "online output 3")
     prom.wait_for("output card 3 back online in Prometheus", lambda: value_of(prom, online) == "1")
+
+    # Faults the engine judges fire their rules, and are fault events in /events.
+    for line, _, _ in FAULT_DRILLS:
+        drill(control, line)
+    for line, alert, event in FAULT_DRILLS:
+        prom.wait_for(f"{alert[0]} firing after {line!r}", lambda: alert in alerts(prom, "firing"))
+        status, events = endpoint.get("/events?since=0")
+        if sum(json.loads(e)["text"] == event for e in events.splitlines() if e.strip()) != 1:
+            raise Failure(f"/events does not tell {event!r} once: {status} {events}")
 
     # The exposition with a card that came and went is still one promtool accepts.
     _, exposition = endpoint.get("/metrics")

@@ -125,7 +125,7 @@ protected:
         commands = std::make_unique<clsControllerCommands>(*channel);
         inventory = std::make_unique<clsCardInventory>(*channel, *commands, timer);
         inventory->pollInterval(200); // as the connection dialog sets it for Telnet
-        cycle = std::make_unique<clsPollCycle>(*inventory, *commands, *channel, prompt, timer);
+        cycle = std::make_unique<clsPollCycle>(*inventory, *commands, *channel, boxes, timer);
 
         inventory->InitCardArrays();
         cycle->attachLogging(*logFile, logging);
@@ -160,6 +160,7 @@ protected:
 
     MemorySettingsStore store;
     testing::FakePrompt prompt;
+    testing::PromptOfflineBoxes boxes{prompt};
     testing::FakeClock clock;
     FixedTimeFormatter formatter;
     // The link runs on real time: its silence limit must not be cut short by a fake clock.

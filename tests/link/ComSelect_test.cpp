@@ -1,6 +1,7 @@
 #include "common/SettingsStore.h"
 #include "link/ComSelect.h"
 #include "link/clsConnectionData.h"
+#include "support/ConnectSequence.h"
 #include "support/Fakes.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ ComSelectFields telnet(const std::string& port, std::array<std::string, 4> addre
 // The OK button as the dialog runs it: with its own settings instance, loaded at its start.
 bool connect(const ComSelectFields& fields, RecordingHost& host, FakePrompt& prompt) {
     clsConnectionData dialogData(host.store);
-    return runConnect(fields, dialogData, host, prompt);
+    return testing::connectAnswering(fields, dialogData, host, prompt);
 }
 
 struct TypedCase {

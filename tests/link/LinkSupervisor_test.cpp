@@ -1,5 +1,6 @@
 #include "link/LinkSupervisor.h"
 
+#include "link/frmDebug.h"
 #include "support/Fakes.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,17 @@ TEST_F(Supervisor, OnlyUnansweredCommandsInARowLoseTheLink) {
          "",
          true,
          kReasonSilent},
+        // Replies cut short of their prompt are no answers either.
+        {"cut twice", {Outcome::Cut, Outcome::Cut}, "", true, kReasonSilent},
+        {"cut then silent", {Outcome::Cut, Outcome::Silent}, "", true, kReasonSilent},
+        {"cut then answered", {Outcome::Cut, Outcome::Answered}, "", false, ""},
+        // A link that went under a command is lost at once.
+        {"dropped", {Outcome::Dropped}, kReasonSessionClosed, true, kReasonSessionClosed},
+        {"dropped after an answer",
+         {Outcome::Answered, Outcome::Dropped},
+         kReasonDeviceGone,
+         true,
+         kReasonDeviceGone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +186,25 @@ TEST_F(Supervisor, AnAnsweredAttemptConnectsAgainAndCommandsPass) {
     inner.outcomeQueue = {Outcome::Silent};
     link.SendDEBUGCmd("AL");
     EXPECT_EQ(link.state(), LinkState::Connected);
+}
+
+// An attempt opens the link again before it asks (a session the far end closed); a link that
+// cannot be opened is a failed attempt that sends nothing, and the attempt that gets an
+// answer counts as a reconnection.
+TEST_F(Supervisor, AnAttemptOpensTheLinkAgainFirstAndCountsTheReconnection) {
+    loseLink();
+    inner.reconnectWorks = false;
+    clock.advance(1s);
+    EXPECT_FALSE(link.attempt());
+    EXPECT_EQ(inner.reconnects, 1);
+    EXPECT_TRUE(inner.commands.empty());
+    EXPECT_EQ(link.status().failedAttempts, 1);
+    EXPECT_EQ(link.stats().reconnects, 0U);
+    inner.reconnectWorks = true;
+    clock.advance(2s);
+    EXPECT_TRUE(link.attempt());
+    EXPECT_EQ(inner.commands, std::vector<std::string>{kProbeCommand});
+    EXPECT_EQ(link.stats().reconnects, 1U);
 }
 
 TEST_F(Supervisor, WhileOpeningCommandsPassUnjudged) {

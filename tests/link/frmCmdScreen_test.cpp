@@ -26,7 +26,7 @@ template <typename Channel = FakeCommandChannel> struct Line {
     clsControllerCommands commands{channel};
     clsCardInventory records;
     testing::FakePrompt prompt;
-    DirectFrameCalls calls{commands, records, channel, prompt};
+    DirectFrameCalls calls{commands, records, channel};
     frmCmdScreen screen{calls};
 };
 
@@ -149,7 +149,7 @@ TEST(CommandLineSwitch, AProtectedOutputIsAskedAboutAndAnAnsweredSwitchIsPassedO
         clsControllerCommands commands{channel};
         clsCardInventory records;
         testing::FakePrompt prompt;
-        DirectFrameCalls calls{commands, records, channel, prompt};
+        DirectFrameCalls calls{commands, records, channel};
         std::vector<TypedSwitch> passedOn;
         frmCmdScreen screen{
             calls, frmCmdScreen::Switching{
@@ -184,7 +184,7 @@ TEST(CommandLineSwitch, AProtectedOutputIsAskedAboutAndAnAnsweredSwitchIsPassedO
     clsControllerCommands commands{silent};
     clsCardInventory records;
     testing::FakePrompt prompt;
-    DirectFrameCalls calls{commands, records, silent, prompt};
+    DirectFrameCalls calls{commands, records, silent};
     int passed = 0;
     frmCmdScreen screen{calls,
                         frmCmdScreen::Switching{prompt, [](std::int16_t) { return false; },

@@ -275,6 +275,16 @@ TEST_F(ChannelTest, TelnetWithoutLoginPromptTimesOutAndCommitsSettings) {
     EXPECT_EQ(store.writes().size(), 6U);
 }
 
+// A controller that closes the session before asking for the access code (one that takes no
+// sessions now) fails the login at once: the engine is not held for the login time.
+TEST_F(ChannelTest, TelnetSessionClosedBeforeTheLoginFailsAtOnce) {
+    telnet->onConnect = [this] { link.hangUpAfter(1ms); };
+    const auto before = clock.now;
+    EXPECT_FALSE(channel->openConnection(settingsFor("Telnet")));
+    EXPECT_LT(clock.now - before, 1s);
+    ASSERT_EQ(prompt.boxes.size(), 1U);
+}
+
 // The box keeps the code and adds the address and port tried and why, in words.
 TEST_F(ChannelTest, TelnetConnectFailureIsReported) {
     const std::pair<OpenFailure, const char*> cases[] = {
@@ -568,7 +578,8 @@ Arrivals trickle() {
 
 const OutcomeCase kOutcomeCases[] = {
     {"PromptedReply", "", {{{10ms, "C1\r\nok\r\n>"}}}, {Outcome::Answered}},
-    {"ReplyWithoutPrompt", "", {{{1s, "C1\r\npar"}}}, {Outcome::Answered}},
+    // Part of a reply and then nothing: it could be part of anything, so it tells nothing.
+    {"ReplyWithoutPrompt", "", {{{1s, "C1\r\npar"}}}, {Outcome::Cut}},
     {"Silence", "", {{}}, {Outcome::Silent}},
     // What was waiting belonged to no command: this one still heard nothing.
     {"StaleInputThenSilence", "old\r\n>", {{}}, {Outcome::Silent}},
@@ -579,7 +590,7 @@ const OutcomeCase kOutcomeCases[] = {
      {{{6s, "R1\r\n>"}}, {}},
      {Outcome::Silent, Outcome::Busy}},
     {"TwoSilences", "", {{}, {}}, {Outcome::Silent, Outcome::Silent}},
-    {"TrickleCutAtTheCeiling", "", {trickle()}, {Outcome::Answered}},
+    {"TrickleCutAtTheCeiling", "", {trickle()}, {Outcome::Cut}},
 };
 
 class ChannelOutcome : public ChannelTest,
@@ -657,7 +668,9 @@ const LossCase kLossCases[] = {
      "Unable to connect.  Error 3\rTried 127.0.0.1:2323: it could not be opened.", true},
 };
 
-// Quiet: the link was established once, and its failures are the supervisor's to report.
+// Quiet: the link was established once, and its failures are the supervisor's to report: a
+// command that finds the link gone fails at once as dropped, and only the supervisor's
+// attempt (reconnect) opens a Telnet session again.
 class ChannelWithoutLink : public ChannelTest,
                            public ::testing::WithParamInterface<std::tuple<LossCase, bool>> {
 protected:
@@ -704,16 +717,31 @@ TEST_P(ChannelWithoutLink, ACommandWithNoLinkIsNotSentAndBoxedOnlyWhenNotQuiet) 
     channel->setQuietReopen(quiet);
     prompt.boxes.clear();
     link.writes.clear();
+    const bool viaTelnet = c.loss != Loss::NeverOpened && c.loss != Loss::SerialDeviceGone;
+    const std::size_t connectsBefore = telnet->connects.size();
     float timeout = 0;
     EXPECT_EQ(channel->SendDEBUGCmd("AC", timeout), "");
     EXPECT_EQ(timeout, 5.0F);
-    EXPECT_EQ(channel->lastOutcome(), Outcome::NotSent);
-    EXPECT_EQ(channel->lastFailure(), c.failure);
+    const bool dropped = quiet && c.loss != Loss::NeverOpened;
+    EXPECT_EQ(channel->lastOutcome(), dropped ? Outcome::Dropped : Outcome::NotSent);
+    EXPECT_EQ(channel->lastFailure(),
+              dropped && viaTelnet ? std::string(kReasonSessionClosed) : c.failure);
     EXPECT_EQ(std::count(link.writes.begin(), link.writes.end(), "AC\r"), c.lineWritten ? 1 : 0);
+    // Once established, the command does not open the session again and go out twice.
+    if (dropped && viaTelnet) {
+        EXPECT_EQ(telnet->connects.size(), connectsBefore);
+    }
     std::vector<std::string> boxes;
     if (!quiet && !c.failure.empty())
         boxes.push_back(c.failure);
     EXPECT_EQ(prompt.messages(), boxes);
+    // The supervisor's attempt opens it again, quietly once established, and fails as the
+    // command used to.
+    if (dropped && viaTelnet) {
+        EXPECT_FALSE(channel->reconnect());
+        EXPECT_EQ(channel->lastFailure(), c.failure);
+        EXPECT_TRUE(prompt.boxes.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, ChannelWithoutLink,
@@ -801,12 +829,16 @@ TEST_P(ChannelAbandoned, TheWaitEndsAtOnceAndNothingIsWrittenAfterwards) {
     const bool lineGoesOut = GetParam() == Waiting::ForItsReply;
 
     auto before = clock.now;
-    EXPECT_EQ(channel->SendDEBUGCmd("C3"), "");
+    // A session that went is opened again only by the link supervisor's attempt.
+    if (GetParam() == Waiting::ForTheLoginOfAReopenedSession)
+        EXPECT_FALSE(channel->reconnect());
+    else
+        EXPECT_EQ(channel->SendDEBUGCmd("C3"), "");
     EXPECT_EQ(clock.now - before, 1s) << "the silence or login time was not slept out";
     EXPECT_EQ(link.waits.size(), 1U);
     EXPECT_EQ(link.writes,
               lineGoesOut ? std::vector<std::string>{"C3\r"} : std::vector<std::string>{});
-    if (!lineGoesOut) {
+    if (GetParam() == Waiting::ToGoOutAfterAnUncertainGiveUp) {
         EXPECT_EQ(channel->lastOutcome(), Outcome::NotSent);
     }
 

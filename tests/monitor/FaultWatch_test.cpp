@@ -364,6 +364,33 @@ TEST_F(FaultWatchTest, OfflineIsNotAbsentAndHidesNoChange) {
     EXPECT_FALSE(fresh.status("MC1")->offlineSince.has_value());
 }
 
+// A slot the inventory remembers a card in (it answered in an earlier run) is a card gone
+// offline when it does not answer, not an empty slot; a read of the frame the operator asked
+// for to forget what is gone makes a slot no longer remembered empty again.
+TEST_F(FaultWatchTest, ARememberedSlotThatDoesNotAnswerIsOfflineUntilTheOperatorForgetsIt) {
+    rig.silence("MATRIX", 1);
+    rig.silence("OUTPUT", 2);
+    rig.inventory.InitCardArrays();
+    rig.inventory.remember({{"MATRIX", 1}});
+    FaultWatch fresh{rig.clock};
+    fresh.inventory(rig.inventory);
+    EXPECT_EQ(fresh.state("MC1"), CardState::Offline);
+    ASSERT_TRUE(fresh.status("MC1")->offlineSince.has_value());
+    EXPECT_EQ(fresh.state("OC2"), CardState::Absent);
+    EXPECT_EQ(fresh.counts("").offline, 1);
+    // Read again as the engine does by itself: still remembered, still offline.
+    fresh.inventory(rig.inventory);
+    EXPECT_EQ(fresh.state("MC1"), CardState::Offline);
+    // The operator reads it anew: what does not answer now is forgotten.
+    rig.inventory.remember({});
+    fresh.inventory(rig.inventory, true);
+    EXPECT_EQ(fresh.state("MC1"), CardState::Absent);
+    EXPECT_FALSE(fresh.status("MC1")->offlineSince.has_value());
+    // A card that answers stays a card whatever the memory says.
+    fresh.inventory(rig.inventory, true);
+    EXPECT_EQ(fresh.state("IC1"), CardState::Ok);
+}
+
 // The status bar's counts, and the worst state a category node shows.
 TEST_F(FaultWatchTest, CountsAndTheWorstStateOfAGroup) {
     struct Case {

@@ -16,7 +16,7 @@ namespace {
 using testing::MonitorRig;
 
 struct DirectCalls : MonitorRig {
-    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    DirectFrameCalls calls{commands, inventory, channel};
 };
 
 TEST(FrameCalls, WorkRunsOnTheFrameAndDoneIsHandedItsResult) {

@@ -2,6 +2,7 @@
 // well-formed exposition, counters that never go down, and cards that come and go.
 #include "monitor/FrameMetrics.h"
 
+#include "monitor/CardHealth.h"
 #include "support/CardRig.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,63 @@ TEST_F(Metrics, ASlotWhoseCardNeverAnsweredHasNoSeriesAndOneThatDidIsOfflineWhen
         EXPECT_EQ(all.count(temperature) ? all.at(temperature) : "absent", step.temperature)
             << step.answers << step.reinventory;
     }
+}
+
+// A card that was already dead when the monitor started has its series, offline, once the
+// inventory remembers it from an earlier run; the operator's read anew forgets it.
+TEST_F(Metrics, ARememberedCardThatIsDeadAtTheStartIsExportedOffline) {
+    rig.silence("OUTPUT", 3);
+    rig.inventory.InitCardArrays();
+    const std::string online = card("tessivar_card_online", "output", 3);
+    FrameMetrics started("studio A");
+    started.inventory(rig.inventory.image());
+    EXPECT_EQ(samples(started.exposition()).count(online), 0U) << "an empty slot has no series";
+
+    rig.inventory.remember({{"OUTPUT", 3}});
+    FrameMetrics restarted("studio A");
+    restarted.inventory(rig.inventory.image());
+    EXPECT_EQ(samples(restarted.exposition()).at(online), "0");
+    restarted.inventory(rig.inventory.image());
+    EXPECT_EQ(samples(restarted.exposition()).at(online), "0");
+
+    rig.inventory.remember({});
+    restarted.inventory(rig.inventory.image(), true);
+    EXPECT_EQ(samples(restarted.exposition()).count(online), 0U);
+}
+
+// The controller's own temperature and its sync references, as it last stated them; nothing
+// before it has been read.
+TEST_F(Metrics, TheControllersTemperatureAndSyncReferences) {
+    auto series = [this](const std::string& name) { return value(name); };
+    EXPECT_EQ(series("tessivar_controller_temperature_celsius{frame=\"studio A\"}"), "absent");
+    ControllerReading r;
+    r.temperature = 47;
+    r.sync = {std::string("SYNC 1 OK 625"), std::string("SYNC 2 BAD")};
+    metrics.controller(r);
+    EXPECT_EQ(series("tessivar_controller_temperature_celsius{frame=\"studio A\"}"), "47");
+    const struct {
+        const char* reference;
+        const char* state;
+        const char* value;
+    } states[] = {{"1", "OK", "1"}, {"1", "BAD", "0"}, {"1", "NO SYNC", "0"},
+                  {"2", "OK", "0"}, {"2", "BAD", "1"}, {"2", "NO SYNC", "0"}};
+    for (const auto& s : states)
+        EXPECT_EQ(
+            series(std::string("tessivar_sync_reference_state{frame=\"studio A\",reference=\"") +
+                   s.reference + "\",state=\"" + s.state + "\"}"),
+            s.value)
+            << s.reference << " " << s.state;
+    // A reading without an answer keeps what was known; a new one replaces it.
+    ControllerReading unanswered;
+    metrics.controller(unanswered);
+    EXPECT_EQ(series("tessivar_controller_temperature_celsius{frame=\"studio A\"}"), "47");
+    ControllerReading later;
+    later.sync[1] = "sync 2 no sync";
+    metrics.controller(later);
+    EXPECT_EQ(
+        series(
+            "tessivar_sync_reference_state{frame=\"studio A\",reference=\"2\",state=\"NO SYNC\"}"),
+        "1");
 }
 
 TEST_F(Metrics, EveryKindOfCardIsLabelledAndOnlyTheRailsItCarriesAreShown) {

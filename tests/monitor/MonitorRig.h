@@ -225,9 +225,10 @@ public:
     clsLogging logging{settings};
     FakeTree tree;
     FakeWatchdogMenu menu;
-    clsPollCycle cycle{inventory, commands, channel, prompt, timer};
+    PromptOfflineBoxes boxes{prompt};
+    clsPollCycle cycle{inventory, commands, channel, boxes, timer};
     // What a window's core reaches the frame through, run at once over these fakes.
-    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    DirectFrameCalls calls{commands, inventory, channel};
 };
 
 } // namespace tessivar::testing

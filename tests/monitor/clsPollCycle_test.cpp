@@ -1,11 +1,13 @@
 #include "monitor/clsPollCycle.h"
 
 #include "model/clsQuorvelBoard.h"
+#include "monitor/CardHealth.h"
 #include "monitor/MonitorRig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace tessivar {
 namespace {
@@ -590,6 +592,146 @@ TEST(PollCycle, ReportedEventsReachTheObserversAsGiven) {
     EXPECT_TRUE(rig.channel.commands.empty());
     EXPECT_TRUE(rig.prompt.boxes.empty());
     EXPECT_TRUE(rig.files.files.empty());
+}
+
+// --- Boxes that nothing waits for ---
+
+// In "boxes" mode the cycle pauses at its offline box until the operator closes it, and only
+// the cycle: the box is shown without holding the caller. The tree and the log follow the
+// box, then the next card.
+TEST(PollCycle, AnOfflineBoxPausesTheCycleUntilItIsClosed) {
+    MonitorRig rig;
+    rig.start({0, 3, 0, 0, 0});
+    rig.logEverything();
+    rig.runToRoundEnd();
+    rig.silence("OUTPUT", 2);
+    rig.boxes.hold = true;
+    rig.cycle.tick(); // index 0 of the inputs: on to the outputs
+    rig.cycle.tick();
+    rig.channel.commands.clear();
+    rig.cycle.tick();
+    EXPECT_EQ(rig.channel.commands, std::vector<std::string>{"OB 2"});
+    ASSERT_EQ(rig.boxes.held.size(), 1U);
+    EXPECT_TRUE(rig.cycle.paused());
+    EXPECT_EQ(rig.prompt.messages(), std::vector<std::string>{"Output card 2 has gone offline"});
+    EXPECT_TRUE(rig.tree.redraws.empty());
+    EXPECT_EQ(rig.simpleLog(), "");
+    for (int i = 0; i < 5; ++i)
+        rig.cycle.tick();
+    EXPECT_EQ(rig.channel.commands, std::vector<std::string>{"OB 2"}) << "the cycle went on";
+
+    rig.boxes.closeHeld();
+    EXPECT_FALSE(rig.cycle.paused());
+    EXPECT_EQ(rig.tree.redraws, (std::vector<testing::TreeRedraw>{{1, 2, false}}));
+    EXPECT_EQ(rig.simpleLog(), kStamp + "OUTPUT 2 has gone OFFLINE.\r\n");
+    rig.cycle.tick();
+    EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"OB 2", "OB 3"}));
+}
+
+// Both fan controllers stop answering: the second is polled only once the first one's box
+// is closed, so two boxes never stand open for one step.
+TEST(PollCycle, TwoFanControllersGoneAreToldOneBoxAtATime) {
+    MonitorRig rig;
+    rig.channel.replies["NF"] = "NF\r\nFan Controllers: 2\r\n>";
+    rig.start({0, 0, 0, 19, 0});
+    rig.runToRoundEnd();
+    rig.silence("POWER", 18);
+    rig.silence("POWER", 19);
+    rig.boxes.hold = true;
+    rig.channel.commands.clear();
+    for (int i = 0; i < 100 && rig.boxes.held.empty(); ++i)
+        rig.cycle.tick();
+    ASSERT_EQ(rig.boxes.held.size(), 1U);
+    EXPECT_EQ(rig.channel.commands.back(), "SB 18");
+    EXPECT_EQ(rig.prompt.messages(), std::vector<std::string>{"Fan controller 1 has gone offline"});
+    rig.boxes.closeHeld();
+    EXPECT_EQ(rig.channel.commands.back(), "SB 19");
+    ASSERT_EQ(rig.boxes.held.size(), 1U);
+    EXPECT_EQ(rig.prompt.messages().back(), "Fan controller 2 has gone offline");
+    rig.boxes.closeHeld();
+    EXPECT_EQ(rig.tree.redraws, (std::vector<testing::TreeRedraw>{{5, 18, false}, {5, 19, false}}));
+    EXPECT_FALSE(rig.cycle.paused());
+}
+
+class ControllerWatcher : public Watcher {
+public:
+    void controllerRead(const ControllerReading& reading) override { readings.push_back(reading); }
+    std::vector<ControllerReading> readings;
+};
+
+// Once a round, after the restart step and one read at a time: the controller's temperature
+// and sync references, then every output option card, which go offline and come back as
+// every other card does.
+TEST(PollCycle, TheRoundsEndReadsTheControllerThenEachOptionCard) {
+    MonitorRig rig;
+    rig.start({0, 2, 0, 0, 2});
+    rig.logEverything();
+    rig.channel.replies["ST"] = "ST\r\nFrame Controller: 0x2C\r\nOutput Monitor: 0x20\r\n>";
+    rig.channel.replies["SY 1"] = "SY 1\r\nSYNC 1 OK 625\r\n>";
+    rig.channel.replies["SY 2"] = "SY 2\r\nSYNC 2 BAD\r\n>";
+    ControllerWatcher watcher;
+    rig.cycle.addObserver(&watcher);
+    EXPECT_FALSE(rig.cycle.roundEndPending());
+    rig.runToRoundEnd();
+    ASSERT_TRUE(rig.cycle.roundEndPending());
+    // Ticks do not wait for them: whoever drives the cycle fits them in between.
+    rig.channel.commands.clear();
+    rig.cycle.roundEndStep();
+    EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"ST", "SY 1", "SY 2"}));
+    ASSERT_EQ(watcher.readings.size(), 1U);
+    EXPECT_EQ(watcher.readings[0].temperature, 44);
+    EXPECT_EQ(watcher.readings[0].sync[1], std::optional<std::string>("SYNC 2 BAD"));
+    rig.silence("OUTPUT_OPTION", 2);
+    rig.channel.commands.clear();
+    rig.cycle.roundEndStep();
+    rig.cycle.roundEndStep();
+    EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"OOB 1", "OOB 2"}));
+    EXPECT_FALSE(rig.cycle.roundEndPending());
+    EXPECT_EQ(watcher.events, std::vector<std::string>{"OUTPUT_OPTION 2 has gone OFFLINE."});
+    EXPECT_EQ(rig.prompt.messages(),
+              std::vector<std::string>{"Output option card 2 has gone offline"});
+    EXPECT_TRUE(rig.tree.redraws.empty()) << "an option card has no node of its own";
+    EXPECT_EQ(rig.simpleLog(), kStamp + "OUTPUT_OPTION 2 has gone OFFLINE.\r\n");
+
+    // Nothing more until the next round ends; then it is back.
+    rig.cycle.roundEndStep();
+    EXPECT_EQ(rig.channel.commands, (std::vector<std::string>{"OOB 1", "OOB 2"}));
+    rig.answer("OUTPUT_OPTION", 2);
+    rig.runToRoundEnd();
+    while (rig.cycle.roundEndPending())
+        rig.cycle.roundEndStep();
+    EXPECT_EQ(watcher.events.back(), "OUTPUT_OPTION 2 has gone ONLINE.");
+}
+
+// The frame read again by itself: a card that answered before and is silent now is told as
+// a poll would tell it (event, box, tree, log), and one that came is told online.
+TEST(PollCycle, AFrameReadAgainTellsTheCardsThatWentAndCameAsAPollWould) {
+    MonitorRig rig;
+    rig.start({2, 3, 0, 0, 0});
+    rig.logEverything();
+    Watcher watcher;
+    rig.cycle.addObserver(&watcher);
+    const clsCardInventory::Image before = rig.inventory.image();
+    rig.scriptFrame({3, 3, 0, 0, 0});
+    rig.silence("OUTPUT", 2);
+    rig.silence("OUTPUT", 3);
+    rig.inventory.InitCardArrays();
+    rig.boxes.hold = true;
+    rig.cycle.frameReadAgain(before);
+    // One box at a time, in the order of the frame.
+    EXPECT_EQ(watcher.events,
+              (std::vector<std::string>{"INPUT 3 has gone ONLINE.", "OUTPUT 2 has gone OFFLINE."}));
+    ASSERT_EQ(rig.boxes.held.size(), 1U);
+    rig.boxes.closeHeld();
+    rig.boxes.closeHeld();
+    EXPECT_EQ(watcher.events.back(), "OUTPUT 3 has gone OFFLINE.");
+    EXPECT_EQ(rig.prompt.messages(), (std::vector<std::string>{"Output card 2 has gone offline",
+                                                               "Output card 3 has gone offline"}));
+    EXPECT_EQ(rig.tree.redraws,
+              (std::vector<testing::TreeRedraw>{{2, 3, true}, {1, 2, false}, {1, 3, false}}));
+    EXPECT_EQ(rig.simpleLog(), kStamp + "INPUT 3 has gone ONLINE.\r\n" + kStamp +
+                                   "OUTPUT 2 has gone OFFLINE.\r\n" + kStamp +
+                                   "OUTPUT 3 has gone OFFLINE.\r\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // is not there yet is tried again, and the end sends the close sequence.
 
 #include "service/RunningMonitor.h"
+#include "support/FaultDrills.h"
 
 #include <QTcpServer>
 
@@ -311,6 +312,104 @@ TEST(FrameMonitor, RetriesWaitAsALostLinkDoesAndLongerForARefusedAccessCode) {
         EXPECT_EQ(service::FrameMonitor::backoff(w.attempt, true), std::chrono::seconds(w.refused))
             << w.attempt;
     }
+}
+
+// The monitor judges the frame as the console does, with the same code: a hot card, a
+// stopped supply fan and a lost sync reference are fault events in /events, and the
+// controller's own readings are series.
+TEST(FrameMonitor, FaultsAreEventsAsTheConsoleTellsThem) {
+    RunningMonitor run("demo.json");
+    ASSERT_TRUE(run.start());
+    for (const auto& d : testing::kFaultDrills)
+        ASSERT_EQ(run.drill(d.drill), "OK") << d.drill;
+    ASSERT_TRUE(run.tickUntil([&] {
+        const auto events = run.events();
+        return std::all_of(std::begin(testing::kFaultDrills), std::end(testing::kFaultDrills),
+                           [&](const auto& d) { return findEvent(events, d.event) != nullptr; });
+    }));
+    const auto events = run.events();
+    for (const auto& d : testing::kFaultDrills) {
+        const service::MonitorEvent* e = findEvent(events, d.event);
+        ASSERT_NE(e, nullptr) << d.event;
+        EXPECT_EQ(e->category, "Fault");
+        EXPECT_EQ(e->card, d.card);
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [&](const auto& other) { return other.text == d.event; }),
+                  1)
+            << "told once: " << d.event;
+    }
+    EXPECT_EQ(run.series("tessivar_sync_reference_state{frame=\"studio A\",reference=\"1\","
+                         "state=\"BAD\"}"),
+              "1");
+    EXPECT_NE(run.series("tessivar_controller_temperature_celsius{frame=\"studio A\"}"), "absent");
+}
+
+// A card the monitor has seen answer is remembered: restarted while the card is dead, the
+// monitor exports it offline instead of as an empty slot, and a reload (the frame read anew)
+// forgets it.
+TEST(FrameMonitor, ARestartWhileACardItHasSeenIsDeadExportsItOffline) {
+    RunningMonitor run("small.json", {}, "/state");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(
+        run.tickUntil([&] { return run.cardSeries("tessivar_card_online", "output", 2) == "1"; }));
+    ASSERT_EQ(run.drill("offline output 2"), "OK");
+    ASSERT_TRUE(run.restartMonitor());
+    EXPECT_EQ(run.cardSeries("tessivar_card_online", "output", 2), "0");
+    run.tickUntil([&] { return false; });
+    EXPECT_EQ(run.cardSeries("tessivar_card_online", "output", 2), "0") << "still offline";
+
+    bool reread = false;
+    run.monitor->engine().reinitialize([&reread] { reread = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&reread] { return reread; }, 30000));
+    run.sync();
+    EXPECT_EQ(run.cardSeries("tessivar_card_online", "output", 2), "absent");
+}
+
+// A monitor started while the controller says nothing reads the frame once the controller
+// answers, and every card has its series within two rounds.
+TEST(FrameMonitor, StartedOnASilentControllerItReadsTheFrameOnceTheControllerAnswers) {
+    RunningMonitor run;
+    const std::uint16_t port = run.startFrame();
+    ASSERT_EQ(run.drill("silent on"), "OK");
+    run.connectTo(port);
+    ASSERT_TRUE(run.waitConnected());
+    ASSERT_TRUE(run.tickUntil([&] { return run.published.link().state == LinkState::Lost; }));
+    EXPECT_EQ(run.cardSeries("tessivar_card_online", "output", 1), "absent");
+    ASSERT_EQ(run.drill("silent off"), "OK");
+    const auto linkUp = [&] { return run.published.link().state == LinkState::Connected; };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            run.tick();
+            return linkUp();
+        },
+        40000));
+    // The tick whose attempt found the controller read the frame again: no round needed.
+    for (const auto& [kind, card] : std::vector<std::pair<std::string, int>>{
+             {"input", 1}, {"input", 2}, {"output", 1}, {"output", 2}, {"matrix", 1}})
+        EXPECT_EQ(run.cardSeries("tessivar_card_online", kind, card), "1") << kind << card;
+}
+
+// A Telnet session closed by the far end is a lost link at once and an event, and the
+// session the next attempt opens counts as a reconnection.
+TEST(FrameMonitor, ADroppedSessionIsLostAtOnceAndItsReturnCounted) {
+    RunningMonitor run;
+    ASSERT_TRUE(run.start());
+    ASSERT_EQ(run.drill("drop after 0"), "OK");
+    run.tick();
+    run.tick();
+    EXPECT_EQ(run.series("tessivar_link_up{frame=\"studio A\"}"), "0");
+    const auto events = run.events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const auto& e) { return e.category == "Link"; }),
+              1);
+    ASSERT_EQ(run.drill("faults clear"), "OK");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            run.tick();
+            return run.published.link().state == LinkState::Connected;
+        },
+        20000));
+    EXPECT_EQ(run.series("tessivar_reconnects_total{frame=\"studio A\"}"), "1");
 }
 
 } // namespace

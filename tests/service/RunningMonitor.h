@@ -34,21 +34,14 @@ class RunningMonitor {
 public:
     using Retry = std::function<std::chrono::milliseconds(int attempt, bool refused)>;
 
-    explicit RunningMonitor(const std::string& frameFile = "small.json", Retry retry = {})
-        : sim_(sim::FrameSimulator::fromFile(framePath(frameFile))) {
+    // memoryFolder: where the engine remembers the slots that have held a card (in files);
+    // empty for this run only.
+    explicit RunningMonitor(const std::string& frameFile = "small.json", Retry retry = {},
+                            std::string memoryFolder = {})
+        : sim_(sim::FrameSimulator::fromFile(framePath(frameFile))), retry_(std::move(retry)),
+          memoryFolder_(std::move(memoryFolder)) {
         ensureQtApplication();
-        monitor = std::make_unique<service::FrameMonitor>(
-            service::FrameMonitor::Services{
-                engine::FrameEngine::Services{store, files, clock, formatter, {}, {}},
-                [this](service::LogLevel level, const std::string& text) {
-                    logs.push_back({level, text});
-                },
-                std::move(retry),
-                [this](const std::string& text) {
-                    std::lock_guard lock(notesMutex);
-                    notes.push_back(text);
-                }},
-            "studio A", published);
+        makeMonitor();
     }
 
     // Starts the simulator and connects to it; true once the frame is read.
@@ -56,8 +49,17 @@ public:
         connectTo(startFrame());
         return waitConnected();
     }
+    // The monitor program stops and starts again on the same frame, files and settings.
+    bool restartMonitor() {
+        monitor->shutdown(std::chrono::milliseconds(1000));
+        monitor.reset();
+        makeMonitor();
+        connectTo(telnetPort_);
+        return waitConnected();
+    }
     // Starts connecting to a Telnet port on loopback; returns at once.
     void connectTo(std::uint16_t telnetPort) {
+        telnetPort_ = telnetPort;
         const ConnectTarget target = loopbackTarget(telnetPort);
         monitor->engine().start();
         monitor->engine().setAutomaticPolling(false);
@@ -141,6 +143,27 @@ public:
         return notes;
     }
     std::unique_ptr<service::FrameMonitor> monitor;
+
+private:
+    void makeMonitor() {
+        monitor = std::make_unique<service::FrameMonitor>(
+            service::FrameMonitor::Services{
+                engine::FrameEngine::Services{
+                    store, files, clock, formatter, {}, {}, memoryFolder_},
+                [this](service::LogLevel level, const std::string& text) {
+                    logs.push_back({level, text});
+                },
+                retry_,
+                [this](const std::string& text) {
+                    std::lock_guard lock(notesMutex);
+                    notes.push_back(text);
+                }},
+            "studio A", published);
+    }
+
+    Retry retry_;
+    std::string memoryFolder_;
+    std::uint16_t telnetPort_ = 0;
 };
 
 } // namespace tessivar::testing

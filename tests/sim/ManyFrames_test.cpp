@@ -40,8 +40,16 @@ std::size_t entriesIn(const char* folder) {
     return n;
 }
 
+// The simulator's threads, by their name: a tool's own (a sanitizer's) are not counted.
 std::size_t threadsNow() {
-    return entriesIn("/proc/self/task");
+    std::size_t n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == sim::SimulatorThread::kThreadName ? 1 : 0;
+    }
+    return n;
 }
 
 std::size_t descriptorsNow() {

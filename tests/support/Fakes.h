@@ -7,6 +7,7 @@
 #include "common/FileSystem.h"
 #include "common/OperatorPrompt.h"
 #include "link/CommandChannel.h"
+#include "monitor/MonitorPorts.h"
 
 #include <deque>
 #include <functional>
@@ -116,6 +117,33 @@ public:
     std::function<void(const PromptRecord&)> onBox;
 };
 
+// The poll cycle's offline boxes as boxes of a prompt: each is asked through it and closed at
+// once, as a modal box's OK would close it, unless the test holds them; then each closes
+// when the test says.
+class PromptOfflineBoxes : public IOfflineBoxes {
+public:
+    explicit PromptOfflineBoxes(IOperatorPrompt& prompt) : prompt_(prompt) {}
+    void showOfflineBox(const std::string& message, std::function<void()> closed) override {
+        prompt_.tell(message);
+        if (hold)
+            held.push_back(std::move(closed));
+        else
+            closed();
+    }
+    // Closes the boxes held so far, oldest first.
+    void closeHeld() {
+        std::vector<std::function<void()>> now;
+        now.swap(held);
+        for (auto& close : now)
+            close();
+    }
+    bool hold = false;
+    std::vector<std::function<void()>> held;
+
+private:
+    IOperatorPrompt& prompt_;
+};
+
 // Replies are looked up by the exact command text first, then taken from the queue, else
 // the default reply (empty: a controller that did not answer).
 //
@@ -128,6 +156,10 @@ public:
     void turnOnVerbose() override { commands.push_back(std::string(1, '\x16')); }
     Outcome lastOutcome() const override { return outcome_; }
     std::string lastFailure() const override { return failure; }
+    bool reconnect() override {
+        ++reconnects;
+        return reconnectWorks;
+    }
 
     std::vector<std::string> commands;
     std::map<std::string, std::string> replies;
@@ -138,6 +170,9 @@ public:
     std::deque<Outcome> outcomeQueue;
     std::map<std::string, Outcome> outcomes;
     std::string failure;
+    // What reconnect() finds, and how often it was asked.
+    bool reconnectWorks = true;
+    int reconnects = 0;
     // How every command ends from now on: Silent logs it and answers nothing, NotSent
     // neither logs nor answers it (the link is gone).
     Outcome failing = Outcome::Answered;
@@ -187,11 +222,15 @@ class MemoryFileSystem : public IFileSystem {
 public:
     bool appendText(const std::string& path, const std::string& text) override {
         std::lock_guard lock(mutex_);
+        if (appended)
+            appended(path);
         if (failing.count(path))
             return false;
         files[path] += text;
         return true;
     }
+    // Told of every append, on the thread that appends, under the file system's lock.
+    std::function<void(const std::string& path)> appended;
     bool writeText(const std::string& path, const std::string& text) override {
         std::lock_guard lock(mutex_);
         if (failing.count(path))

@@ -134,7 +134,7 @@ struct SwitchingRig {
     MemorySettingsStore store;
     FrameRouting routing{store};
     clsCardInventory inventory;
-    DirectFrameCalls frame{commands, inventory, channel, prompt};
+    DirectFrameCalls frame{commands, inventory, channel};
     int betweenCommands = 0;
     ScriptedHost panelHost;
     ScriptedHost viewHost;

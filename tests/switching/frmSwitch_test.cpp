@@ -79,7 +79,7 @@ struct Panel {
     FixedTimeFormatter formatter;
     FakeHost host;
     clsCardInventory inventory;
-    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    DirectFrameCalls calls{commands, inventory, channel};
     frmSwitch panel{{calls, prompt, files, clock, formatter, host}};
 };
 
@@ -994,6 +994,49 @@ TEST(SwitchPanel, ProcessScratchLineTakesOneLineIntoTheGrid) {
     EXPECT_EQ(p.panel.processScratchLine("SWX"), -1);
     EXPECT_EQ(p.column(kColScratch), (Texts{"", "7", "", ""}));
     EXPECT_EQ(p.panel.grdStatus().text(kColSync2, 3), "1");
+}
+
+// With the link down a take sends nothing and a read reads nothing; each says why, and the
+// Status rows a read could not bring back are marked not current until one does.
+TEST(SwitchPanel, WithTheLinkDownATakeAndAReadAreRefusedAndSaySo) {
+    Panel p({1, 16, 1, 4});
+    p.routeAll(4);
+    p.panel.cmdGetStatus();
+    for (int row = 1; row <= 4; ++row)
+        p.panel.grdStatus().operatorEdit(kColScratch, row, "7");
+    p.channel.commands.clear();
+    p.calls.refused = "the link is lost";
+
+    p.panel.takeAll();
+    EXPECT_TRUE(p.channel.commands.empty());
+    ASSERT_EQ(p.prompt.boxes.size(), 1U);
+    EXPECT_EQ(p.prompt.boxes[0].title, kRunFailedTitle);
+    EXPECT_EQ(p.prompt.boxes[0].message,
+              "The link is lost: nothing was sent.\rTaken: none\rNot taken: 1-4");
+    EXPECT_FALSE(p.panel.busy());
+
+    p.prompt.boxes.clear();
+    p.panel.cmdGetStatus();
+    EXPECT_TRUE(p.channel.commands.empty());
+    EXPECT_EQ(p.prompt.messages(), Texts{"The link is lost: nothing was read."});
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(p.panel.grdStatus().text(kColStatus, row), std::to_string(row + 100))
+            << "what was known stays";
+        EXPECT_NE(p.panel.grdStatus().annotation(kColStatus, row).find("(not current)"),
+                  std::string::npos);
+    }
+
+    // A read that the link takes down half-way marks only what it did not read.
+    p.calls.refused.clear();
+    p.prompt.boxes.clear();
+    atBetweenCommands(p.calls, 1, [&p] { p.calls.refused = "the link is lost"; });
+    p.panel.cmdGetStatus();
+    EXPECT_EQ(p.prompt.messages(),
+              Texts{"The link is lost: the outputs not read are not current."});
+    EXPECT_EQ(p.panel.grdStatus().annotation(kColStatus, 1).find("(not current)"),
+              std::string::npos);
+    EXPECT_NE(p.panel.grdStatus().annotation(kColStatus, 2).find("(not current)"),
+              std::string::npos);
 }
 
 } // namespace

@@ -51,6 +51,8 @@ protected:
     // The commands the simulator received since the last call, once the engine has done what
     // it was asked.
     std::vector<std::string> received() {
+        // A click may take two trips to the frame: a read, then what the operator chose.
+        run.sync();
         run.sync();
         std::vector<std::string> out;
         for (const auto& c : run.commandLog())
@@ -155,7 +157,7 @@ TEST_F(CardWindowsRunning, ClearErrorsAndPowerReachTheFrameAndChangeIt) {
     const auto log = received();
     EXPECT_TRUE(has(log, "PM I,5")) << "the power state is asked first";
     EXPECT_TRUE(has(log, "PM I,5,OFF"));
-    // The questions asked on the frame's thread keep No as the button Enter presses.
+    // The questions, asked with the state the frame gave, keep No as the button Enter presses.
     ASSERT_GE(run.prompt.boxes.size(), 2U);
     for (std::size_t i = run.prompt.boxes.size() - 2; i < run.prompt.boxes.size(); ++i)
         EXPECT_EQ(run.prompt.boxes[i].byDefault, PromptAnswer::No) << run.prompt.boxes[i].message;

@@ -1,5 +1,6 @@
 #include "common/SettingsStore.h"
 #include "link/clsConnectionData.h"
+#include "support/ConnectSequence.h"
 #include "support/Fakes.h"
 #include "ui/shell/frmCOMSelect.h"
 
@@ -43,7 +44,7 @@ struct DialogFixture {
               // The sequence runs at once here; in the console the frame engine runs it.
               [this, &s](const ComSelectFields& fields, std::function<void(bool)> done) {
                   clsConnectionData data(s);
-                  done(runConnect(fields, data, host, prompt));
+                  done(testing::connectAnswering(fields, data, host, prompt));
               },
               [this] { ++ended; },
               [](int port) { return "/dev/ttyS" + std::to_string(port - 1); }) {}

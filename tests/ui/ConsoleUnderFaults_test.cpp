@@ -165,21 +165,29 @@ TEST_F(ConsoleUnderFaults, LateRepliesNeverMarkTheWrongCard) {
     EXPECT_EQ(run.colour("PC5"), kSilver);
 }
 
-// The session closes under a command: the console logs in again and sends it once more; no
-// card is reported offline and polling goes on over the new session.
-TEST_F(ConsoleUnderFaults, ADroppedSessionIsReopenedWithoutACardGoingOffline) {
+// The session closes under a command: the link is lost at once, not after the silence
+// timeout, and told once; the next attempt logs in again and counts as a reconnection. No card
+// is reported offline, nothing is sent twice, and polling goes on over the new session.
+TEST_F(ConsoleUnderFaults, ADroppedSessionLosesTheLinkAtOnceAndTheNextAttemptReopensIt) {
     const std::size_t from = run.commandLog().size();
     ASSERT_EQ(run.drill("drop next"), "OK");
+    ASSERT_TRUE(run.tickUntil([&] { return run.commandLog().size() > from; }));
+    EXPECT_EQ(run.console->link().state, LinkState::Lost);
+    EXPECT_NE(run.console->link().reason.find("closed the Telnet session"), std::string::npos)
+        << run.console->link().reason;
+    ASSERT_TRUE(run.waitForLink());
     runRound();
-    EXPECT_TRUE(run.prompt.boxes.empty()) << run.prompt.messages().front();
+    EXPECT_TRUE(cardBoxes().empty()) << cardBoxes().front();
+    EXPECT_EQ(run.prompt.boxes.size(), 1U) << "the outage is told once";
     EXPECT_EQ(validCards(run), present);
     const auto sent = commandsSince(run, from);
     ASSERT_GE(sent.size(), 3U);
-    // The command the session dropped, then the same command on a fresh session.
+    // The command the session dropped, then the attempt's state query on a fresh session.
     EXPECT_EQ(sent[0].rfind("telnet:1 ", 0), 0U) << sent[0];
-    EXPECT_EQ(sent[1], "telnet:2 " + sent[0].substr(9));
+    EXPECT_EQ(sent[1], "telnet:2 AC");
     for (std::size_t i = 1; i < sent.size(); ++i)
         EXPECT_EQ(sent[i].rfind("telnet:2 ", 0), 0U) << sent[i];
+    EXPECT_EQ(run.onEngine([](engine::FrameWorker& w) { return w.link().stats().reconnects; }), 1U);
 }
 
 // Every output card goes offline at once. The boxes come one at a time: while the operator

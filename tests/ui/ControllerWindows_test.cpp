@@ -41,6 +41,8 @@ template <typename Window> Window* openWindow(RunningConsole& run, const std::st
 
 // Once the engine has done what it was asked.
 std::vector<std::string> commandsSince(RunningConsole& run, std::size_t from) {
+    // A click may take two trips to the frame: a read, then what the operator chose from it.
+    run.sync();
     run.sync();
     std::vector<std::string> out;
     const auto log = run.commandLog();

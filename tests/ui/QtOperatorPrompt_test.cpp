@@ -296,6 +296,52 @@ TEST(QtPromptPresenter, EnterPressesTheDefaultButtonTheQuestionNames) {
     }
 }
 
+// An engine box belongs to the window the console names, and one destroyed without an answer
+// (its window went first) answers with the choice that changes nothing, once: whatever asked
+// never waits for good.
+TEST(QtPromptPresenter, ABoxDestroyedUnansweredAnswersWithTheChoiceThatChangesNothing) {
+    testing::ensureQtApplication();
+    const struct {
+        PromptButtons buttons;
+        bool choice;
+        int safe;
+    } cases[] = {{PromptButtons::Ok, false, static_cast<int>(PromptAnswer::Ok)},
+                 {PromptButtons::YesNo, false, static_cast<int>(PromptAnswer::No)},
+                 {PromptButtons::OkCancel, false, static_cast<int>(PromptAnswer::Cancel)},
+                 {PromptButtons::Ok, true, -1}};
+    for (const auto& c : cases) {
+        auto* window = new QWidget;
+        QtPromptPresenter presenter([window] { return window; });
+        engine::PromptBox box;
+        box.message = "Output card 3 has gone offline";
+        box.buttons = c.buttons;
+        box.isChoice = c.choice;
+        box.first = "Back";
+        box.second = "Cancel";
+        std::vector<int> answers;
+        presenter.present(box, [&answers](int answer) { answers.push_back(answer); });
+        QMessageBox* shown = window->findChild<QMessageBox*>();
+        ASSERT_NE(shown, nullptr) << "the box belongs to the window it was given";
+        delete window;
+        EXPECT_EQ(answers, std::vector<int>{c.safe});
+    }
+    // Closed by its button, then destroyed: one answer, the button's.
+    QtPromptPresenter presenter;
+    engine::PromptBox box;
+    box.message = "Make it active?";
+    box.buttons = PromptButtons::YesNo;
+    std::vector<int> answers;
+    presenter.present(box, [&answers](int answer) { answers.push_back(answer); });
+    QMessageBox* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+            shown = b;
+    ASSERT_NE(shown, nullptr);
+    shown->button(QMessageBox::Yes)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(answers, std::vector<int>{static_cast<int>(PromptAnswer::Yes)});
+}
+
 // The soak's operator: every box is logged, held open with its own event loop running (so
 // timers fire inside it, as inside a real box) and answered with the choice that changes
 // nothing.

@@ -4,11 +4,13 @@
 // Window tests open windows through it and check the simulator's command log.
 
 #include "common/Clock.h"
+#include "common/SecretStore.h"
 #include "common/SettingsStore.h"
 #include "common/TimeFormatter.h"
 #include "engine/FrameWorker.h"
 #include "sim/FrameSimulator.h"
 #include "support/Fakes.h"
+#include "ui/base/QtOperatorPrompt.h"
 #include "ui/base/mdiMain.h"
 #include "ui/shell/Console.h"
 #include "ui/shell/DemoFrame.h"
@@ -36,9 +38,32 @@ inline std::string demoFrame() {
     return file.readAll().toStdString();
 }
 
+// The engine's boxes left open until the test answers them, as an operator busy elsewhere.
+class HeldBoxes : public IPromptPresenter {
+public:
+    struct Box {
+        engine::PromptBox box;
+        std::function<void(int)> answer;
+    };
+    void present(const engine::PromptBox& box, std::function<void(int)> answered) override {
+        boxes.push_back({box, std::move(answered)});
+    }
+    // Answers the oldest box still open.
+    void answerOldest(int answer) {
+        ASSERT_FALSE(boxes.empty());
+        Box box = std::move(boxes.front());
+        boxes.erase(boxes.begin());
+        box.answer(answer);
+    }
+    std::vector<Box> boxes;
+};
+
 class RunningConsole {
 public:
-    explicit RunningConsole(const std::string& frameJson)
+    // presenter: how the engine's boxes are shown; by default answered at once through prompt.
+    // keyring: where the console keeps the access code; none: the settings store.
+    explicit RunningConsole(const std::string& frameJson, IPromptPresenter* presenter = nullptr,
+                            ISecretStore* keyring = nullptr)
         : sim_(sim::FrameSimulator::fromJson(frameJson)) {
         ui::Console::Services services{
             store,
@@ -48,12 +73,25 @@ public:
             formatter,
             [](int) { return std::string(); },
             [this] { ++ended; },
+            presenter,
         };
+        services.keyring = keyring;
+        if (keyring)
+            services.settingsPlace = "~/.config/Tessivar/Tessivar.conf";
         console = std::make_unique<ui::Console>(services);
     }
 
     bool start() {
         const auto endpoints = ui::startDemoFrame(sim_);
+        return startWith(loopbackTarget(endpoints.telnetPort));
+    }
+
+    // Over Telnet to a frame whose login asks for this access code.
+    bool startAskingFor(const std::string& accessCode) {
+        sim::SimulatorOptions options;
+        options.telnetPort = 0;
+        options.accessCode = accessCode;
+        const auto endpoints = sim_.start(options);
         return startWith(loopbackTarget(endpoints.telnetPort));
     }
 

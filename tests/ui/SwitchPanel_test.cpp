@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -270,39 +272,61 @@ TEST(SwitchPanelWindow, PressedInTurnEachButtonWaitsForTheFrameWorkBeforeIt) {
     EXPECT_TRUE(f.run.prompt.boxes.empty());
 }
 
-// The Telnet session dropped in the middle of a status read or a take: the channel logs in
-// again and repeats the command, so no output is lost, none is read twice into the wrong row,
-// and the operator is not told a card went offline.
-TEST(SwitchPanelWindow, ASessionDroppedDuringGetStatusOrATakeLosesNoOutput) {
+// The Telnet session dropped in the middle of a status read or of a take: the link is lost at
+// once. The read stops there and marks the outputs it did not read as not current; the take
+// stops at its switch and the operator is told what was taken. Nothing goes out again by
+// itself; once the link is back, a read brings every output back and clears the marks.
+TEST(SwitchPanelWindow, ASessionDroppedDuringGetStatusOrATakeStopsItThereAndSaysSo) {
     PanelFixture f;
     ASSERT_NE(f.window, nullptr);
     f.received("SS");
+    f.slowReplies(2);
     f.window->cmdGetStatus->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->prgStatus->value() >= 3; }));
     EXPECT_EQ(f.run.drill("drop next"), "OK");
     f.waitForFrame();
-    EXPECT_EQ(f.received("SS").size(), 129U); // the dropped one sent again
-    EXPECT_EQ(f.grid().text(2, 1), "5");
-    EXPECT_EQ(f.grid().text(2, 2), "5");
-    EXPECT_EQ(f.grid().text(2, 3), "17");
+    f.slowReplies(0);
+    EXPECT_EQ(f.run.console->link().state, LinkState::Lost);
+    ASSERT_EQ(f.run.prompt.boxes.size(), 1U);
+    EXPECT_EQ(f.run.prompt.boxes[0].message,
+              "The link is lost: the outputs not read are not current.");
+    EXPECT_EQ(f.grid().annotation(2, 1).find("(not current)"), std::string::npos);
+    EXPECT_NE(f.grid().annotation(2, 128).find("(not current)"), std::string::npos);
+    const std::size_t read = f.received("SS").size();
+    EXPECT_LT(read, 128U * 2);
+
+    // A Get Status with the link down reads nothing and says so.
+    f.run.prompt.boxes.clear();
+    f.clickAndWait(f.window->cmdGetStatus);
+    EXPECT_TRUE(f.received("SS").empty());
+    ASSERT_EQ(f.run.prompt.messages(),
+              std::vector<std::string>{"The link is lost: nothing was read."});
+
+    ASSERT_TRUE(f.run.waitForLink());
+    f.run.prompt.boxes.clear();
+    f.clickAndWait(f.window->cmdGetStatus);
+    for (int row = 1; row <= 128; ++row)
+        EXPECT_EQ(f.grid().annotation(2, row).find("(not current)"), std::string::npos) << row;
     EXPECT_EQ(f.grid().text(2, 100), "3");
-    for (int row = 5; row <= 128; ++row) {
-        if (row != 100) {
-            EXPECT_EQ(f.grid().text(2, row), std::to_string(row)) << "output " << row;
-        }
-    }
 
     for (int row = 1; row <= 4; ++row)
         f.grid().operatorEdit(3, row, std::to_string(40 + row));
     f.grid().operatorSelect({{3, 1, 3, 4}}, 3, 1);
-    ASSERT_EQ(f.run.drill("drop next"), "OK");
     f.received("SW");
+    ASSERT_EQ(f.run.drill("drop after 2"), "OK");
     f.clickAndWait(f.window->cmdTakeSelected);
-    EXPECT_EQ(f.received("SW").size(), 5U);
-    f.clickAndWait(f.window->cmdGetStatus);
-    for (int row = 1; row <= 4; ++row)
-        EXPECT_EQ(f.grid().text(2, row), std::to_string(40 + row)) << "output " << row;
-    EXPECT_TRUE(f.run.prompt.boxes.empty());
+    EXPECT_EQ(f.received("SW"), (Texts{"SW 1,41", "SW 2,42", "SW 3,43"}));
+    ASSERT_EQ(f.run.prompt.boxes.size(), 1U);
+    EXPECT_EQ(f.run.prompt.boxes[0].title, "Routes Not Taken");
+    EXPECT_NE(f.run.prompt.boxes[0].message.find("The frame did not answer the switch of output 3"),
+              std::string::npos)
+        << f.run.prompt.boxes[0].message;
     EXPECT_FALSE(f.window->panel().busy());
+    // Nothing of the take goes out behind the operator's back when the link is back.
+    ASSERT_EQ(f.run.drill("faults clear"), "OK");
+    ASSERT_TRUE(f.run.waitForLink());
+    f.run.tickRounds(5);
+    EXPECT_TRUE(f.received("SW").empty());
 }
 
 // The frame stops answering in the middle of a take: the take ends at the switch that went
@@ -515,14 +539,17 @@ TEST(SwitchPanelWindow, AClearIsUndoneByCtrlZOrThePopupMenu) {
 }
 
 // Answers the next file dialog with a name, after checking how it was set up.
-void answerFileDialog(PanelFixture& f, const QString& name, QString* folderSeen) {
-    QTimer::singleShot(0, f.window, [name, folderSeen] {
+void answerFileDialog(PanelFixture& f, const QString& name, QString* folderSeen,
+                      QString* offered = nullptr) {
+    QTimer::singleShot(0, f.window, [name, folderSeen, offered] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("Scratchpad Files (*.spd)"),
                                                       QStringLiteral("All Files (*)")}));
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         *folderSeen = dialog->directory().absolutePath();
+        if (offered)
+            *offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
         dialog->selectFile(name);
         QMetaObject::invokeMethod(dialog, "accept");
     });
@@ -532,16 +559,22 @@ TEST(SwitchPanelWindow, SaveClearAndLoadThroughTheDialogsRestoreTheScratchpad) {
     PanelFixture f;
     ASSERT_NE(f.window, nullptr);
     testing::TempDir folder;
-    f.run.files.directory = folder.path().string();
+    // The first dialog opens in the documents folder, offering a name that says what and when.
+    f.run.console->context().userFolders = {folder.path().string(), "/"};
     const std::string path = folder.file("preset.spd");
     f.grid().operatorEdit(3, 2, "12");
     f.grid().operatorEdit(3, 128, "1");
     f.grid().operatorToggle(4, 5);
 
     QString folderSeen;
-    answerFileDialog(f, QString::fromStdString(path), &folderSeen);
+    QString offered;
+    answerFileDialog(f, QString::fromStdString(path), &folderSeen, &offered);
     f.window->cmdSave->click();
     EXPECT_EQ(folderSeen.toStdString(), folder.path().string());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^scratchpad-\\d{4}-\\d\\d-\\d\\d-\\d{4}\\.spd$"))
+                    .match(offered)
+                    .hasMatch())
+        << offered.toStdString();
     ASSERT_EQ(f.run.files.files.count(path), 1U);
     const std::string saved = f.run.files.files[path];
     EXPECT_EQ(saved.rfind("#Scratchpad File for ZVK utility,  created: ", 0), 0U);
@@ -573,7 +606,7 @@ TEST(SwitchPanelWindow, AScratchpadSavedWithoutAnExtensionIsListedAndLoads) {
     PanelFixture f;
     ASSERT_NE(f.window, nullptr);
     testing::TempDir folder;
-    f.run.files.directory = folder.path().string();
+    f.run.store.write("Folders", "Scratchpad", folder.path().string());
     const std::string path = folder.file("preset");
     const std::string text = "#Scratchpad File\r\nSYN,1,0\r\nSWX,1,9,1\r\n";
     std::ofstream(path, std::ios::binary) << text;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace tessivar {
 namespace {
 
@@ -70,11 +72,16 @@ TEST(CardWindow, PowerDialogAsksTwiceAndSendsOnlyAfterTwoYes) {
         std::vector<std::string> commands;
         // The button Enter presses: never the one that turns a card off.
         PromptAnswer byDefault;
+        ICommandChannel::Outcome stateOutcome = ICommandChannel::Outcome::Answered;
+        std::string refused = {};
     };
     const std::string onFirst = "Output card 3 is currently ON.  Do you want to turn it OFF?";
     const std::string offFirst = "Output card 3 is currently OFF.  Do you want to turn it ON?";
     const std::string onSecond = "YOU ARE ABOUT TO TURN THIS CARD OFF!  ARE YOU SURE?";
     const std::string offSecond = "YOU ARE ABOUT TO TURN THIS CARD ON!  ARE YOU SURE?";
+    const std::string unknown = "The frame did not say whether Output card 3 is on or off, so it "
+                                "cannot be switched: nothing was sent.";
+    using Outcome = ICommandChannel::Outcome;
     const Case cases[] = {
         {"PM O,3\r\nPower: ON\r\n>",
          {PromptAnswer::Yes, PromptAnswer::Yes},
@@ -93,17 +100,48 @@ TEST(CardWindow, PowerDialogAsksTwiceAndSendsOnlyAfterTwoYes) {
          PromptAnswer::Yes},
         // "ON" in capitals only
         {"power on", {PromptAnswer::No}, {offFirst}, {"PM O,3"}, PromptAnswer::Yes},
+        // A state nobody answered is no state to switch from: the operator is told so and
+        // asked nothing.
+        {"PM O,3\r\nPower: O",
+         {PromptAnswer::Yes, PromptAnswer::Yes},
+         {unknown},
+         {"PM O,3"},
+         PromptAnswer::Ok,
+         Outcome::Cut},
+        {"",
+         {PromptAnswer::Yes, PromptAnswer::Yes},
+         {unknown},
+         {"PM O,3"},
+         PromptAnswer::Ok,
+         Outcome::Silent},
+        // With the link down not even the state is asked.
+        {"",
+         {PromptAnswer::Yes, PromptAnswer::Yes},
+         {"The link is lost: nothing was sent."},
+         {},
+         PromptAnswer::Ok,
+         Outcome::Answered,
+         "the link is lost"},
     };
     for (const Case& c : cases) {
         testing::FakeCommandChannel channel;
         clsControllerCommands commands(channel);
+        clsCardInventory inventory;
+        DirectFrameCalls calls(commands, inventory, channel);
+        calls.refused = c.refused;
         testing::FakePrompt prompt;
         channel.replies["PM O,3"] = c.stateReply;
+        channel.outcomes["PM O,3"] = c.stateOutcome;
         prompt.answers.assign(c.answers.begin(), c.answers.end());
-        runPowerDialog(commands, prompt, "O", 3, PowerQuestions{"Output card ", {}, "CARD"});
+        std::optional<bool> sent;
+        runPowerDialog(calls, prompt, "O", 3, PowerQuestions{"Output card ", {}, "CARD"},
+                       [&sent](bool s) { sent = s; });
         EXPECT_EQ(prompt.messages(), c.questions) << c.stateReply;
         EXPECT_EQ(channel.commands, c.commands) << c.stateReply;
+        EXPECT_EQ(sent, c.commands.size() == 2) << c.stateReply;
         for (const auto& box : prompt.boxes) {
+            if (box.buttons == PromptButtons::Ok)
+                continue; // the box that says why nothing was sent
             EXPECT_EQ(box.buttons, PromptButtons::YesNo);
             EXPECT_EQ(box.icon, PromptIcon::None);
             EXPECT_EQ(box.title, "Tessivar");

@@ -93,7 +93,7 @@ TEST_F(CardWindows, PowerAsksTwiceWithEachKindsTextsAndSwitchesOnlyAfterTwoYes) 
         asked();
         if (!*k.powerQuery) {
             EXPECT_FALSE(w->hasPowerButton()) << k.title;
-            EXPECT_FALSE(w->power());
+            EXPECT_FALSE(w->power(rig.prompt));
             EXPECT_TRUE(asked().empty());
             continue;
         }
@@ -106,7 +106,7 @@ TEST_F(CardWindows, PowerAsksTwiceWithEachKindsTextsAndSwitchesOnlyAfterTwoYes) 
                 rig.prompt.answers.push_back(PromptAnswer::Yes);
             rig.prompt.answers.push_back(PromptAnswer::No);
             bool sent = false;
-            EXPECT_TRUE(w->power([&](bool s) { sent = s; }));
+            EXPECT_TRUE(w->power(rig.prompt, [&](bool s) { sent = s; }));
             EXPECT_EQ(sent, yeses == 2);
             std::vector<std::string> want = {k.powerQuery};
             if (yeses == 2)
@@ -136,7 +136,7 @@ TEST_F(CardWindows, ACardRemovedByARebuildShowsInvalidAndGetsNoCommand) {
         EXPECT_EQ(w.frame().errors, "INVALID") << kinds()[i].title;
         EXPECT_EQ(w.frame().controlPort, "INVALID") << kinds()[i].title;
         EXPECT_FALSE(w.clearErrors());
-        EXPECT_FALSE(w.power());
+        EXPECT_FALSE(w.power(rig.prompt));
         EXPECT_EQ(asked(), std::vector<std::string>{}) << kinds()[i].title;
     }
     EXPECT_TRUE(rig.prompt.boxes.empty());
@@ -160,7 +160,7 @@ TEST_F(CardWindows, ACardThatIsSwitchedOffCanBeSwitchedOn) {
     rig.channel.replies["PM I,2"] = "PM I,2\r\nPower OFF\r\n>";
     rig.prompt.answers.assign({PromptAnswer::Yes, PromptAnswer::Yes});
     bool sent = false;
-    EXPECT_TRUE(w.power([&](bool s) { sent = s; }));
+    EXPECT_TRUE(w.power(rig.prompt, [&](bool s) { sent = s; }));
     EXPECT_TRUE(sent);
     EXPECT_EQ(asked(), (std::vector<std::string>{"PM I,2", "PM I,2,ON"}));
     EXPECT_EQ(rig.prompt.messages().front(),

@@ -83,7 +83,7 @@ TEST(EventsWindow, ListsNewestFirstWithDateTimeCategoryCardAndText) {
                                                               "Power 3", "Fan Controller 2"}));
     EXPECT_EQ(f.form.categoryChoices(),
               (std::vector<std::string>{"All categories", "Card", "Errors", "Controller", "Alarm",
-                                        "Power alarm", "Fan alarm", "Link", "Fault"}));
+                                        "Power alarm", "Fan alarm", "Link", "Fault", "Frame"}));
 }
 
 TEST(EventsWindow, FiltersByCategoryCardAndTextTogether) {

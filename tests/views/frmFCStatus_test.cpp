@@ -58,7 +58,7 @@ struct Window {
     clsControllerCommands commands{channel};
     clsCardInventory records;
     testing::FakePrompt prompt;
-    DirectFrameCalls calls{commands, records, channel, prompt};
+    DirectFrameCalls calls{commands, records, channel};
     frmFCStatus window{calls};
 };
 

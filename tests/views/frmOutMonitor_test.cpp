@@ -228,7 +228,7 @@ TEST(frmOutMonitor, ClearErrorsAndPowerAddressTheMonitorCard) {
     f.rig.channel.replies["PM S,17"] = "Power ON\r\n>";
     f.rig.prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes};
     bool sent = false;
-    EXPECT_TRUE(f.window.power([&](bool s) { sent = s; }));
+    EXPECT_TRUE(f.window.power(f.rig.prompt, [&](bool s) { sent = s; }));
     EXPECT_TRUE(sent);
     EXPECT_EQ(f.rig.prompt.messages(),
               (std::vector<std::string>{
@@ -245,7 +245,7 @@ TEST(frmOutMonitor, AMonitorCardGoneFromTheInventoryIsNotValidAndGetsNoCommands)
     f.rig.channel.commands.clear();
     f.window.clearErrors();
     f.rig.prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes};
-    EXPECT_FALSE(f.window.power());
+    EXPECT_FALSE(f.window.power(f.rig.prompt));
     EXPECT_TRUE(f.rig.channel.commands.empty());
     EXPECT_TRUE(f.rig.prompt.boxes.empty());
     f.window.refresh();

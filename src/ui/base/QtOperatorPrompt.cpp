@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <memory>
 
 namespace tessivar {
 
@@ -159,7 +160,7 @@ PromptAnswer answerOf(QMessageBox::StandardButton button, PromptButtons buttons)
 void QtPromptPresenter::present(const engine::PromptBox& box, std::function<void(int)> answered) {
     auto* shown = new QMessageBox(toQtIcon(box.icon), QString::fromStdString(box.title),
                                   QString::fromStdString(box.message), QMessageBox::NoButton,
-                                  QApplication::activeWindow());
+                                  parent_ ? parent_() : nullptr);
     shown->setAttribute(Qt::WA_DeleteOnClose);
     shown->setWindowModality(Qt::NonModal);
     QPushButton* first = nullptr;
@@ -177,15 +178,26 @@ void QtPromptPresenter::present(const engine::PromptBox& box, std::function<void
     }
     const PromptButtons buttons = box.buttons;
     const bool isChoice = box.isChoice;
+    // Answered once: by the button that closed the box, or, for a box destroyed without
+    // being closed, with the answer that changes nothing.
+    auto once = std::make_shared<std::function<void(int)>>(std::move(answered));
+    auto answer = [once](int value) {
+        if (!*once)
+            return;
+        auto give = std::move(*once);
+        *once = nullptr;
+        give(value);
+    };
     QObject::connect(
-        shown, &QMessageBox::finished, shown,
-        [shown, first, second, buttons, isChoice, answered = std::move(answered)] {
+        shown, &QMessageBox::finished, shown, [shown, first, second, buttons, isChoice, answer] {
             QAbstractButton* clicked = shown->clickedButton();
             if (isChoice)
-                answered(clicked == first ? 0 : clicked == second ? 1 : -1);
+                answer(clicked == first ? 0 : clicked == second ? 1 : -1);
             else
-                answered(static_cast<int>(answerOf(shown->standardButton(clicked), buttons)));
+                answer(static_cast<int>(answerOf(shown->standardButton(clicked), buttons)));
         });
+    QObject::connect(shown, &QObject::destroyed,
+                     [answer, safe = engine::safeAnswer(box)] { answer(safe); });
     shown->show();
     shown->raise();
 }

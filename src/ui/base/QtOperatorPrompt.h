@@ -57,10 +57,20 @@ public:
 };
 
 // A message box that does not block: the console keeps repainting, the operator can use the
-// other windows and Exit, and the engine gets its answer when the box is closed.
+// other windows and Exit, and the engine gets its answer when the box is closed. The box
+// belongs to a window that stays (the main window once it is up), never to whichever window
+// happens to be active: a transient window that closed first would take the box with it. A
+// box that goes without an answer all the same is answered with the choice that changes
+// nothing, so whatever asked never waits for good.
 class QtPromptPresenter : public IPromptPresenter {
 public:
+    // parent: the window boxes belong to now; none gives boxes of their own.
+    explicit QtPromptPresenter(std::function<QWidget*()> parent = {})
+        : parent_(std::move(parent)) {}
     void present(const engine::PromptBox& box, std::function<void(int)> answered) override;
+
+private:
+    std::function<QWidget*()> parent_;
 };
 
 // Answers through a prompt at once (tests with a scripted prompt).

@@ -106,6 +106,7 @@ void RangeWindow::stopRun() {
     if (!running_)
         return;
     abandoned_ = true;
+    closing_.request_stop();
     stop_.request_stop();
 }
 
@@ -124,9 +125,11 @@ void RangeWindow::runRange(
     form.txtStart = fraRange->txtStart->text().toStdString();
     form.txtEnd = fraRange->txtEnd->text().toStdString();
     stop_ = std::stop_source();
+    closing_ = std::stop_source();
     abandoned_ = false;
     RangeRunHooks hooks;
     hooks.stop = stop_.get_token();
+    hooks.closing = closing_.get_token();
     hooks.started = [this](int total) {
         running_ = true;
         btnExecute->setEnabled(false);

@@ -81,6 +81,8 @@ private:
     void stopRun();
 
     std::stop_source stop_;
+    // Asked only when the window closes during a run.
+    std::stop_source closing_;
     bool running_ = false;
     bool abandoned_ = false;
 };

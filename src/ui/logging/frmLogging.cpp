@@ -23,8 +23,10 @@ std::string text(const QString& s) {
 } // namespace
 
 frmLogging::frmLogging(clsLogFile& logFile, clsLogging& logging, ISettingsStore& store,
-                       IOperatorPrompt& prompt, QWidget* parent)
+                       IOperatorPrompt& prompt, std::function<void(LogFileMark)> marks,
+                       QWidget* parent)
     : QWidget(parent), form_(logFile, logging, store, prompt) {
+    form_.setMarks(std::move(marks));
     setObjectName(QStringLiteral("frmLogging"));
     setWindowTitle(QStringLiteral("File Logging"));
 

@@ -27,8 +27,11 @@ namespace tessivar::ui {
 class frmLogging : public QWidget {
     Q_OBJECT
 public:
+    // marks: where the files' headers and footers go (the frame engine, which writes every
+    // line of them); without it the window writes them itself.
     frmLogging(clsLogFile& logFile, clsLogging& logging, ISettingsStore& store,
-               IOperatorPrompt& prompt, QWidget* parent = nullptr);
+               IOperatorPrompt& prompt, std::function<void(LogFileMark)> marks = {},
+               QWidget* parent = nullptr);
 
     QCheckBox* chkSimpleLog = nullptr;
     QLineEdit* txtSimpleFileName = nullptr;

@@ -1,10 +1,7 @@
 #include "ui/shell/Awareness.h"
 
-#include "commands/clsControllerCommands.h"
 #include "common/Clock.h"
 #include "common/TimeFormatter.h"
-#include "link/CommandChannel.h"
-#include "monitor/FrameCalls.h"
 #include "monitor/clsEventRecorder.h"
 #include "ui/base/mdiMain.h"
 #include "ui/controls/HealthMarks.h"
@@ -25,7 +22,7 @@
 
 namespace tessivar::ui {
 
-Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clock) {
+Awareness::Awareness(Services services) : s_(std::move(services)), none_(s_.clock) {
     dock_ = new QDockWidget(QStringLiteral("Alerts"), &s_.main);
     dock_->setObjectName(QStringLiteral("dockAlerts"));
     dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea |
@@ -69,10 +66,12 @@ Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clo
 }
 
 void Awareness::showStatus() {
-    lblCards->setText(QString::fromStdString(healthCountsText(watch_.counts())));
-    lblRound->setText(lastRound_
+    lblCards->setText(QString::fromStdString(healthCountsText(watch().counts())));
+    const std::optional<LocalDateTime> lastRound =
+        frames_.empty() ? std::nullopt : frames_.front()->lastRound();
+    lblRound->setText(lastRound
                           ? QStringLiteral("Last poll round: %1")
-                                .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound_)))
+                                .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound)))
                           : QStringLiteral("No poll round yet"));
     btnAlerts->setText(QString::fromStdString(waitingAlertsText(alerts_.size())));
     // Waiting alerts stand out; none is no news.
@@ -81,14 +80,22 @@ void Awareness::showStatus() {
     btnAlerts->setFont(font);
 }
 
-void Awareness::setTree(frmTree* tree) {
-    if (tree_)
-        disconnect(this, &Awareness::changed, tree_, nullptr);
-    tree_ = tree;
-    if (!tree)
-        return;
-    tree->setHealth(&watch_, &s_.formatter);
-    connect(this, &Awareness::changed, tree, &frmTree::showHealth);
+const FaultWatch& Awareness::watch() const {
+    return frames_.empty() ? none_ : frames_.front()->watch();
+}
+
+void Awareness::addFrame(FrameAwareness& frame) {
+    frames_.push_back(&frame);
+    connect(&frame, &FrameAwareness::changed, this, &Awareness::showStatus);
+    connect(&frame, &FrameAwareness::roundDone, this, &Awareness::showStatus);
+    showStatus();
+}
+
+// The status bar is not painted here: a frame's share may go with the main window already
+// gone.
+void Awareness::removeFrame(FrameAwareness& frame) {
+    disconnect(&frame, nullptr, this, nullptr);
+    std::erase(frames_, &frame);
 }
 
 void Awareness::showLegend() {
@@ -144,56 +151,6 @@ void Awareness::showAlerts() {
     dock_->raise();
 }
 
-void Awareness::inventoryRead(const clsCardInventory& frame) {
-    tell(watch_.inventory(frame));
-    emit changed();
-}
-
-void Awareness::fanControllersRead(int count) {
-    watch_.setFanControllers(count);
-    emit changed();
-}
-
-void Awareness::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
-                           std::int16_t number) {
-    const std::uint64_t before = watch_.revision();
-    tell(watch_.cardPolled(copy, treeCategory, number));
-    if (watch_.revision() != before)
-        emit changed();
-}
-
-void Awareness::pollEvent(const PollEvent& event) {
-    // The outage is told by a box of its own in "boxes" mode; here it waits with the rest.
-    if (event.kind == PollEvent::Kind::LinkLost && mode_ == AlertMode::Notify)
-        raise({}, event.text);
-}
-
-void Awareness::offlineAlert(const std::string& card, const std::string& message) {
-    raise(card, message);
-}
-
-void Awareness::roundCompleted() {
-    lastRound_ = s_.clock.localNow();
-    showStatus();
-    readController();
-}
-
-void Awareness::connectionFailed(const std::string& text) {
-    s_.events.note(EventCategory::Link, {}, {}, text);
-}
-
-// Each start and end goes to the history; in "notify" mode to the panel, in "boxes" mode to a
-// box that holds nothing (the engine has polled on long before the operator reads it).
-void Awareness::tell(const std::vector<FaultEvent>& events) {
-    for (const FaultEvent& e : events) {
-        s_.events.note(EventCategory::Fault, e.cardKey, e.card, e.text);
-        if (mode_ == AlertMode::Notify)
-            raise(e.card, e.text);
-        else
-            s_.boxes.raiseAlert(e.card, e.text);
-    }
-}
-
 void Awareness::raise(const std::string& card, const std::string& text) {
     alerts_.raise(card, text, s_.clock.localNow());
     // A hidden panel comes back for news, without taking the keyboard from the operator.
@@ -208,33 +165,66 @@ void Awareness::alertsChanged() {
     emit changed();
 }
 
-// One read at a time: a slow controller must not pile them up behind the poll cycle.
-void Awareness::readController() {
-    if (!calls_ && s_.frameCalls)
-        calls_ = s_.frameCalls();
-    if (!calls_ || calls_->pending() > 0)
+// --- One frame's share ---
+
+FrameAwareness::FrameAwareness(Awareness& console, clsEventRecorder& events)
+    : console_(console), events_(events), watch_(console.clock()) {
+    console_.addFrame(*this);
+}
+
+FrameAwareness::~FrameAwareness() {
+    console_.removeFrame(*this);
+}
+
+void FrameAwareness::setTree(frmTree* tree) {
+    if (tree_)
+        disconnect(this, &FrameAwareness::changed, tree_, nullptr);
+    tree_ = tree;
+    if (!tree)
         return;
-    callFrame(
-        *calls_,
-        [](FrameAccess& f) {
-            ControllerReading r;
-            const int degrees = f.commands.getFCTemp();
-            // 0 is what the query gives when the answer holds no temperature.
-            if (f.channel.lastAnswered() && degrees > 0)
-                r.temperature = degrees;
-            for (std::int16_t s = 1; s <= 2; ++s) {
-                std::string said = f.commands.getSyncStatus(s);
-                if (f.channel.lastAnswered())
-                    r.sync[static_cast<std::size_t>(s - 1)] = std::move(said);
-            }
-            return r;
-        },
-        [this](ControllerReading r) {
-            const std::uint64_t before = watch_.revision();
-            tell(watch_.controllerRead(r));
-            if (watch_.revision() != before)
-                emit changed();
-        });
+    tree->setHealth(&watch_, &console_.formatter());
+    connect(this, &FrameAwareness::changed, tree, &frmTree::showHealth);
+}
+
+void FrameAwareness::faultsChanged(const FaultWatch& judged) {
+    watch_ = judged;
+    emit changed();
+}
+
+// Each fault's start and end, and a frame found changed when it was read again, go to the
+// panel in "notify" mode, to a box that holds nothing in "boxes" mode (the engine polls on).
+// The outage is told by a box of its own in "boxes" mode; in "notify" mode it waits with the
+// rest.
+void FrameAwareness::pollEvent(const PollEvent& event) {
+    const bool notify = console_.mode() == AlertMode::Notify;
+    switch (event.kind) {
+    case PollEvent::Kind::LinkLost:
+        if (notify)
+            console_.raise({}, event.text);
+        break;
+    case PollEvent::Kind::Fault:
+    case PollEvent::Kind::Frame:
+        if (notify)
+            console_.raise(event.cardText, event.text);
+        else
+            console_.boxes().raiseAlert(event.cardText, event.text);
+        break;
+    default:
+        break;
+    }
+}
+
+void FrameAwareness::offlineAlert(const std::string& card, const std::string& message) {
+    console_.raise(card, message);
+}
+
+void FrameAwareness::roundCompleted() {
+    lastRound_ = console_.clock().localNow();
+    emit roundDone();
+}
+
+void FrameAwareness::connectionFailed(const std::string& text) {
+    events_.note(EventCategory::Link, {}, {}, text);
 }
 
 } // namespace tessivar::ui

@@ -1,10 +1,10 @@
 #pragma once
-// What keeps the operator aware of the frame, on the user-interface thread: the fault watch
-// fed from the records the engine publishes, the events of faults starting and ending, and
-// where alerts go (the alerts panel in "notify" mode, a box that holds nothing in "boxes"
-// mode). The console hands it what the engine tells. It asks the frame for one thing only:
-// the controller's own temperature and sync references, once per poll round, since the poll
-// cycle does not read them.
+// What keeps the operator aware of the frames, on the user-interface thread. Each frame has
+// its share (FrameAwareness): its health as the engine judged it (the same judgement the
+// monitor exports), the events of its faults starting and ending, and its tree's marks. The
+// console's share (Awareness) is where alerts go: the alerts panel in "notify" mode, a box
+// that holds nothing in "boxes" mode; and the status bar that sums it up. Neither asks the
+// frame anything.
 
 #include "common/Clock.h"
 #include "monitor/AlertMode.h"
@@ -39,6 +39,7 @@ class clsQuorvelBoard;
 namespace tessivar::ui {
 
 class AlertBoxes;
+class FrameAwareness;
 class frmAlerts;
 class frmTree;
 class mdiMain;
@@ -48,12 +49,9 @@ class Awareness : public QObject {
 public:
     struct Services {
         mdiMain& main;
-        clsEventRecorder& events;
         AlertBoxes& boxes;
         IClock& clock;
         ITimeFormatter& formatter;
-        // Its own calls to the frame engine, for the controller's readings.
-        std::function<std::unique_ptr<IFrameCalls>()> frameCalls;
         // Opens the window of the tree node with this text ("Output 3").
         std::function<void(const std::string& nodeText)> openNode;
     };
@@ -61,7 +59,8 @@ public:
     explicit Awareness(Services services);
     ~Awareness() override;
 
-    FaultWatch& watch() { return watch_; }
+    // The judgement of the first frame (the only one of a console that watches one).
+    const FaultWatch& watch() const;
     AlertList& alerts() { return alerts_; }
     frmAlerts* alertsWindow() const;
     QDockWidget* alertsDock() const { return dock_; }
@@ -69,8 +68,7 @@ public:
     void showAlerts();
 
     void setMode(AlertMode mode) { mode_ = mode; }
-    // The tree draws the watch's states from now on (a rebuilt tree is handed over again).
-    void setTree(frmTree* tree);
+    AlertMode mode() const { return mode_; }
     // Help > Tree Legend: what the tree's colours and marks mean, in a window that holds
     // nothing.
     void showLegend();
@@ -82,10 +80,50 @@ public:
     QLabel* lblRound = nullptr;
     QToolButton* btnAlerts = nullptr;
 
+    // The frames whose news this sums up; a frame's share registers itself while it lives.
+    void addFrame(FrameAwareness& frame);
+    void removeFrame(FrameAwareness& frame);
+
+    // An alert for the operator, in the panel (it comes back if hidden).
+    void raise(const std::string& card, const std::string& text);
+    AlertBoxes& boxes() { return s_.boxes; }
+    IClock& clock() { return s_.clock; }
+    ITimeFormatter& formatter() { return s_.formatter; }
+
+signals:
+    // The alerts, a frame's states or the time of its last round changed.
+    void changed();
+
+private:
+    void alertsChanged();
+    void showStatus();
+
+    Services s_;
+    AlertList alerts_;
+    AlertMode mode_ = AlertMode::Notify;
+    QPointer<QDockWidget> dock_;
+    QPointer<QDialog> legend_;
+    std::vector<FrameAwareness*> frames_;
+    // What a console with no frame yet has judged: nothing.
+    FaultWatch none_;
+};
+
+// One frame's share: what the engine judged of it, the alerts its events raise, its tree's
+// marks and the time of its last poll round.
+class FrameAwareness : public QObject {
+    Q_OBJECT
+public:
+    FrameAwareness(Awareness& console, clsEventRecorder& events);
+    ~FrameAwareness() override;
+
+    // The engine's judgement, as last published.
+    const FaultWatch& watch() const { return watch_; }
+    const std::optional<LocalDateTime>& lastRound() const { return lastRound_; }
+    // The tree draws the watch's states from now on (a rebuilt tree is handed over again).
+    void setTree(frmTree* tree);
+
     // --- What the engine told, in its order ---
-    void inventoryRead(const clsCardInventory& frame);
-    void fanControllersRead(int count);
-    void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory, std::int16_t number);
+    void faultsChanged(const FaultWatch& judged);
     void pollEvent(const PollEvent& event);
     // An offline alert of the poll cycle in "notify" mode.
     void offlineAlert(const std::string& card, const std::string& message);
@@ -93,24 +131,16 @@ public:
     void connectionFailed(const std::string& text);
 
 signals:
-    // The watch's states, the alerts or the time of the last round changed.
+    // The watch's states changed.
     void changed();
+    // The poll cycle went all the way round.
+    void roundDone();
 
 private:
-    void tell(const std::vector<FaultEvent>& events);
-    void raise(const std::string& card, const std::string& text);
-    void readController();
-    void alertsChanged();
-    void showStatus();
-
-    Services s_;
+    Awareness& console_;
+    clsEventRecorder& events_;
     FaultWatch watch_;
-    AlertList alerts_;
-    AlertMode mode_ = AlertMode::Notify;
-    QPointer<QDockWidget> dock_;
     QPointer<frmTree> tree_;
-    QPointer<QDialog> legend_;
-    std::unique_ptr<IFrameCalls> calls_;
     std::optional<LocalDateTime> lastRound_;
 };
 

@@ -12,9 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -112,6 +115,7 @@ frmTree::frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
     txtFind->installEventFilter(this);
 
     build();
+    setFixedWidth(fittedWidth());
 
     Timer1.setInterval(200);
     connect(&Timer1, &QTimer::timeout, this, &frmTree::Timer1_Timer);
@@ -155,6 +159,26 @@ void frmTree::build() {
         extraItems_.push_back(item);
     }
     measureWidthLater();
+}
+
+int frmTree::fittedWidth() const {
+    const QFontMetrics metrics = tvTree->fontMetrics();
+    QStyle* style = tvTree->style();
+    // Every node may carry a mark once its card reports a fault.
+    const int mark = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tvTree);
+    // The item's own margins around its icon and text.
+    const int padding = 4 * style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tvTree) + 8;
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tvTree); *it; ++it) {
+        int depth = 1; // the root's own branch mark
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        widest = std::max(widest, depth * tvTree->indentation() + mark + padding +
+                                      metrics.horizontalAdvance((*it)->text(0)));
+    }
+    // An expanded frame is taller than the strip: room for the vertical scroll bar too.
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tvTree);
+    return std::max(widthForDpi(logicalDpiX()), widest + scrollBar + 2 * tvTree->frameWidth());
 }
 
 QTreeWidgetItem* frmTree::item(const std::string& key) const {
@@ -324,6 +348,22 @@ std::vector<std::string> frmTree::nodeTexts() const {
     for (const auto& [key, text] : source_.extraEntries)
         texts.push_back(text);
     return texts;
+}
+
+std::vector<std::string> frmTree::expandedKeys() const {
+    std::vector<std::string> keys;
+    for (QTreeWidgetItemIterator it(tvTree); *it; ++it)
+        if ((*it)->isExpanded())
+            keys.push_back((*it)->data(0, kKeyRole).toString().toStdString());
+    return keys;
+}
+
+void frmTree::restoreView(const std::vector<std::string>& expanded, const std::string& selected) {
+    for (const std::string& key : expanded)
+        if (QTreeWidgetItem* node = item(key))
+            node->setExpanded(true);
+    if (QTreeWidgetItem* node = selected.empty() ? nullptr : item(selected))
+        tvTree->setCurrentItem(node);
 }
 
 std::string frmTree::selectedKey() const {

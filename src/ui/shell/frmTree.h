@@ -41,8 +41,11 @@ public:
         std::vector<std::pair<std::string, std::string>> extraEntries;
     };
 
-    // 2800 twips at the screen's resolution.
+    // 2800 twips at the screen's resolution: the narrowest the strip is.
     static int widthForDpi(double dpi);
+    // The strip's width: 2800 twips, or what its longest node needs to show in full with its
+    // mark ("Communications Summary", "Frame Controller Status").
+    int fittedWidth() const;
 
     frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
             QWidget* parent = nullptr);
@@ -69,6 +72,10 @@ public:
     bool openNode(const std::string& text);
     // The key of the selected node; empty when none is selected.
     std::string selectedKey() const;
+    // The nodes the operator has opened, and the same opened and selected again on a tree
+    // built anew (keys that no longer exist are skipped).
+    std::vector<std::string> expandedKeys() const;
+    void restoreView(const std::vector<std::string>& expanded, const std::string& selected);
     // Every node's text in the tree's order, the console's own entries last.
     std::vector<std::string> nodeTexts() const;
 

@@ -178,8 +178,9 @@ QHBoxLayout* CardFrame::makeButtons() {
         btnPower->setObjectName(QStringLiteral("btnPower"));
         btnPower->setToolTip(QStringLiteral("Switch the card on or off, after two questions"));
         row->addWidget(btnPower);
-        // The questions are asked while the frame waits for them; the window does not.
-        connect(btnPower, &QPushButton::clicked, this, [this] { core_->power(); });
+        // The state is read where the frame is; the questions are asked here with what it
+        // said, and only both yeses send the switch.
+        connect(btnPower, &QPushButton::clicked, this, [this] { core_->power(context_.prompt); });
     }
     row->addStretch(1);
     return row;

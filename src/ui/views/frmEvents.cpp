@@ -106,13 +106,15 @@ frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget
     txtFind->setObjectName(QStringLiteral("txtFind"));
     txtFind->setPlaceholderText(QStringLiteral("Text contains\u2026"));
     txtFind->setClearButtonEnabled(true);
+    // Room for what is typed, never squeezed to a letter beside the other filters.
+    txtFind->setMinimumWidth(txtFind->fontMetrics().horizontalAdvance(txtFind->placeholderText()) +
+                             48);
     btnCopy = new QPushButton(QStringLiteral("&Copy"), this);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnExport = new CsvExportButton(
-        QStringLiteral("Export Events"), QString::fromStdString(context.files.programDirectory()),
-        QStringLiteral("events.csv"), [this](const QString& path) { return exportTo(path); }, this);
+        context, "Events", QStringLiteral("Export Events"), [] { return std::string("events"); },
+        [this](const QString& path) { return exportTo(path); }, this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnExport->rememberFolderAs(context.store, "Events");
 
     model_ = new EventTableModel(form_, this);
     lstEvents = new QTableView(this);
@@ -185,6 +187,10 @@ void frmEvents::copyRows() {
         rows.insert(static_cast<std::size_t>(index.row()));
     QApplication::clipboard()->setText(
         QString::fromStdString(form_.copyText({rows.begin(), rows.end()})));
+}
+
+QSize frmEvents::sizeHint() const {
+    return {QWidget::sizeHint().width(), 10 * fontMetrics().height()};
 }
 
 } // namespace tessivar::ui

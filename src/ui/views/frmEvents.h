@@ -49,6 +49,9 @@ private:
 class frmEvents : public QWidget {
     Q_OBJECT
 public:
+    // A dock opens ten lines of text high, so that with the other dock beside it the card
+    // windows keep most of the height; the operator drags it taller.
+    QSize sizeHint() const override;
     frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget* parent = nullptr);
 
     tessivar::frmEvents& form() { return form_; }

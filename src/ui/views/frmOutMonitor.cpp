@@ -141,7 +141,7 @@ frmOutMonitor::frmOutMonitor(WindowContext& context, QWidget* parent)
         l->installEventFilter(this);
     }
     connect(btnClearErrors, &QPushButton::clicked, this, [this] { core_.clearErrors(); });
-    connect(btnPower, &QPushButton::clicked, this, [this] { core_.power(); });
+    connect(btnPower, &QPushButton::clicked, this, [this] { core_.power(context_.prompt); });
 }
 
 void frmOutMonitor::load() {

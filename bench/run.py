@@ -35,6 +35,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "release"
 FRAME = ROOT / "sim" / "frames" / "full.json"
+DEMO_FRAME = ROOT / "sim" / "frames" / "demo.json"
 CONSOLE = BUILD / "src" / "tessivar"
 MONITOR = BUILD / "src" / "tessivar-monitor"
 SIMULATOR = BUILD / "sim" / "tessivar-framesim"
@@ -97,10 +98,10 @@ PIN, PIN_NOTE = pin_prefix()
 class Simulator:
     """tessivar-framesim on loopback (Telnet) or on a paced pseudo-terminal (serial)."""
 
-    def __init__(self, workdir, serial=False):
+    def __init__(self, workdir, serial=False, frame=FRAME):
         self.serial_device = None
         self.telnet_port = None
-        args = [str(SIMULATOR), "--frame", str(FRAME), "--control-port", "0", "--log", os.devnull]
+        args = [str(SIMULATOR), "--frame", str(frame), "--control-port", "0", "--log", os.devnull]
         if serial:
             self.serial_device = str(Path(workdir) / "frame-tty")
             args += ["--serial-link", self.serial_device, "--pace"]
@@ -134,11 +135,16 @@ class Simulator:
 
     def log(self):
         """The command log: (seconds, command) pairs, oldest first."""
+        return [(t, command) for t, _, command in self.log_by_link()]
+
+    def log_by_link(self):
+        """The command log with the link each command came on ("telnet:1", "serial"):
+        (seconds, link, command), oldest first."""
         entries = []
         for line in self.drill("log").splitlines():
             parts = line.split(" ", 2)
             if len(parts) == 3 and re.match(r"^\d+\.\d+$", parts[0]):
-                entries.append((float(parts[0]), parts[2]))
+                entries.append((float(parts[0]), parts[1], parts[2]))
         return entries
 
     def stop(self):
@@ -240,6 +246,19 @@ class ProbedConsole:
         )
         self.exit_seconds = None
         self.steal = steal_seconds()
+        self.started = time.monotonic()
+
+    def gaps(self):
+        """The run's longest gaps on the user-interface thread, longest first: (monotonic
+        seconds when each ended, seconds late)."""
+        if not self.probe.exists():
+            return []
+        result = []
+        for line in self.probe.read_text().splitlines():
+            if line.startswith("late "):
+                values = dict(f.split("=", 1) for f in line.split()[1:])
+                result.append((float(values["at"]), float(values["ms"]) / 1e3))
+        return result
 
     def events(self):
         """[(monotonic seconds, category, card, text)], oldest first."""
@@ -274,6 +293,8 @@ class ProbedConsole:
         for line in self.probe.read_text().splitlines():
             scope, *fields = line.split()
             values = dict(f.split("=", 1) for f in fields)
+            if "count" not in values:
+                continue  # a "late" line: see gaps()
             key = scope.split("=", 1)[1] if scope.startswith("since=") else scope
             result[key] = (int(values["count"]), float(values["p99_ms"]) / 1e3,
                            float(values["longest_ms"]) / 1e3)
@@ -317,10 +338,15 @@ class ProbedConsole:
         return self.figures()
 
 
-def responsiveness(table, measure, late, scope, peer, steal):
+def responsiveness(table, measure, late, scope, peer, steal, console=None):
     count, p99, longest = late[scope]
     table.note(f"{measure}: {count} timeouts, p99 {ms(p99)}, longest {ms(longest)}; "
                f"the host held the pinned core {ms(steal)} of the run")
+    if console is not None:
+        # When the longest gaps ended, from the console's start: set beside the events and the
+        # simulator's log, they tell what the thread was doing.
+        table.note(f"{measure}: longest gaps " + ", ".join(
+            f"{ms(gap)} at +{at - console.started:.2f} s" for at, gap in console.gaps()))
     table.add(
         f"UI thread, {measure}: 5 ms timer late by",
         f"p99 {p99 * 1e3:.2f} ms, longest {longest * 1e3:.2f} ms ({count} timeouts)",
@@ -681,6 +707,7 @@ def silent_ui(bench, silent_seconds):
     responsiveness(
         bench.table, f"silent controller over Telnet {silent_seconds} s, {len(windows)} windows "
         "open", late, "open", f"{len(log)} commands unanswered, {lost}", console.steal,
+        console,
     )
 
 
@@ -707,7 +734,7 @@ def switch_panel(bench):
         if len(sent) < 1024:
             raise RuntimeError(f"{name}: the simulator heard {len(sent)} {command} commands")
         responsiveness(bench.table, f"switch panel {name}", late, "press",
-                       commands_during(log, command), console.steal)
+                       commands_during(log, command), console.steal, console)
 
 
 def exit_while_silent(bench, delays):
@@ -800,6 +827,7 @@ def responsive_serial(bench, serial_poll_seconds):
         responsiveness(
             table, "full-frame inventory on the paced pseudo-terminal", late, "run",
             f"{len(window)} commands in {window[-1][0] - window[0][0]:.2f} s", console.steal,
+            console,
         )
 
         console = ProbedConsole("serial:9", workdir, "serial-polling", opened=windows)
@@ -813,6 +841,7 @@ def responsive_serial(bench, serial_poll_seconds):
         responsiveness(
             table, f"polling on the paced pseudo-terminal {serial_poll_seconds} s, "
             f"{len(windows)} windows open", late, "open", commands_during(log), console.steal,
+            console,
         )
     finally:
         serial.stop()
@@ -836,6 +865,218 @@ def decode_instructions(bench):
                             True)
     DECODE_RESULTS.parent.mkdir(parents=True, exist_ok=True)
     DECODE_RESULTS.write_text("".join(f"{k} {v:.1f}\n" for k, v in decode.items()))
+
+
+class ConsoleWatch:
+    """When the console's event history told a drill: the entry's own time stamp."""
+
+    name = "console"
+
+    def __init__(self, console):
+        self.console = console
+
+    def seen(self, card, words, after):
+        for at, _, shown, text in self.console.events():
+            if at >= after and shown == card and words in text.lower():
+                return at
+        if self.console.process.poll() is not None:
+            raise RuntimeError("the console ended")
+        return None
+
+
+class MonitorWatch:
+    """When the monitor's exposition showed a drill: /metrics read every SCRAPE seconds, the
+    time its answer came (so the figure may be up to one period late)."""
+
+    name = "monitor"
+    SCRAPE = 0.1
+
+    def __init__(self, process, port):
+        self.process = process
+        self.port = port
+        self.last = 0.0
+        self.text = ""
+
+    def seen(self, series, value, after):
+        now = time.monotonic()
+        if now - self.last >= self.SCRAPE:
+            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+            connection.request("GET", "/metrics")
+            self.text = connection.getresponse().read().decode()
+            connection.close()
+            self.last = time.monotonic()
+            if re.search(series + r" " + re.escape(value) + r"$", self.text, re.M) \
+                    and self.last >= after:
+                return self.last
+        if self.process.poll() is not None:
+            raise RuntimeError("the monitor ended")
+        return None
+
+
+def start_monitor(link, workdir):
+    monitor = subprocess.Popen(
+        PIN + [str(MONITOR), "--connect", link, "--listen", "127.0.0.1:0", "--frame", "bench",
+               "--log-dir", str(workdir)],
+        env=console_env(workdir), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+    )
+    while True:
+        line = monitor.stdout.readline()
+        if not line:
+            raise RuntimeError("the monitor did not start")
+        match = re.search(r"listening on http://127\.0\.0\.1:(\d+)/", line)
+        if match:
+            return monitor, int(match.group(1))
+
+
+def polls_of_output_1(log):
+    """{link: [seconds]}: when each link polled output card 1 after its inventory."""
+    polls, read = {}, set()
+    for t, link, command in log:
+        if command == "FT":
+            read.add(link)
+            polls[link] = []
+        elif command == "OB 1" and link in read:
+            polls[link].append(t)
+    return polls
+
+
+def wait_for_poll_round(sim, links, limit=300):
+    """Until each of that many links has polled output card 1 twice after its inventory: one
+    whole poll round, whose length (seconds) it returns."""
+    deadline = time.monotonic() + limit
+    while True:
+        polls = polls_of_output_1(sim.log_by_link())
+        if len(polls) >= links and all(len(t) >= 2 for t in polls.values()):
+            return poll_round(sim.log_by_link())
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"no whole poll round in {limit} s")
+        time.sleep(0.5)
+
+
+def poll_round(log):
+    """The poll round's length: the median time between two polls of output card 1 on one
+    link (seconds)."""
+    gaps = [b - a for times in polls_of_output_1(log).values() for a, b in zip(times, times[1:])]
+    return statistics.median(gaps)
+
+
+def drill_patterns(card, offline, undone):
+    """What each watcher looks for when a drill on this output card shows (or, undone, when
+    its undoing shows): the console's event (card and words) and the monitor's series and
+    value."""
+    if offline:
+        words, series, value = ("online", "tessivar_card_online", "1") if undone else \
+            ("offline", "tessivar_card_online", "0")
+    else:
+        words, series, value = ("cooled", "tessivar_card_temperature_celsius", "35") if undone \
+            else ("88", "tessivar_card_temperature_celsius", "88")
+    return {
+        "console": (f"Output {card}", words),
+        "monitor": (series + r'\{[^}]*kind="output",card="' + str(card) + r'"\}', value),
+    }
+
+
+def wait_until_shown(watchers, patterns, began, what):
+    """Seconds from began until each watcher showed its pattern: {watcher name: seconds}."""
+    shown, waiting = {}, list(watchers)
+    while waiting:
+        for w in list(waiting):
+            at = w.seen(*patterns[w.name], began)
+            if at is not None:
+                shown[w.name] = at - began
+                waiting.remove(w)
+        if waiting and time.monotonic() - began > 300:
+            raise RuntimeError(f"the {waiting[0].name} did not show {what} in 300 s")
+        time.sleep(0.02)
+    return shown
+
+
+def run_drills(sim, watchers, outputs, drills, rng, round_s):
+    """Drills on output cards taken in a random order, each after a random part of a poll
+    round (a drill made at once after the last one showed would land just after that card's
+    poll, not at a random point of the round): a card stops answering, or its temperature
+    goes to 88 °C (in turn). Each is
+    timed until every watcher showed it, then undone (the card answers again, or cools)
+    without waiting; a card drilled again (a frame with fewer output cards than drills) waits
+    first until its undoing has shown. {watcher name: [seconds]}."""
+    order = []
+    while len(order) < drills:
+        order += rng.sample(range(1, outputs + 1), outputs)
+    times = {w.name: [] for w in watchers}
+    undoing = {}  # card: (patterns, when the undoing drill went)
+    for i, card in enumerate(order[:drills]):
+        if card in undoing:
+            patterns, began = undoing.pop(card)
+            wait_until_shown(watchers, patterns, began, f"output {card} undone")
+        offline = i % 2 == 0
+        time.sleep(rng.uniform(0, round_s))
+        began = time.monotonic()
+        sim.drill(f"offline output {card}" if offline else f"temp output {card} 88")
+        shown = wait_until_shown(watchers, drill_patterns(card, offline, False), began,
+                                 f"drill {i + 1}")
+        for name, seconds in shown.items():
+            times[name].append(seconds)
+        undoing[card] = (drill_patterns(card, offline, True), time.monotonic())
+        sim.drill(f"online output {card}" if offline else f"temp output {card} 35")
+    return times
+
+
+def fault_to_screen(bench, frames, drills):
+    """From a simulator drill (a card stops answering, a card runs hot) to the console's event
+    and to the monitor's changed series, on each frame over Telnet and over the paced serial
+    link: median and worst of the drills, beside the poll round's length. Over Telnet the
+    console and the monitor watch the one simulator side by side; the serial link takes one
+    program at a time."""
+    rng = random.Random()
+    workdir = bench.workdir
+    for frame_name in frames:
+        frame = DEMO_FRAME if frame_name == "demo" else FRAME
+        outputs = json.loads(frame.read_text())["output"]
+        outputs = outputs["slots"] if isinstance(outputs, dict) else outputs
+        for serial in (False, True):
+            passes = [("console", "monitor")] if not serial else [("console",), ("monitor",)]
+            times, rounds = {}, []
+            for programs in passes:
+                sim = Simulator(workdir, serial=serial, frame=frame)
+                started = []
+                try:
+                    if serial:
+                        serial_settings(workdir, sim.serial_device)
+                    link = "serial:9" if serial else f"telnet://127.0.0.1:{sim.telnet_port}"
+                    watchers = []
+                    if "console" in programs:
+                        console = ProbedConsole(link, workdir, "fault")
+                        started.append(console.process)
+                        console.wait_for_mark("open")
+                        watchers.append(ConsoleWatch(console))
+                    if "monitor" in programs:
+                        monitor, port = start_monitor(link, workdir)
+                        started.append(monitor)
+                        wait_for_frame_type(sim, monitor)
+                        watchers.append(MonitorWatch(monitor, port))
+                    round_s = wait_for_poll_round(sim, len(watchers))
+                    times.update(run_drills(sim, watchers, outputs, drills, rng, round_s))
+                    rounds.append(poll_round(sim.log_by_link()))
+                finally:
+                    for process in started:
+                        process.terminate()
+                        process.wait(timeout=30)
+                    sim.stop()
+            kind = "paced serial" if serial else "Telnet"
+            round_s = max(rounds)
+            for name, what in (("console", "the console's event"),
+                               ("monitor", "the monitor's changed series (/metrics every "
+                                f"{MonitorWatch.SCRAPE:g} s)")):
+                values = times[name]
+                bench.table.note(f"fault to screen, {frame_name} frame, {kind}, {name} s: "
+                                 + figures(values, 1))
+                worst = max(values)
+                bench.table.add(
+                    f"fault to screen, {frame_name} frame, {kind}: drill to {what}",
+                    f"median {statistics.median(values):.2f} s, worst {worst:.2f} s "
+                    f"({len(values)} drills)", f"poll round {round_s:.2f} s",
+                    f"worst {worst / round_s:.2f} round", "reported", True,
+                )
 
 
 def google_benchmarks(bench, min_time):
@@ -915,6 +1156,8 @@ ROWS = [
         quick={"paced_rounds": 1}),
     Row("serial-ui", responsive_serial, full={"serial_poll_seconds": 25},
         quick={"serial_poll_seconds": 3}),
+    Row("fault-to-screen", fault_to_screen, full={"frames": ("demo", "full"), "drills": 10},
+        quick={"frames": ("demo",), "drills": 1}),
     Row("decode", decode_instructions),
     Row("hostile-clients", hostile_clients, full={"quick": False}, quick={"quick": True}),
     Row("google-benchmarks", google_benchmarks, full={"min_time": 0.5},
@@ -939,6 +1182,8 @@ def main():
                         help="polling on the paced pseudo-terminal under the latency probe (25)")
     parser.add_argument("--silent-seconds", type=int,
                         help="the silent controller under the latency probe (20)")
+    parser.add_argument("--drills", type=int,
+                        help="fault drills per frame and link of the fault-to-screen row (10)")
     parser.add_argument(
         "--window", action="append", metavar="TEXT",
         help="open this tree node's window for the polling row instead of the usual five "
@@ -955,7 +1200,7 @@ def main():
         name: value for name, value in (
             ("rounds", args.rounds), ("poll_seconds", args.poll_seconds),
             ("serial_poll_seconds", args.serial_poll_seconds),
-            ("silent_seconds", args.silent_seconds),
+            ("silent_seconds", args.silent_seconds), ("drills", args.drills),
         ) if value is not None
     }
     chosen = [r for r in ROWS if not args.only or r.name in args.only]

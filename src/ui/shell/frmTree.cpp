@@ -70,9 +70,16 @@ frmTree::frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
     tvTree->setIndentation(11);
     tvTree->setUniformRowHeights(true);
     tvTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Long node texts scroll rather than being cut short in the narrow strip.
-    tvTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Long node texts scroll rather than being cut short in the narrow strip: the column is as
+    // wide as the widest node shown. It is measured once after the changes of a pass of the
+    // event loop, not by the header after each item's change, which measured every node each
+    // time (a health update of the full frame's 287 nodes took some 50 ms).
     tvTree->header()->setStretchLastSection(false);
+    widthTimer_.setSingleShot(true);
+    widthTimer_.setInterval(0);
+    connect(&widthTimer_, &QTimer::timeout, this, [this] { tvTree->resizeColumnToContents(0); });
+    connect(tvTree, &QTreeWidget::itemExpanded, this, [this] { measureWidthLater(); });
+    connect(tvTree, &QTreeWidget::itemCollapsed, this, [this] { measureWidthLater(); });
 
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(4, 4, 4, 4);
@@ -116,9 +123,15 @@ frmTree::frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
     Timer1.start();
 }
 
+void frmTree::measureWidthLater() {
+    if (!widthTimer_.isActive())
+        widthTimer_.start();
+}
+
 void frmTree::build() {
     tvTree->clear();
     items_.clear();
+    marks_.clear();
     extraItems_.clear();
     table_ = TreeNodeTable(source_.read ? source_.read() : TreeSource{});
     std::map<std::string, QTreeWidgetItem*> byKey;
@@ -136,6 +149,7 @@ void frmTree::build() {
             item->setToolTip(0, QString::fromStdString(purpose));
         byKey[n.key] = item;
         items_.push_back(item);
+        marks_.push_back(HealthMark::None);
     }
     for (const auto& [key, text] : source_.extraEntries) {
         auto* item = new QTreeWidgetItem(byKey.at("Root"));
@@ -144,6 +158,7 @@ void frmTree::build() {
         item->setToolTip(0, QString::fromStdString(nodePurpose(key)));
         extraItems_.push_back(item);
     }
+    measureWidthLater();
 }
 
 int frmTree::fittedWidth() const {
@@ -224,6 +239,7 @@ bool frmTree::filterItem(QTreeWidgetItem* item, const std::string& filter,
     item->setHidden(filtering && !self && !below);
     if (below)
         item->setExpanded(true);
+    measureWidthLater();
     return self || below;
 }
 
@@ -260,8 +276,14 @@ void frmTree::showHealthOf(std::size_t index) {
     }
     if (!look)
         return;
+    // An unchanged colour or tooltip is no change to the item; an icon always is (icons cannot
+    // be compared), so it is set only when the mark is another, and then the width may change.
     item->setForeground(0, colourOf(look->colour));
-    item->setIcon(0, healthMarkIcon(look->mark));
+    if (marks_[index] != look->mark) {
+        marks_[index] = look->mark;
+        item->setIcon(0, healthMarkIcon(look->mark));
+        measureWidthLater();
+    }
     item->setToolTip(0, QString::fromStdString(tip));
 }
 

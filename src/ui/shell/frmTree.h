@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Colours.h"
 #include "views/TreeNodes.h"
 
 #include <QPixmap>
@@ -88,6 +89,8 @@ public:
 
 private:
     void build();
+    // The column's width follows the nodes shown, measured once the present changes are made.
+    void measureWidthLater();
     void Timer1_Timer();
     void showHealthOf(std::size_t index);
     bool filterItem(QTreeWidgetItem* item, const std::string& filter, QTreeWidgetItem*& first);
@@ -100,6 +103,9 @@ protected:
     std::int16_t& selectedCardNumber_;
     TreeNodeTable table_{TreeSource{}};
     std::vector<QTreeWidgetItem*> items_;
+    // The health mark each of items_ shows.
+    std::vector<HealthMark> marks_;
+    QTimer widthTimer_;
     std::vector<QTreeWidgetItem*> extraItems_;
     QPixmap picForward_;
     QPixmap picBackward_;

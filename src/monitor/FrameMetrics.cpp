@@ -114,7 +114,43 @@ void ExpositionWriter::family(const std::string& name, const char* type, const s
         else
             escaped += c;
     }
+    families_.push_back({name, text_.size(), 0});
     text_ += "# HELP " + name + " " + escaped + "\n# TYPE " + name + " " + type + "\n";
+    families_.back().samples = text_.size();
+}
+
+std::string mergeExpositions(const std::vector<const ExpositionWriter*>& parts) {
+    struct Piece {
+        std::string_view head;
+        std::vector<std::string_view> samples;
+    };
+    std::vector<Piece> merged;
+    std::map<std::string_view, std::size_t> index;
+    std::size_t size = 0;
+    for (const ExpositionWriter* part : parts) {
+        const std::string& text = part->text();
+        const auto& families = part->families();
+        for (std::size_t i = 0; i < families.size(); ++i) {
+            const auto& f = families[i];
+            const std::size_t end = i + 1 < families.size() ? families[i + 1].head : text.size();
+            const std::string_view samples(text.data() + f.samples, end - f.samples);
+            const auto [at, added] = index.emplace(std::string_view(f.name), merged.size());
+            if (added) {
+                merged.push_back({std::string_view(text.data() + f.head, f.samples - f.head), {}});
+                size += merged.back().head.size();
+            }
+            merged[at->second].samples.push_back(samples);
+            size += samples.size();
+        }
+    }
+    std::string out;
+    out.reserve(size);
+    for (const Piece& piece : merged) {
+        out += piece.head;
+        for (const std::string_view samples : piece.samples)
+            out += samples;
+    }
+    return out;
 }
 
 WrittenLabels writeLabels(const MetricLabels& labels) {
@@ -287,6 +323,10 @@ MetricLabels FrameMetrics::cardLabels(const Key& key) const {
 }
 
 std::string FrameMetrics::exposition() const {
+    return write().text();
+}
+
+ExpositionWriter FrameMetrics::write() const {
     ExpositionWriter w;
     const LinkState state = link_ ? link_->state : LinkState::Opening;
 
@@ -455,7 +495,7 @@ std::string FrameMetrics::exposition() const {
         if (c.online && c.active)
             w.sample("tessivar_fan_controller_active", c.labels, *c.active ? 1 : 0);
     });
-    return w.text();
+    return w;
 }
 
 } // namespace tessivar

@@ -61,9 +61,24 @@ public:
     void sample(const std::string& name, const WrittenLabels& labels, double value);
     const std::string& text() const { return text_; }
 
+    // Where each family lies in the text: its HELP and TYPE lines from head, its samples from
+    // samples to the next family's head (or the end).
+    struct Family {
+        std::string name;
+        std::size_t head = 0;
+        std::size_t samples = 0;
+    };
+    const std::vector<Family>& families() const { return families_; }
+
 private:
     std::string text_;
+    std::vector<Family> families_;
 };
+
+// Several expositions as one, as a scrape of several frames reads it: the format allows a
+// family's HELP and TYPE once and its samples together, so each family is written once, in
+// the order the parts first open them, with the samples of every part in the parts' order.
+std::string mergeExpositions(const std::vector<const ExpositionWriter*>& parts);
 
 class FrameMetrics {
 public:
@@ -92,6 +107,8 @@ public:
     void roundCompleted(double seconds);
 
     std::string exposition() const;
+    // The exposition with its families marked, for a scrape of several frames.
+    ExpositionWriter write() const;
 
 private:
     struct CardState {

@@ -24,7 +24,15 @@ namespace tessivar::service {
 class HeadlessView : public QObject, public engine::IFrameView {
     Q_OBJECT
 public:
+    // The frame is added to the published state under its name until the view withdraws it
+    // or goes.
     HeadlessView(std::string frameName, IClock& clock, PublishedState& published, LogSink sink);
+    ~HeadlessView() override;
+
+    // The frame's series and state leave the published state at once; what the engine still
+    // tells afterwards (its ending) is not published.
+    void withdraw();
+    const std::string& frameName() const { return frameName_; }
 
     const LinkStatus& link() const { return link_; }
     // Why the last connection attempt failed, in its box's words; empty once connected.
@@ -69,8 +77,11 @@ private:
     void changed();
     void log(LogLevel level, const std::string& text);
 
+    std::string frameName_;
     IClock& clock_;
     PublishedState& published_;
+    PublishedState::FrameId frame_;
+    bool withdrawn_ = false;
     LogSink log_;
     FrameMetrics metrics_;
     // Words and numbers the poll cycle's events as the console's history does; the history

@@ -47,7 +47,34 @@ std::optional<std::uint64_t> numberParam(const HttpRequest& request, const std::
     return value;
 }
 
+// The frame a query names with frame=NAME: nothing when it names none; the answer to give
+// instead when it names one twice or one the monitor does not know.
+struct FrameParam {
+    std::optional<std::string> name;
+    std::optional<HttpResponse> refused;
+};
+
+FrameParam frameParam(const HttpRequest& request, const PublishedState& state) {
+    FrameParam out;
+    const auto [first, last] = request.query.equal_range("frame");
+    if (first == last)
+        return out;
+    if (std::next(first) != last) {
+        out.refused = plain(400, "frame names one frame");
+        return out;
+    }
+    if (!state.knowsFrame(first->second)) {
+        out.refused = plain(404, "no frame is named \"" + cleanText(first->second) + "\"");
+        return out;
+    }
+    out.name = first->second;
+    return out;
+}
+
 HttpResponse events(const HttpRequest& request, const PublishedState& state) {
+    const FrameParam frame = frameParam(request, state);
+    if (frame.refused)
+        return *frame.refused;
     const auto since = numberParam(request, "since", 0, 0, UINT64_MAX);
     if (!since)
         return plain(400, "since is the sequence number of the last event seen: a whole number "
@@ -56,7 +83,7 @@ HttpResponse events(const HttpRequest& request, const PublishedState& state) {
     if (!limit)
         return plain(400,
                      "limit is a whole number from 1 to " + std::to_string(kMostEventsPerPage));
-    const PublishedState::EventPage page = state.eventsAfter(*since, *limit);
+    const PublishedState::EventPage page = state.eventsAfter(*since, *limit, frame.name);
     HttpResponse r;
     r.contentType = kEventsType;
     for (const MonitorEvent& event : page.events)
@@ -67,14 +94,36 @@ HttpResponse events(const HttpRequest& request, const PublishedState& state) {
     return r;
 }
 
-HttpResponse health(const PublishedState& state) {
-    const LinkStatus link = state.link();
-    if (link.state == LinkState::Connected)
-        return plain(200, "connected");
+std::string linkText(const LinkStatus& link) {
     std::string text = linkStateText(link.state);
     if (!link.reason.empty())
         text += ": " + cleanText(link.reason);
-    return plain(503, text);
+    return text;
+}
+
+// 200 while every frame's link is up (or the one named); each frame's state a line.
+HttpResponse health(const HttpRequest& request, const PublishedState& state) {
+    const FrameParam frame = frameParam(request, state);
+    if (frame.refused)
+        return *frame.refused;
+    if (frame.name) {
+        // A frame that is no longer watched has only its events left.
+        const auto link = state.link(*frame.name);
+        if (!link)
+            return plain(404, "the frame \"" + cleanText(*frame.name) + "\" is no longer watched");
+        return plain(link->state == LinkState::Connected ? 200 : 503, linkText(*link));
+    }
+    const auto links = state.links();
+    if (links.empty())
+        return plain(503, "no frame is watched");
+    HttpResponse r;
+    r.status = 200;
+    for (const auto& [name, link] : links) {
+        if (link.state != LinkState::Connected)
+            r.status = 503;
+        r.body += cleanText(name) + ": " + linkText(link) + "\n";
+    }
+    return r;
 }
 
 } // namespace
@@ -107,8 +156,10 @@ std::string utcTime(WallTime at) {
 
 std::string eventJson(const MonitorEvent& event, const std::string& run) {
     const nlohmann::ordered_json line = {
-        {"seq", event.sequence},      {"run", run},         {"time", utcTime(event.at)},
-        {"category", event.category}, {"card", event.card}, {"text", event.text},
+        {"seq", event.sequence},      {"run", run},
+        {"time", utcTime(event.at)},  {"frame", event.frame},
+        {"category", event.category}, {"card", event.card},
+        {"text", event.text},
     };
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -134,7 +185,7 @@ HttpResponse route(const HttpRequest& request, const PublishedState& state) {
     }
     if (request.path == "/events")
         return events(request, state);
-    return health(state);
+    return health(request, state);
 }
 
 } // namespace

@@ -3,13 +3,16 @@
 // query in, a status, a content type and a body out, from the published state alone. Nothing
 // here reaches the frame, so no request can send it a command or wait on its link.
 //
-//   GET /metrics            the frame in the Prometheus text format, and the monitor's own
-//                           series (its build, its run, the process)
+//   GET /metrics            every frame in the Prometheus text format, each family once,
+//                           and the monitor's own series (its build, its run, the process)
 //   GET /events?since=N     the events numbered after N as JSON lines, oldest first
 //                           (limit=M: at most M, 1000 unless asked; 10000 at most); each
-//                           carries the run, and its time in UTC
-//   GET /healthz            200 while the link is connected, 503 with its state otherwise,
-//                           one line of plain text
+//                           carries its frame, the run, and its time in UTC. frame=NAME: that
+//                           frame's only (the numbers are the whole monitor's, so a frame's
+//                           have gaps)
+//   GET /healthz            200 while every frame's link is connected, 503 otherwise; a line
+//                           of plain text per frame, "NAME: state". frame=NAME: that frame's
+//                           state alone, 200 while it is connected
 //
 // HEAD is answered as GET without the body; any other method on these paths is 405, any
 // other path 404. Every answer names the run in X-Monitor-Run: the event numbers start again

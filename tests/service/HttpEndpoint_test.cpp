@@ -142,7 +142,8 @@ testing::PemPair Endpoint::serverPair_;
 std::string Endpoint::hash_;
 
 TEST_P(Endpoint, AnswersOnTheWireAsTheHandlersSay) {
-    state.publishMetrics(std::make_shared<const FrameMetrics>("studio A"));
+    state.publishMetrics(state.addFrame("studio A"),
+                         std::make_shared<const FrameMetrics>("studio A"));
     start();
     const auto once = [this](const std::string& method, const std::string& target) {
         const auto c = client();

@@ -54,7 +54,7 @@ service::WallTime at(long long seconds, int millis = 0) {
 TEST(MonitorHttp, OnlyReadingTheThreePathsIsServed) {
     PublishedState state(100, kIdentity);
     const auto metrics = std::make_shared<const FrameMetrics>("studio A");
-    state.publishMetrics(metrics);
+    state.publishMetrics(state.addFrame("studio A"), metrics);
     const std::string exposition = metrics->exposition();
     const struct {
         const char* method;
@@ -142,28 +142,30 @@ TEST(MonitorHttp, AStatLineIsReadAfterTheCommandsName) {
 // sees what was last published, never a half-changed frame.
 TEST(MonitorHttp, AScrapeReadsTheLastPublishedCopyOfTheMetrics) {
     PublishedState state;
+    const auto frame = state.addFrame("studio A");
     // Before the first publication there is no frame to tell, only the monitor itself.
     EXPECT_EQ(get(state, "/metrics").body.rfind("# HELP tessivar_build_info ", 0), 0U);
     FrameMetrics metrics("studio A");
     LinkStatus link;
     link.state = LinkState::Connected;
     metrics.link(link);
-    state.publishMetrics(std::make_shared<const FrameMetrics>(metrics));
+    state.publishMetrics(frame, std::make_shared<const FrameMetrics>(metrics));
     const std::string up = "tessivar_link_up{frame=\"studio A\"} 1\n";
     const std::string down = "tessivar_link_up{frame=\"studio A\"} 0\n";
     EXPECT_NE(get(state, "/metrics").body.find(up), std::string::npos);
     link.state = LinkState::Lost;
     metrics.link(link);
     EXPECT_NE(get(state, "/metrics").body.find(up), std::string::npos);
-    state.publishMetrics(std::make_shared<const FrameMetrics>(metrics));
+    state.publishMetrics(frame, std::make_shared<const FrameMetrics>(metrics));
     EXPECT_NE(get(state, "/metrics").body.find(down), std::string::npos);
     EXPECT_NE(get(state, "/metrics").body.find(down), std::string::npos);
 }
 
 TEST(MonitorHttp, EventsArePagedBySequenceNumberOldestFirst) {
     PublishedState state(20, kIdentity);
+    const auto frame = state.addFrame("studio A");
     for (int i = 1; i <= 25; ++i)
-        state.publishEvent(at(1'767'323'045, 250), "Card", "Output 3",
+        state.publishEvent(frame, at(1'767'323'045, 250), "Card", "Output 3",
                            "event " + std::to_string(i));
     // The first five went at the cap: a reader from 0 starts at the oldest kept, and sees the
     // gap in the numbers.
@@ -192,7 +194,8 @@ TEST(MonitorHttp, EventsArePagedBySequenceNumberOldestFirst) {
     }
     EXPECT_EQ(get(state, "/events", {{"since", "24"}}).body,
               "{\"seq\":25,\"run\":\"5eed5eed5eed5eed\",\"time\":\"2026-01-02T03:04:05.250Z\","
-              "\"category\":\"Card\",\"card\":\"Output 3\",\"text\":\"event 25\"}\n");
+              "\"frame\":\"studio A\",\"category\":\"Card\",\"card\":\"Output 3\","
+              "\"text\":\"event 25\"}\n");
 }
 
 TEST(MonitorHttp, AnEventsQueryThatIsNotAWholeNumberIsRefused) {
@@ -220,12 +223,13 @@ TEST(MonitorHttp, AnEventIsOneLineOfJsonWhateverItsTextHolds) {
     service::MonitorEvent e;
     e.sequence = 7;
     e.at = at(1'798'761'598, 7);
+    e.frame = "studio \"A\"";
     e.category = "Alarm";
     e.text = "New Alarm: \"OUT 3\" \\ hot\r\n\x01";
     EXPECT_EQ(service::eventJson(e, "r1"),
-              "{\"seq\":7,\"run\":\"r1\",\"time\":\"2026-12-31T23:59:58.007Z\",\"category\":"
-              "\"Alarm\",\"card\":\"\",\"text\":\"New Alarm: \\\"OUT 3\\\" \\\\ "
-              "hot\\r\\n\\u0001\"}");
+              "{\"seq\":7,\"run\":\"r1\",\"time\":\"2026-12-31T23:59:58.007Z\",\"frame\":"
+              "\"studio \\\"A\\\"\",\"category\":\"Alarm\",\"card\":\"\",\"text\":\"New "
+              "Alarm: \\\"OUT 3\\\" \\\\ hot\\r\\n\\u0001\"}");
     // A controller's stray byte is no reason to lose the event.
     e.text = "temp \xB0"
              "C";
@@ -240,7 +244,7 @@ TEST(MonitorHttp, HealthIsTheLinksState) {
         LinkState state;
         const char* reason;
         int status;
-        const char* body;
+        const char* body; // of the frame alone; the whole monitor's names it first
     } cases[] = {
         {LinkState::Connected, "", 200, "connected\n"},
         {LinkState::Opening, "", 503, "connecting\n"},
@@ -256,10 +260,13 @@ TEST(MonitorHttp, HealthIsTheLinksState) {
         LinkStatus link;
         link.state = c.state;
         link.reason = c.reason;
-        state.publishLink(link);
+        state.publishLink(state.addFrame("studio A"), link);
         const HttpResponse r = get(state, "/healthz");
         EXPECT_EQ(r.status, c.status) << c.body;
-        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(r.body, std::string("studio A: ") + c.body);
+        const HttpResponse one = get(state, "/healthz", {{"frame", "studio A"}});
+        EXPECT_EQ(one.status, c.status) << c.body;
+        EXPECT_EQ(one.body, c.body);
     }
 }
 

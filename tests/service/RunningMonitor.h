@@ -115,6 +115,8 @@ public:
         return series(family + "{frame=\"studio A\",kind=\"" + kind + "\",card=\"" +
                       std::to_string(card) + "\"}");
     }
+    // The frame's link as the endpoint tells it.
+    LinkStatus link() const { return published.link("studio A").value_or(LinkStatus{}); }
     std::vector<service::MonitorEvent> events() const {
         return published.eventsAfter(0, 100000).events;
     }

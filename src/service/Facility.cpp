@@ -48,14 +48,13 @@ Facility::Facility(Services services, PublishedState& published)
 }
 
 Facility::~Facility() {
+    // An engine stuck where no wake reaches (a connection attempt under way) still uses what
+    // this object was handed: it is waited for, however long its attempt takes. The program
+    // does not come here with one: it ends the process when the shutdown runs out of time.
     if (!shutdown(std::chrono::milliseconds(2000))) {
-        // An engine stuck where no wake reaches (a connection attempt under way) cannot be
-        // destroyed while its thread runs; the process is ending anyway.
-        for (auto& f : frames_)
-            static_cast<void>(f.release());
-        for (auto& f : ending_)
-            if (!f->monitor->hasEnded())
-                static_cast<void>(f.release());
+        log(LogLevel::Warning, "waiting for an engine that is still connecting");
+        while (!shutdown(std::chrono::milliseconds(1000))) {
+        }
     }
 }
 
@@ -70,8 +69,11 @@ void Facility::notify(const std::string& text) {
 }
 
 void Facility::start(const std::vector<FrameDefinition>& frames) {
+    // The frames' first words while they are being started would be counted among too few.
+    starting_ = true;
     for (const FrameDefinition& f : frames)
         startFrame(f);
+    starting_ = false;
     tellStatus();
 }
 
@@ -154,10 +156,12 @@ void Facility::reload(const std::optional<std::vector<FrameDefinition>>& frames)
     std::vector<Frame*> staying;
     for (const auto& f : frames_)
         staying.push_back(f.get());
+    starting_ = true;
     if (frames)
         for (const FrameDefinition& f : *frames)
             if (!frame(f.name))
                 startFrame(f);
+    starting_ = false;
     reloading_.insert(staying.begin(), staying.end());
     for (Frame* f : staying)
         f->monitor->reload([this, reload, f] { reloadDone(reload, f); });
@@ -230,6 +234,8 @@ std::string Facility::status() const {
 }
 
 void Facility::tellStatus() {
+    if (starting_)
+        return;
     const std::string text = status();
     if (text.empty() || text == toldStatus_)
         return;

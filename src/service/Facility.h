@@ -123,6 +123,7 @@ private:
     bool keepAlivePosted_ = false;
     bool readyTold_ = false;
     bool stopping_ = false;
+    bool starting_ = false;
     std::string toldStatus_;
     // The reload under way: its number, and the frames still reading their cards.
     std::uint64_t reload_ = 0;

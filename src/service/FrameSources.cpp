@@ -95,7 +95,10 @@ bool FrameDefinition::sameAs(const FrameDefinition& other) const {
 }
 
 bool watchesSeveral(const FrameSources& sources) {
-    return sources.configDir.has_value() || sources.connect.size() + sources.configFiles.size() > 1;
+    // One --config with one --connect is one frame: the file's settings, the link given.
+    const bool oneFrame = sources.connect.size() == 1 && sources.configFiles.size() == 1;
+    return sources.configDir.has_value() ||
+           (sources.connect.size() + sources.configFiles.size() > 1 && !oneFrame);
 }
 
 Checked<std::vector<FrameDefinition>> readFrames(const FrameSources& sources) {

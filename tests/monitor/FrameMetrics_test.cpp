@@ -384,6 +384,44 @@ TEST_F(Metrics, ControllerStateAndAlarmsFollowThePollCyclesEvents) {
 // What an engineer asks of a monitor besides the readings: when the poll cycle last went
 // round and how long it took, when each card last answered, the frame's type and the cards'
 // firmware.
+// Several frames scraped at once are one exposition: each family once, with every frame's
+// samples after its one HELP and TYPE, in the order the parts are given; a family only a later
+// part has comes after the others.
+TEST_F(Metrics, SeveralFramesAreOneExpositionWithEachFamilyOnce) {
+    poll("INPUT", 2, {{1, 0x0070}, {3, testing::temperatureWord(3, 52)}}, 5);
+    FrameMetrics other("studio B");
+    other.inventory(rig.inventory.image());
+    other.card(*rig.inventory.inputCard(2), 2, 2);
+
+    const ExpositionWriter a = metrics.write();
+    const ExpositionWriter b = other.write();
+    EXPECT_EQ(mergeExpositions({&a}), a.text()) << "one part is itself";
+    const std::string merged = mergeExpositions({&a, &b});
+    const auto all = samples(merged); // checks each family once, its samples after it
+    EXPECT_EQ(all.size(), samples(a.text()).size() + samples(b.text()).size());
+    EXPECT_EQ(all.at(card("tessivar_card_errors_total", "input", 2)), "5");
+    EXPECT_EQ(all.at("tessivar_card_errors_total{frame=\"studio B\",kind=\"input\",card=\"2\"}"),
+              "5");
+    // Within a family the parts keep their order.
+    EXPECT_LT(merged.find("tessivar_link_up{frame=\"studio A\"}"),
+              merged.find("tessivar_link_up{frame=\"studio B\"}"));
+
+    ExpositionWriter extra;
+    extra.family("tessivar_link_up", "gauge",
+                 "1 while the link to the frame controller is "
+                 "connected, 0 otherwise.");
+    extra.sample("tessivar_link_up", MetricLabels{{"frame", "studio C"}}, 0);
+    extra.family("tessivar_only_here", "gauge", "A family one part has.");
+    extra.sample("tessivar_only_here", MetricLabels{{"frame", "studio C"}}, 1);
+    const std::string three = mergeExpositions({&a, &extra, &b});
+    const auto withExtra = samples(three);
+    EXPECT_EQ(withExtra.at("tessivar_link_up{frame=\"studio C\"}"), "0");
+    EXPECT_EQ(withExtra.at("tessivar_only_here{frame=\"studio C\"}"), "1");
+    EXPECT_GT(three.find("# HELP tessivar_only_here "),
+              three.find("# HELP tessivar_fan_controller_active "))
+        << "a family only one part has comes after the families every part has";
+}
+
 TEST(MetricsOfThePolling, RoundsLastSeenFrameTypeAndFirmware) {
     double now = 1'800'000'000;
     FrameMetrics metrics("studio A", [&now] { return now; });

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -268,6 +269,147 @@ TEST(MonitorHttp, HealthIsTheLinksState) {
         EXPECT_EQ(one.status, c.status) << c.body;
         EXPECT_EQ(one.body, c.body);
     }
+}
+
+// Frames come and go while the monitor runs: the exposition has the frames watched now, in
+// the order of their names, each family once; a frame that is removed takes its series with it
+// at once, and what its view still publishes afterwards reaches nothing, also once a frame of
+// the same name is watched again.
+TEST(MonitorHttp, TheExpositionIsEveryFrameWatchedNow) {
+    PublishedState state(100, kIdentity);
+    const auto linkOf = [](const std::string& frame, LinkState s) {
+        FrameMetrics m(frame);
+        LinkStatus link;
+        link.state = s;
+        m.link(link);
+        return std::make_shared<const FrameMetrics>(m);
+    };
+    const auto upOf = [&state](const std::string& frame) {
+        const std::string body = get(state, "/metrics").body;
+        const std::string series = "tessivar_link_up{frame=\"" + frame + "\"} ";
+        const std::size_t at = body.find(series);
+        return at == std::string::npos ? std::string("absent") : body.substr(at + series.size(), 1);
+    };
+    const auto c = state.addFrame("studio C");
+    const auto a = state.addFrame("studio A");
+    const auto b = state.addFrame("studio B");
+    state.publishMetrics(c, linkOf("studio C", LinkState::Lost));
+    state.publishMetrics(a, linkOf("studio A", LinkState::Connected));
+    state.publishMetrics(b, linkOf("studio B", LinkState::Connected));
+    const std::string body = get(state, "/metrics").body;
+    for (const std::string family : {"tessivar_link_up", "tessivar_card_online"}) {
+        std::size_t found = 0;
+        for (std::size_t at = 0;
+             (at = body.find("# TYPE " + family + " ", at)) != std::string::npos; ++at)
+            ++found;
+        EXPECT_EQ(found, 1U) << family;
+    }
+    EXPECT_LT(body.find("tessivar_link_up{frame=\"studio A\"}"),
+              body.find("tessivar_link_up{frame=\"studio B\"}"));
+    EXPECT_LT(body.find("tessivar_link_up{frame=\"studio B\"}"),
+              body.find("tessivar_link_up{frame=\"studio C\"}"));
+    EXPECT_LT(body.find("tessivar_link_up{frame=\"studio C\"}"),
+              body.find("# TYPE tessivar_link_state "));
+    EXPECT_EQ(upOf("studio C"), "0");
+
+    state.removeFrame(b);
+    EXPECT_EQ(upOf("studio B"), "absent");
+    EXPECT_EQ(upOf("studio A"), "1");
+    const auto again = state.addFrame("studio B");
+    state.publishMetrics(again, linkOf("studio B", LinkState::Lost));
+    // The removed frame's engine, ending, tells once more.
+    state.publishMetrics(b, linkOf("studio B", LinkState::Connected));
+    EXPECT_EQ(upOf("studio B"), "0");
+    // A frame only changes its own part: the others are as they were published.
+    state.publishMetrics(a, linkOf("studio A", LinkState::Lost));
+    EXPECT_EQ(upOf("studio A"), "0");
+    EXPECT_EQ(upOf("studio C"), "0");
+    EXPECT_EQ(upOf("studio B"), "0");
+}
+
+// One numbering for the whole monitor: a client that follows every frame pages with since=
+// as it always has; one that follows a frame asks with frame= and sees that frame's numbers,
+// with the gaps the other frames' events leave.
+TEST(MonitorHttp, EventsOfEveryFrameAreNumberedOnceAndAFramesAreFilteredByName) {
+    PublishedState state(100, kIdentity);
+    const auto a = state.addFrame("studio A");
+    const auto b = state.addFrame("studio B");
+    // 1 a, 2 b, 3 a, 4 b, ... 12 b
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_EQ(state.publishEvent(i % 2 ? a : b, at(1'767'323'045), "Card", "Output 3",
+                                     "event " + std::to_string(i)),
+                  static_cast<std::uint64_t>(i));
+    state.removeFrame(a);
+    // Removed, its events stay; what its engine tells on the way out is not kept.
+    EXPECT_EQ(state.publishEvent(a, at(1'767'323'046), "Link", "", "closed"), 0U);
+    const struct {
+        std::multimap<std::string, std::string> query;
+        std::vector<int> sequences;
+        bool more;
+    } pages[] = {
+        {{}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, false},
+        {{{"frame", "studio B"}}, {2, 4, 6, 8, 10, 12}, false},
+        {{{"frame", "studio A"}, {"since", "3"}}, {5, 7, 9, 11}, false},
+        {{{"frame", "studio B"}, {"since", "2"}, {"limit", "2"}}, {4, 6}, true},
+        {{{"frame", "studio B"}, {"since", "6"}, {"limit", "3"}}, {8, 10, 12}, false},
+        {{{"frame", "studio A"}, {"since", "11"}}, {}, false},
+    };
+    for (const auto& p : pages) {
+        const HttpResponse r = get(state, "/events", p.query);
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(sequences(r.body), p.sequences) << r.body;
+        EXPECT_EQ(header(r, "X-More-Events"), p.more ? "true" : "") << r.body;
+    }
+    EXPECT_NE(get(state, "/events", {{"frame", "studio B"}}).body.find("\"frame\":\"studio B\""),
+              std::string::npos);
+    // A name the monitor never knew is a mistake to say, not an empty answer.
+    const struct {
+        std::multimap<std::string, std::string> query;
+        int status;
+    } refused[] = {
+        {{{"frame", "studio Z"}}, 404},
+        {{{"frame", ""}}, 404},
+        {{{"frame", "studio A"}, {"frame", "studio B"}}, 400},
+    };
+    for (const auto& r : refused) {
+        const HttpResponse answer = get(state, "/events", r.query);
+        EXPECT_EQ(answer.status, r.status) << answer.body;
+        EXPECT_EQ(answer.contentType, "text/plain; charset=utf-8");
+    }
+}
+
+// Healthy while every frame's link is up; the body a line per frame, frame= one frame's.
+TEST(MonitorHttp, HealthIsEveryFramesLink) {
+    PublishedState state;
+    EXPECT_EQ(get(state, "/healthz").status, 503) << "a monitor that watches nothing";
+    const auto a = state.addFrame("studio A");
+    const auto b = state.addFrame("studio B");
+    LinkStatus up;
+    up.state = LinkState::Connected;
+    LinkStatus lost;
+    lost.state = LinkState::Lost;
+    lost.reason = "the controller has stopped answering";
+    state.publishLink(a, up);
+    state.publishLink(b, up);
+    HttpResponse r = get(state, "/healthz");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "studio A: connected\nstudio B: connected\n");
+
+    state.publishLink(b, lost);
+    r = get(state, "/healthz");
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(r.body,
+              "studio A: connected\nstudio B: lost: the controller has stopped answering\n");
+    EXPECT_EQ(get(state, "/healthz", {{"frame", "studio A"}}).status, 200);
+    r = get(state, "/healthz", {{"frame", "studio B"}});
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(r.body, "lost: the controller has stopped answering\n");
+    EXPECT_EQ(get(state, "/healthz", {{"frame", "studio Z"}}).status, 404);
+
+    // A frame no longer watched is not what holds the monitor's health.
+    state.removeFrame(b);
+    EXPECT_EQ(get(state, "/healthz").status, 200);
+    EXPECT_EQ(get(state, "/healthz").body, "studio A: connected\n");
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -140,6 +141,11 @@ std::string memoryDirectory() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A monitor of a facility runs an engine thread per frame, each allocating a little now
+    // and then: an arena each (the allocator's default, up to eight per core) would leave
+    // most of every arena's pages half used.
+    mallopt(M_ARENA_MAX, 2);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessivar"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tessivar"));
@@ -323,7 +329,11 @@ int main(int argc, char** argv) {
                                     frameFiles,
                                     log,
                                     {},
-                                    notify},
+                                    notify,
+                                    true,
+                                    // The copies of the frames read together are gone by now:
+                                    // what they took goes back to the system.
+                                    [] { malloc_trim(0); }},
         published);
 
     // Bound before the frames are reached: a port in use is the administrator's to know at

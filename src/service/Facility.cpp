@@ -34,6 +34,12 @@ Facility::Facility(Services services, PublishedState& published)
             return std::make_unique<StdFileSystem>(std::string("."));
         };
     sweep_.setInterval(std::chrono::milliseconds(50));
+    afterInventories_.setSingleShot(true);
+    afterInventories_.setInterval(std::chrono::seconds(1));
+    connect(&afterInventories_, &QTimer::timeout, this, [this] {
+        if (s_.afterInventories)
+            s_.afterInventories();
+    });
     connect(&sweep_, &QTimer::timeout, this, &Facility::sweep);
     connect(&keepAlive_, &QTimer::timeout, this, [this] {
         // Every frame's engine has answered the job of the last period: each is alive.
@@ -95,6 +101,9 @@ void Facility::startFrame(const FrameDefinition& definition) {
                 *frame->store, *frame->files, s_.clock, s_.formatter, {}, {}, s_.memoryFolder},
             frameLog, s_.retryDelay, [this, raw](const std::string& text) { note(*raw, text); }},
         name, published_);
+    // Frames read together are followed once, after the last.
+    connect(frame->monitor.get(), &FrameMonitor::frameRead, this,
+            [this] { afterInventories_.start(); });
     const auto at = std::lower_bound(
         frames_.begin(), frames_.end(), name,
         [](const auto& f, const std::string& n) { return f->definition.name < n; });
@@ -249,6 +258,7 @@ bool Facility::shutdown(std::chrono::milliseconds within) {
     stopping_ = true;
     keepAlive_.stop();
     sweep_.stop();
+    afterInventories_.stop();
     const auto deadline = std::chrono::steady_clock::now() + within;
     // Every engine is asked at once, so they end side by side, not one after another.
     for (auto& f : frames_) {

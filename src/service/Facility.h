@@ -58,6 +58,10 @@ public:
         std::function<void(const std::string&)> notify;
         // False: the poll timers do not run by themselves (tests step them).
         bool automaticPolling = true;
+        // Called a moment after frames have been read, once their copies are gone: a whole
+        // frame's records travel to this thread for each inventory, and a facility's frames
+        // are read together at the start and at a reload.
+        std::function<void()> afterInventories;
     };
 
     Facility(Services services, PublishedState& published);
@@ -119,6 +123,7 @@ private:
     std::vector<std::unique_ptr<Frame>> ending_;
     QTimer sweep_;
     QTimer keepAlive_;
+    QTimer afterInventories_;
     std::function<void()> alive_;
     bool keepAlivePosted_ = false;
     bool readyTold_ = false;

@@ -28,8 +28,9 @@ FrameMonitor::FrameMonitor(Services services, std::string frameName, PublishedSt
     connect(&retry_, &QTimer::timeout, this, &FrameMonitor::attempt);
     // The frame answering its link is reached: from there the inventory may take a while,
     // and the endpoint already says what is known.
-    view_.setLinkListener(
-        {[this] { tellReady(); }, [this](const LinkStatus& status) { tellLink(status); }});
+    view_.setLinkListener({[this] { tellReady(); },
+                           [this](const LinkStatus& status) { tellLink(status); },
+                           [this] { emit frameRead(); }});
 }
 
 FrameMonitor::~FrameMonitor() {

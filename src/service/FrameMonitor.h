@@ -80,6 +80,9 @@ public:
 
 signals:
     void connected();
+    // An inventory of the frame has been taken in (the first, a reload's, one after an
+    // outage).
+    void frameRead();
 
 private:
     void attempt();

@@ -88,7 +88,7 @@ void HeadlessView::log(LogLevel level, const std::string& text) {
 void HeadlessView::publishNow() {
     publishPending_ = false;
     if (!withdrawn_)
-        published_.publishMetrics(frame_, std::make_shared<const FrameMetrics>(metrics_));
+        published_.publishMetrics(frame_, metrics_.snapshot());
 }
 
 // News arrives in batches (everything one poll step told comes in one handover): the metrics
@@ -157,6 +157,8 @@ void HeadlessView::inventoryRead(const clsCardInventory::Image& image, bool anew
                 ++cards;
     log(LogLevel::Info, "frame read: " + std::to_string(cards) + " card slots");
     changed();
+    if (listener_.frameRead)
+        listener_.frameRead();
 }
 
 void HeadlessView::fanControllersRead(int) {}

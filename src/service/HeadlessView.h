@@ -38,10 +38,12 @@ public:
     // Why the last connection attempt failed, in its box's words; empty once connected.
     const std::string& lastConnectFailure() const { return lastConnectFailure_; }
 
-    // Who else hears of the link: the monitor, for the service manager.
+    // Who else hears of the link: the monitor, for the service manager; and of each
+    // inventory once it has been taken in.
     struct LinkListener {
         std::function<void()> opened;
         std::function<void(const LinkStatus&)> changed;
+        std::function<void()> frameRead;
     };
     void setLinkListener(LinkListener listener) { listener_ = std::move(listener); }
     // The clock the events are stamped with (the system's unless set).

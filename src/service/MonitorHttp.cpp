@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -164,7 +166,68 @@ std::string eventJson(const MonitorEvent& event, const std::string& run) {
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string HttpResponse::wholeBody() {
+    std::string all = body;
+    if (source) {
+        char piece[16384];
+        while (const std::size_t n = source->read(piece, sizeof piece))
+            all.append(piece, n);
+    }
+    return all;
+}
+
 namespace {
+
+// The frames' exposition as they were when the scrape came, then the monitor's own series:
+// one frame's samples of one family at a time, each written as the last is taken.
+class ExpositionBody : public BodySource {
+public:
+    ExpositionBody(std::vector<std::shared_ptr<const FrameMetrics>> frames, std::string tail)
+        : frames_(std::move(frames)), tail_(std::move(tail)) {}
+
+    std::size_t read(char* out, std::size_t max) override {
+        std::size_t given = 0;
+        while (given < max) {
+            if (current_.empty() && !next())
+                break;
+            const std::size_t n = std::min(max - given, current_.size());
+            std::memcpy(out + given, current_.data(), n);
+            current_.remove_prefix(n);
+            given += n;
+        }
+        return given;
+    }
+
+private:
+    // The next piece in current_; false at the end.
+    bool next() {
+        if (!frames_.empty() && family_ < FrameMetrics::familyCount()) {
+            piece_.clear();
+            if (frame_ == 0)
+                FrameMetrics::writeFamilyHead(family_, piece_);
+            frames_[frame_]->writeFamily(family_, piece_);
+            if (++frame_ == frames_.size()) {
+                frame_ = 0;
+                ++family_;
+            }
+            current_ = piece_.text();
+            return true;
+        }
+        if (tailGiven_)
+            return false;
+        tailGiven_ = true;
+        current_ = tail_;
+        return !current_.empty();
+    }
+
+    const std::vector<std::shared_ptr<const FrameMetrics>> frames_;
+    const std::string tail_;
+    ExpositionWriter piece_;
+    std::string_view current_;
+    std::size_t family_ = 0;
+    std::size_t frame_ = 0;
+    bool tailGiven_ = false;
+};
 
 HttpResponse route(const HttpRequest& request, const PublishedState& state) {
     const bool known =
@@ -180,7 +243,8 @@ HttpResponse route(const HttpRequest& request, const PublishedState& state) {
     if (request.path == "/metrics") {
         HttpResponse r;
         r.contentType = kExpositionType;
-        r.body = *state.metrics() + monitorSeries(state.identity(), sampleThisProcess());
+        r.source = std::make_shared<ExpositionBody>(
+            state.metricsSnapshot(), monitorSeries(state.identity(), sampleThisProcess()));
         return r;
     }
     if (request.path == "/events")

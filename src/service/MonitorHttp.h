@@ -20,7 +20,9 @@
 
 #include "service/PublishedState.h"
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,11 +35,25 @@ struct HttpRequest {
     std::multimap<std::string, std::string> query;
 };
 
+// A body written a piece at a time as the client takes it: the exposition of a facility is
+// megabytes, which made whole would take as much memory, and as many fresh pages, per scrape.
+class BodySource {
+public:
+    virtual ~BodySource() = default;
+    // Up to max bytes of what follows; 0 once the body is all out.
+    virtual std::size_t read(char* out, std::size_t max) = 0;
+};
+
 struct HttpResponse {
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
+    // The body, or its start when a source follows it.
     std::string body;
+    std::shared_ptr<BodySource> source;
     std::vector<std::pair<std::string, std::string>> headers;
+
+    // The whole body, the source read to its end.
+    std::string wholeBody();
 };
 
 inline constexpr const char* kExpositionType = "text/plain; version=0.0.4; charset=utf-8";

@@ -11,14 +11,12 @@ PublishedState::FrameId PublishedState::addFrame(const std::string& name) {
     std::lock_guard lock(mutex_);
     const FrameId id = nextFrame_++;
     frames_[id].name = name;
-    ++generation_;
     return id;
 }
 
 void PublishedState::removeFrame(FrameId frame) {
     std::lock_guard lock(mutex_);
-    if (frames_.erase(frame) != 0)
-        ++generation_;
+    frames_.erase(frame);
 }
 
 void PublishedState::publishMetrics(FrameId frame, std::shared_ptr<const FrameMetrics> metrics) {
@@ -27,8 +25,6 @@ void PublishedState::publishMetrics(FrameId frame, std::shared_ptr<const FrameMe
     if (it == frames_.end())
         return;
     it->second.metrics = std::move(metrics);
-    ++it->second.version;
-    ++generation_;
 }
 
 void PublishedState::publishLink(FrameId frame, const LinkStatus& status) {
@@ -56,54 +52,29 @@ std::uint64_t PublishedState::publishEvent(FrameId frame, WallTime at, std::stri
     return events_.back().sequence;
 }
 
-std::shared_ptr<const std::string> PublishedState::metrics() const {
-    struct Part {
-        FrameId id;
-        std::string name;
-        std::shared_ptr<const FrameMetrics> source;
-        std::uint64_t version;
-        std::shared_ptr<const ExpositionWriter> written;
-    };
-    std::vector<Part> parts;
-    std::uint64_t generation = 0;
+std::vector<std::shared_ptr<const FrameMetrics>> PublishedState::metricsSnapshot() const {
+    std::vector<std::pair<std::string, std::shared_ptr<const FrameMetrics>>> taken;
     {
         std::lock_guard lock(mutex_);
-        if (mergedGeneration_ == generation_)
-            return merged_;
-        generation = generation_;
         for (const auto& [id, f] : frames_)
             if (f.metrics)
-                parts.push_back({id, f.name, f.metrics, f.version,
-                                 f.writtenVersion == f.version ? f.written : nullptr});
+                taken.emplace_back(f.name, f.metrics);
     }
-    // Written outside the lock: the monitor's thread may publish meanwhile, and another
-    // reader may write the same versions too, which costs time but nothing else. Only the
-    // frames that changed since their text was last written are written again.
-    for (Part& part : parts)
-        if (!part.written)
-            part.written = std::make_shared<const ExpositionWriter>(part.source->write());
-    std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
-        return a.name != b.name ? a.name < b.name : a.id < b.id;
-    });
-    std::vector<const ExpositionWriter*> writers;
-    writers.reserve(parts.size());
-    for (const Part& part : parts)
-        writers.push_back(part.written.get());
-    auto text = std::make_shared<const std::string>(mergeExpositions(writers));
+    std::stable_sort(taken.begin(), taken.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::shared_ptr<const FrameMetrics>> frames;
+    frames.reserve(taken.size());
+    for (auto& [name, metrics] : taken)
+        frames.push_back(std::move(metrics));
+    return frames;
+}
 
-    std::lock_guard lock(mutex_);
-    for (const Part& part : parts) {
-        const auto it = frames_.find(part.id);
-        if (it != frames_.end() && part.version > it->second.writtenVersion) {
-            it->second.written = part.written;
-            it->second.writtenVersion = part.version;
-        }
-    }
-    if (generation > mergedGeneration_) {
-        merged_ = text;
-        mergedGeneration_ = generation;
-    }
-    return text;
+std::string PublishedState::metrics() const {
+    const auto frames = metricsSnapshot();
+    std::vector<const FrameMetrics*> written;
+    for (const auto& f : frames)
+        written.push_back(f.get());
+    return FrameMetrics::exposition(written);
 }
 
 std::vector<PublishedState::FrameLink> PublishedState::links() const {

@@ -10,10 +10,11 @@
 // frame of the same name has been added meanwhile, since each frame is known by the number
 // it was added under.
 //
-// The metrics are handed over as a copy and written out as text by the first reader after
-// each publication: a poll step changes a card or two several times a second, while a scrape
-// comes every few seconds, so the text of a frame is made only when someone reads it, and only
-// for the frames that changed since the last scrape.
+// The metrics are handed over as a snapshot (which shares the cards that did not change with
+// the monitor's own copy) and written out as text only when a scrape asks: a poll step changes
+// a card or two several times a second, while a scrape comes every few seconds. No text is
+// kept between scrapes: a facility's is megabytes, and every frame changes between two
+// scrapes anyway.
 
 #include "common/Clock.h"
 #include "link/LinkSupervisor.h"
@@ -85,7 +86,10 @@ public:
 
     // The exposition of every frame's metrics as last published, each family once, the
     // frames in the order of their names (empty before the first).
-    std::shared_ptr<const std::string> metrics() const;
+    std::string metrics() const;
+    // The frames' metrics as last published, in the order of their names: what a scrape
+    // writes out, a piece at a time, while the monitor's thread goes on publishing.
+    std::vector<std::shared_ptr<const FrameMetrics>> metricsSnapshot() const;
 
     struct FrameLink {
         std::string frame;
@@ -113,21 +117,13 @@ private:
         std::string name;
         LinkStatus link;
         std::shared_ptr<const FrameMetrics> metrics;
-        std::uint64_t version = 0;
-        // The exposition written for a version of the metrics, for the readers that follow.
-        std::shared_ptr<const ExpositionWriter> written;
-        std::uint64_t writtenVersion = 0;
     };
 
     const MonitorIdentity identity_;
     mutable std::mutex mutex_;
     std::size_t capacity_;
-    mutable std::map<FrameId, Frame> frames_;
+    std::map<FrameId, Frame> frames_;
     FrameId nextFrame_ = 1;
-    // Moves on whenever what a scrape reads changes: a publication, a frame added or removed.
-    std::uint64_t generation_ = 0;
-    mutable std::shared_ptr<const std::string> merged_ = std::make_shared<const std::string>();
-    mutable std::uint64_t mergedGeneration_ = 0;
     std::deque<MonitorEvent> events_;
     std::uint64_t nextSequence_ = 1;
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -202,8 +204,13 @@ TEST_F(Sources, AFilesSettingsAreReadOnceAndAReloadTellsWhatChanged) {
         {telnet("10.0.1.2", 23, "TelnetPass=1234\n[Monitor]\nLogInputs=1-8,12\n"), false},
         {telnet("10.0.1.2", 23, "[Monitor]\nLogInputs=1-8\nListen=127.0.0.1:9100\n"), false},
     };
+    auto when = std::filesystem::last_write_time(path);
     for (const auto& e : edits) {
         writeFile(path, e.text);
+        // Each edit a second after the last, as an editor's are: a settings file is known by
+        // its size and time, and these are written within a millisecond.
+        when += std::chrono::seconds(1);
+        std::filesystem::last_write_time(path, when);
         // The frame's own copy did not move.
         EXPECT_EQ(y.settings->get("Parms", "TelnetAddress", ""), "10.0.1.2");
         const auto again = service::readFrames(s);

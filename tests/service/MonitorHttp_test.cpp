@@ -88,14 +88,14 @@ TEST(MonitorHttp, OnlyReadingTheThreePathsIsServed) {
         EXPECT_EQ(header(r, "X-Monitor-Run"), kIdentity.run) << c.method << " " << c.path;
     }
     // The frame as published, then the monitor's own series.
-    const std::string body = get(state, "/metrics").body;
+    const std::string body = get(state, "/metrics").wholeBody();
     EXPECT_EQ(body.substr(0, exposition.size()), exposition);
     EXPECT_NE(body.find("tessivar_build_info{version=\"1.2.3\",revision=\"0123456789ab\"} 1\n"),
               std::string::npos)
         << body;
     EXPECT_NE(body.find("tessivar_run_info{run=\"5eed5eed5eed5eed\"} 1\n"), std::string::npos);
     // The query of a scrape is no business of the exposition.
-    EXPECT_EQ(get(state, "/metrics", {{"name[]", "x"}}).body.substr(0, exposition.size()),
+    EXPECT_EQ(get(state, "/metrics", {{"name[]", "x"}}).wholeBody().substr(0, exposition.size()),
               exposition);
 }
 
@@ -106,7 +106,7 @@ TEST(MonitorHttp, TheProcessSeriesAreThisProcess) {
     while (std::clock() - began < CLOCKS_PER_SEC / 20) {
     }
     PublishedState state(100, kIdentity);
-    const std::string body = get(state, "/metrics").body;
+    const std::string body = get(state, "/metrics").wholeBody();
     std::map<std::string, double> values;
     std::istringstream lines(body);
     for (std::string line; std::getline(lines, line);)
@@ -145,7 +145,7 @@ TEST(MonitorHttp, AScrapeReadsTheLastPublishedCopyOfTheMetrics) {
     PublishedState state;
     const auto frame = state.addFrame("studio A");
     // Before the first publication there is no frame to tell, only the monitor itself.
-    EXPECT_EQ(get(state, "/metrics").body.rfind("# HELP tessivar_build_info ", 0), 0U);
+    EXPECT_EQ(get(state, "/metrics").wholeBody().rfind("# HELP tessivar_build_info ", 0), 0U);
     FrameMetrics metrics("studio A");
     LinkStatus link;
     link.state = LinkState::Connected;
@@ -153,13 +153,13 @@ TEST(MonitorHttp, AScrapeReadsTheLastPublishedCopyOfTheMetrics) {
     state.publishMetrics(frame, std::make_shared<const FrameMetrics>(metrics));
     const std::string up = "tessivar_link_up{frame=\"studio A\"} 1\n";
     const std::string down = "tessivar_link_up{frame=\"studio A\"} 0\n";
-    EXPECT_NE(get(state, "/metrics").body.find(up), std::string::npos);
+    EXPECT_NE(get(state, "/metrics").wholeBody().find(up), std::string::npos);
     link.state = LinkState::Lost;
     metrics.link(link);
-    EXPECT_NE(get(state, "/metrics").body.find(up), std::string::npos);
+    EXPECT_NE(get(state, "/metrics").wholeBody().find(up), std::string::npos);
     state.publishMetrics(frame, std::make_shared<const FrameMetrics>(metrics));
-    EXPECT_NE(get(state, "/metrics").body.find(down), std::string::npos);
-    EXPECT_NE(get(state, "/metrics").body.find(down), std::string::npos);
+    EXPECT_NE(get(state, "/metrics").wholeBody().find(down), std::string::npos);
+    EXPECT_NE(get(state, "/metrics").wholeBody().find(down), std::string::npos);
 }
 
 TEST(MonitorHttp, EventsArePagedBySequenceNumberOldestFirst) {
@@ -285,7 +285,7 @@ TEST(MonitorHttp, TheExpositionIsEveryFrameWatchedNow) {
         return std::make_shared<const FrameMetrics>(m);
     };
     const auto upOf = [&state](const std::string& frame) {
-        const std::string body = get(state, "/metrics").body;
+        const std::string body = get(state, "/metrics").wholeBody();
         const std::string series = "tessivar_link_up{frame=\"" + frame + "\"} ";
         const std::size_t at = body.find(series);
         return at == std::string::npos ? std::string("absent") : body.substr(at + series.size(), 1);
@@ -296,7 +296,7 @@ TEST(MonitorHttp, TheExpositionIsEveryFrameWatchedNow) {
     state.publishMetrics(c, linkOf("studio C", LinkState::Lost));
     state.publishMetrics(a, linkOf("studio A", LinkState::Connected));
     state.publishMetrics(b, linkOf("studio B", LinkState::Connected));
-    const std::string body = get(state, "/metrics").body;
+    const std::string body = get(state, "/metrics").wholeBody();
     for (const std::string family : {"tessivar_link_up", "tessivar_card_online"}) {
         std::size_t found = 0;
         for (std::size_t at = 0;
@@ -325,6 +325,45 @@ TEST(MonitorHttp, TheExpositionIsEveryFrameWatchedNow) {
     EXPECT_EQ(upOf("studio A"), "0");
     EXPECT_EQ(upOf("studio C"), "0");
     EXPECT_EQ(upOf("studio B"), "0");
+}
+
+// The exposition is written as the client takes it, in whatever pieces it asks for, and it is
+// the frames as they were when the scrape came: what is published meanwhile waits for the
+// next.
+TEST(MonitorHttp, TheExpositionIsWrittenAsTheClientTakesIt) {
+    PublishedState state(100, kIdentity);
+    std::vector<PublishedState::FrameId> ids;
+    for (const char* name : {"studio A", "studio B", "studio C"}) {
+        FrameMetrics m(name);
+        LinkStatus link;
+        link.state = LinkState::Connected;
+        m.link(link);
+        ids.push_back(state.addFrame(name));
+        state.publishMetrics(ids.back(), std::make_shared<const FrameMetrics>(m));
+    }
+    const std::string before = state.metrics();
+    for (const std::size_t piece : {1, 7, 100, 65536}) {
+        HttpResponse r = get(state, "/metrics");
+        ASSERT_TRUE(r.source);
+        // Published after the scrape came.
+        FrameMetrics changed("studio B");
+        state.publishMetrics(ids[1], std::make_shared<const FrameMetrics>(changed));
+        std::string read = r.body;
+        std::vector<char> buffer(piece);
+        while (const std::size_t n = r.source->read(buffer.data(), piece)) {
+            ASSERT_LE(n, piece);
+            read.append(buffer.data(), n);
+        }
+        EXPECT_EQ(read.substr(0, before.size()), before) << piece;
+        EXPECT_EQ(read.find("# HELP tessivar_build_info "), before.size()) << piece;
+        EXPECT_EQ(r.source->read(buffer.data(), piece), 0U) << "the end stays the end";
+        // Put back for the next round.
+        FrameMetrics again("studio B");
+        LinkStatus link;
+        link.state = LinkState::Connected;
+        again.link(link);
+        state.publishMetrics(ids[1], std::make_shared<const FrameMetrics>(again));
+    }
 }
 
 // One numbering for the whole monitor: a client that follows every frame pages with since=

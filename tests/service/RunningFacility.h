@@ -61,9 +61,10 @@ public:
         ensureQtApplication();
         facility = std::make_unique<service::Facility>(
             service::Facility::Services{
-                clock, formatter, options_.memoryFolder,
-                // The memory of cards is kept on the disk when
-                // a folder is named for it.
+                clock,
+                formatter,
+                options_.memoryFolder,
+                // The memory of cards is kept on the disk when a folder is named for it.
                 [folder = options_.memoryFolder](
                     const service::FrameDefinition&) -> std::unique_ptr<IFileSystem> {
                     if (folder.empty())
@@ -79,7 +80,8 @@ public:
                     std::lock_guard lock(mutex_);
                     notes.push_back(text);
                 },
-                options_.automaticPolling},
+                options_.automaticPolling,
+                {}},
             published);
     }
 
@@ -162,7 +164,7 @@ public:
 
     // The value of one series as a scrape reads it, "absent" when it is not there.
     std::string series(const std::string& name) const {
-        std::istringstream lines(*published.metrics());
+        std::istringstream lines(published.metrics());
         for (std::string line; std::getline(lines, line);)
             if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
                 line[name.size()] == ' ')
@@ -179,7 +181,7 @@ public:
                                        const std::string& family) const {
         std::vector<std::string> out;
         const std::string label = "{frame=\"" + frameName + "\"";
-        std::istringstream lines(*published.metrics());
+        std::istringstream lines(published.metrics());
         for (std::string line; std::getline(lines, line);)
             if (line.rfind(family, 0) == 0 && line.find(label) != std::string::npos)
                 out.push_back(line);

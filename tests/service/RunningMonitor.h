@@ -104,7 +104,7 @@ public:
 
     // The value of one series of the published exposition, "absent" when it is not there.
     std::string series(const std::string& name) const {
-        std::istringstream lines(*published.metrics());
+        std::istringstream lines(published.metrics());
         for (std::string line; std::getline(lines, line);)
             if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
                 line[name.size()] == ' ')

@@ -287,7 +287,7 @@ FrameMetrics::CardState& FrameMetrics::change(const Key& key) {
         it = cards_.insert(it, {key, std::make_shared<CardState>(), false});
         // A whole frame's text is written for each scrape: its thousands of samples share a
         // few hundred label sets.
-        it->state->labels = cardLabels(key);
+        it->state->labels = std::make_shared<const WrittenLabels>(cardLabels(key));
     } else if (it->shared) {
         it->state = std::make_shared<CardState>(*it->state);
         it->shared = false;
@@ -636,34 +636,34 @@ void FrameMetrics::write(Family family, ExpositionWriter& w) const {
         return;
     case Family::CardOnline:
         eachCard(
-            [&](const Key&, const CardState& c) { w.sample(name, c.labels, c.online ? 1 : 0); });
+            [&](const Key&, const CardState& c) { w.sample(name, *c.labels, c.online ? 1 : 0); });
         return;
     case Family::CardInfo:
         eachCard([&](const Key&, const CardState& c) {
-            w.sample(name, c.labels, {{"subtype", c.subType}, {"firmware", c.firmware}}, 1);
+            w.sample(name, *c.labels, {{"subtype", c.subType}, {"firmware", c.firmware}}, 1);
         });
         return;
     case Family::CardLastSeen:
-        eachCard([&](const Key&, const CardState& c) { w.sample(name, c.labels, c.lastSeen); });
+        eachCard([&](const Key&, const CardState& c) { w.sample(name, *c.labels, c.lastSeen); });
         return;
     case Family::CardTemperature:
         eachCard([&](const Key& key, const CardState& c) {
             if (c.online && key.first != kOutputOption)
-                w.sample(name, c.labels, c.temperature);
+                w.sample(name, *c.labels, c.temperature);
         });
         return;
     case Family::CardRail:
         eachCard([&](const Key&, const CardState& c) {
             for (Rail rail : kRails)
                 if (c.online && (c.railsCarried & rail))
-                    w.sample(name, c.labels, {{"rail", railName(rail)}},
+                    w.sample(name, *c.labels, {{"rail", railName(rail)}},
                              (c.railsOk & rail) ? 1 : 0);
         });
         return;
     case Family::CardErrors:
         eachCard([&](const Key& key, const CardState& c) {
             if (const ErrorCount* e = errorsOf(key))
-                w.sample(name, c.labels, static_cast<double>(e->counted));
+                w.sample(name, *c.labels, static_cast<double>(e->counted));
         });
         return;
     case Family::SupplyVolts:
@@ -675,7 +675,7 @@ void FrameMetrics::write(Family family, ExpositionWriter& w) const {
             const double value = family == Family::SupplyVolts     ? *c.volts
                                  : family == Family::SupplyAmperes ? *c.amperes
                                                                    : *c.volts * *c.amperes;
-            w.sample(name, c.labels, value);
+            w.sample(name, *c.labels, value);
         });
         return;
     case Family::FramePower: {
@@ -691,20 +691,20 @@ void FrameMetrics::write(Family family, ExpositionWriter& w) const {
     case Family::FanOk:
         eachCard([&](const Key&, const CardState& c) {
             for (std::size_t fan = 0; c.online && fan < c.fans.size(); ++fan)
-                w.sample(name, c.labels, {{"fan", fanNumber(fan, spare)}}, c.fans[fan] ? 1 : 0);
+                w.sample(name, *c.labels, {{"fan", fanNumber(fan, spare)}}, c.fans[fan] ? 1 : 0);
         });
         return;
     // A supply's fan is judged by its voltage, as the console judges it: 0 V is a stopped fan.
     case Family::SupplyFanVolts:
         eachCard([&](const Key&, const CardState& c) {
             for (std::size_t fan = 0; c.online && c.fanVolts && fan < c.fanVolts->size(); ++fan)
-                w.sample(name, c.labels, {{"fan", fanNumber(fan, spare)}}, (*c.fanVolts)[fan]);
+                w.sample(name, *c.labels, {{"fan", fanNumber(fan, spare)}}, (*c.fanVolts)[fan]);
         });
         return;
     case Family::FanControllerActive:
         eachCard([&](const Key&, const CardState& c) {
             if (c.online && c.active)
-                w.sample(name, c.labels, *c.active ? 1 : 0);
+                w.sample(name, *c.labels, *c.active ? 1 : 0);
         });
         return;
     }

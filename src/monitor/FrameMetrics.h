@@ -142,8 +142,9 @@ private:
         std::string firmware;
         // When it last answered, in seconds since 1970.
         double lastSeen = 0;
-        // frame, kind and card: the same in every sample of the card.
-        WrittenLabels labels;
+        // frame, kind and card: the same in every sample of the card, and never changed once
+        // written, so a card's copies share them.
+        std::shared_ptr<const WrittenLabels> labels;
         // The card has answered since an inventory found its slot.
         bool answered = false;
     };

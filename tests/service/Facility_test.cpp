@@ -105,16 +105,19 @@ TEST(Facility, AnOfflineCardInOneFrameChangesOnlyThatFrame) {
     EXPECT_EQ(run.cardSeries("tessivar_card_online", "c", "output", 3), "1");
 }
 
-// Frame c falls silent and frame d never answers its connection at all, while frames a and b
-// poll at their tick: no command of theirs comes later than a tick and 50 ms after the one
-// before, though c's engine waits out its silent commands and d's its connection attempt.
+// Frame c falls silent, frame d never answers its connection at all and frame e answers every
+// command 300 ms late, while frames a and b poll at their tick: no command of theirs comes
+// later than a tick and 50 ms after the one before, though c's engine waits out its silent
+// commands, d's its connection attempt and e's its long inventory.
 TEST(Facility, ASilentOrUnreachableFrameHoldsNoOtherFramesPolling) {
-    RunningFacility run({"small.json", "small.json", "small.json"},
+    RunningFacility run({"small.json", "small.json", "small.json", "small.json"},
                         RunningFacility::retrying(true, [](int, bool) { return 50ms; }));
     // Closed first: d's attempt then fails, and its engine can end with the others.
     MuteListener mute;
+    ASSERT_EQ(run.sims().control(3, "delay 300"), "OK");
     auto watched = run.frames({0, 1, 2});
     watched.push_back(RunningFacility::telnetFrame("d", mute.port()));
+    watched.push_back(RunningFacility::telnetFrame("e", run.sims().telnetPort(3)));
     run.facility->start(watched);
     for (const char* f : {"a", "b", "c"})
         ASSERT_TRUE(run.waitRead(f)) << f;
@@ -124,12 +127,17 @@ TEST(Facility, ASilentOrUnreachableFrameHoldsNoOtherFramesPolling) {
     const double from = run.commandLog(0).back().seconds;
     QTest::qWait(3000);
     // c's engine spent the time waiting on commands the controller did not answer, d's on a
-    // controller that never prompted.
+    // controller that never prompted, e's on its inventory, a command every 300 ms.
     const auto silent = run.commandLog(2);
     EXPECT_LE(std::count_if(silent.begin(), silent.end(),
                             [from](const auto& c) { return c.seconds >= from; }),
               2);
     EXPECT_FALSE(run.facility->frame("d")->isConnected());
+    EXPECT_FALSE(run.facility->frame("e")->isConnected()) << "e's inventory was still under way";
+    const auto slow = run.commandLog(3);
+    EXPECT_GT(std::count_if(slow.begin(), slow.end(),
+                            [from](const auto& c) { return c.seconds >= from; }),
+              3);
 
     const double tick = kTelnetPollInterval / 1000.0;
     for (std::size_t index : {0, 1}) {

@@ -1142,6 +1142,122 @@ def hostile_clients(bench, quick):
     monitor_clients.hostile_rows(bench.table, BUILD, quick=quick)
 
 
+def facility_frames(count, workdir):
+    """tessivar-framesim serving `count` frames of the full description on loopback: the
+    process and each frame's Telnet port, in frame order."""
+    sim = subprocess.Popen(
+        PIN + [str(SIMULATOR), "--frame", str(FRAME), "--copies", str(count), "--telnet-port",
+               "0", "--log", os.devnull],
+        stdout=subprocess.PIPE, text=True, cwd=workdir,
+    )
+    ports = {}
+    while len(ports) < count:
+        line = sim.stdout.readline()
+        if not line:
+            sim.kill()
+            raise RuntimeError("the simulator did not start its frames")
+        match = re.match(r"(?:frame (\d+) )?telnet port (\d+)", line)
+        if match:
+            ports[int(match.group(1) or 1)] = int(match.group(2))
+    return sim, [ports[k] for k in sorted(ports)]
+
+
+def frames_exposition(port):
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    connection.request("GET", "/metrics")
+    answer = connection.getresponse()
+    body = answer.read().decode(errors="replace")
+    connection.close()
+    return body
+
+
+def facility_monitor(bench, counts, seconds):
+    """One tessivar-monitor watching 1, 16 and 64 frames of the full description against one
+    multi-frame simulator on loopback, scraped every second: its CPU share, resident memory
+    and threads, the scrape time of /metrics (request out to last byte), and what each frame
+    added costs."""
+    table, workdir = bench.table, bench.workdir
+    measured = {}
+    for count in counts:
+        sim, ports = facility_frames(count, workdir)
+        monitor = None
+        try:
+            args = [str(MONITOR), "--listen", "127.0.0.1:0", "--log-dir", str(workdir)]
+            for number, port in enumerate(ports, 1):
+                args += ["--connect", f"f{number:02d}=telnet://127.0.0.1:{port}"]
+            monitor = subprocess.Popen(PIN + args, env=console_env(workdir),
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                       text=True)
+            line = monitor.stdout.readline()
+            match = re.search(r"listening on http://127\.0\.0\.1:(\d+)/", line)
+            if not match:
+                raise RuntimeError(f"the monitor did not start: {line!r}")
+            port = int(match.group(1))
+            # Every frame read, then a moment for the first poll rounds.
+            deadline = time.monotonic() + 120
+            while frames_exposition(port).count("\ntessivar_frame_info{") < count:
+                if time.monotonic() > deadline or monitor.poll() is not None:
+                    raise RuntimeError(f"the monitor did not read all {count} frames")
+                time.sleep(0.5)
+            time.sleep(2)
+
+            def commands():
+                return sum(float(line.rsplit(" ", 1)[1])
+                           for line in frames_exposition(port).splitlines()
+                           if line.startswith("tessivar_commands_total{"))
+
+            commands_before = commands()
+            ticks_before = cpu_ticks(monitor.pid)
+            began = time.monotonic()
+            times, size = scrape_times(port, seconds, pause=1.0)
+            ticks = cpu_ticks(monitor.pid) - ticks_before
+            elapsed = time.monotonic() - began
+            rss = resident_mb(monitor.pid)
+            threads = int(re.search(r"^Threads:\s+(\d+)",
+                                    Path(f"/proc/{monitor.pid}/status").read_text(),
+                                    re.M).group(1))
+            polled = (commands() - commands_before) / elapsed
+        finally:
+            if monitor is not None:
+                monitor.terminate()
+                monitor.wait(timeout=10)
+            sim.terminate()
+            sim.wait(timeout=10)
+        share = ticks / os.sysconf("SC_CLK_TCK") / elapsed
+        measured[count] = (share, rss, threads, times, size)
+        table.note(f"facility {count} frames: scrape ms " + figures(times, 1e3))
+        table.add(
+            f"monitor watching {count} full frames {seconds} s, scraped every second",
+            f"{100 * share:.2f} % of a core, {rss:.1f} MiB, {threads} threads",
+            f"{polled:.0f} commands/s polled", f"{len(ports)} frames", "", True,
+        )
+    fewest, most = min(counts), max(counts)
+    for count in counts:
+        if count == fewest:
+            continue
+        share, rss = measured[count][0], measured[count][1]
+        added = count - fewest
+        memory = (rss - measured[fewest][1]) / added
+        cpu = 100 * (share - measured[fewest][0]) / added
+        table.add(f"monitor: each frame added, {fewest} → {count} frames: memory",
+                  f"{memory:.2f} MiB", f"{measured[fewest][1]:.1f} → {rss:.1f} MiB", "",
+                  "≤ 1 MiB", memory <= 1.0)
+        table.add(f"monitor: each frame added, {fewest} → {count} frames: CPU",
+                  f"{cpu:.3f} % of a core",
+                  f"{100 * measured[fewest][0]:.2f} → {100 * share:.2f} %", "",
+                  "≤ 0.3 %", cpu <= 0.3)
+    for count in counts:
+        times, size = measured[count][3], measured[count][4]
+        longest = max(times)
+        table.add(
+            f"monitor GET /metrics of {count} frames ({size / 1048576:.1f} MiB): time to last "
+            "byte",
+            f"longest {ms(longest)}", f"median {ms(statistics.median(times))}",
+            f"{len(times)} scrapes", "≤ 50 ms" if count == most else "",
+            longest <= 0.050 or count != most,
+        )
+
+
 # The table's rows, in the order they run. A new row is one function and one line here.
 ROWS = [
     Row("round-trips", inventory_and_round_trips, full={"rounds": 9}, quick={"rounds": 1}),
@@ -1160,6 +1276,8 @@ ROWS = [
         quick={"frames": ("demo",), "drills": 1}),
     Row("decode", decode_instructions),
     Row("hostile-clients", hostile_clients, full={"quick": False}, quick={"quick": True}),
+    Row("facility", facility_monitor, full={"counts": (1, 16, 64), "seconds": 30},
+        quick={"counts": (1, 4), "seconds": 3}),
     Row("google-benchmarks", google_benchmarks, full={"min_time": 0.5},
         quick={"min_time": 0.01}),
 ]

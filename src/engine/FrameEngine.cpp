@@ -134,4 +134,10 @@ bool FrameEngine::shutdown(std::chrono::milliseconds within) {
     return false;
 }
 
+bool FrameEngine::hasEnded() const {
+    if (!started_)
+        return true;
+    return finished_ && thread_.isFinished() && workerGone_.load(std::memory_order_acquire);
+}
+
 } // namespace tessivar::engine

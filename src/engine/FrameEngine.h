@@ -91,6 +91,10 @@ public:
     // caller then ends the process); the engine is unusable either way.
     bool shutdown(std::chrono::milliseconds within);
     bool isRunning() const { return started_ && !finished_; }
+    // After shutdown: whether the engine's thread has ended, so the handle may go. A caller
+    // that must not wait (a program ending one frame of several) asks shutdown for no time
+    // and asks this later.
+    bool hasEnded() const;
 
 private:
     Services services_;

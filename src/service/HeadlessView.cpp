@@ -54,15 +54,30 @@ std::string answeredBoxText(const engine::PromptBox& box, int answer) {
 
 HeadlessView::HeadlessView(std::string frameName, IClock& clock, PublishedState& published,
                            LogSink sink)
-    : clock_(clock), published_(published), log_(std::move(sink)), metrics_(std::move(frameName)),
+    : frameName_(std::move(frameName)), clock_(clock), published_(published),
+      frame_(published.addFrame(frameName_)), log_(std::move(sink)), metrics_(frameName_),
       follower_(clock, *this, {1, false}) {
     follower_.events().subscribe([this](const EventEntry& entry) {
-        published_.publishEvent(wallNow_(), eventCategoryText(entry.category), entry.card,
+        if (withdrawn_)
+            return;
+        published_.publishEvent(frame_, wallNow_(), eventCategoryText(entry.category), entry.card,
                                 entry.text);
         log(levelOf(entry), (entry.card.empty() ? "" : entry.card + ": ") + entry.text);
     });
-    published_.publishLink(follower_.link());
+    published_.publishLink(frame_, follower_.link());
     publishNow();
+}
+
+HeadlessView::~HeadlessView() {
+    withdraw();
+}
+
+void HeadlessView::withdraw() {
+    if (withdrawn_)
+        return;
+    withdrawn_ = true;
+    publishPending_ = false;
+    published_.removeFrame(frame_);
 }
 
 void HeadlessView::log(LogLevel level, const std::string& text) {
@@ -72,7 +87,8 @@ void HeadlessView::log(LogLevel level, const std::string& text) {
 
 void HeadlessView::publishNow() {
     publishPending_ = false;
-    published_.publishMetrics(std::make_shared<const FrameMetrics>(metrics_));
+    if (!withdrawn_)
+        published_.publishMetrics(frame_, metrics_.snapshot());
 }
 
 // News arrives in batches (everything one poll step told comes in one handover): the metrics
@@ -91,7 +107,7 @@ void HeadlessView::linkChanged(const LinkStatus& before) {
     const LinkStatus& status = follower_.link();
     const bool newState = status.state != before.state;
     metrics_.link(status);
-    published_.publishLink(status);
+    published_.publishLink(frame_, status);
     changed();
     // A failed attempt only moves the time of the next; the outage itself is an event.
     if (newState) {
@@ -127,6 +143,8 @@ void HeadlessView::inventoryRead(const clsCardInventory::Image& image, bool anew
                 ++cards;
     log(LogLevel::Info, "frame read: " + std::to_string(cards) + " card slots");
     changed();
+    if (listener_.frameRead)
+        listener_.frameRead();
 }
 
 void HeadlessView::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
@@ -180,7 +198,9 @@ void HeadlessView::askOperator(const engine::PromptBox& box, engine::EnginePromp
             return;
         lastOutageBox_ = text;
     }
-    published_.publishEvent(wallNow_(), "Notice", {}, text);
+    if (withdrawn_)
+        return;
+    published_.publishEvent(frame_, wallNow_(), "Notice", {}, text);
     log(LogLevel::Warning, text);
 }
 

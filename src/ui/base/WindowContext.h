@@ -27,6 +27,7 @@ class QMdiSubWindow;
 
 namespace tessivar::ui {
 
+class FrameWindows;
 class mdiMain;
 
 struct WindowContext {
@@ -58,6 +59,9 @@ struct WindowContext {
     // What the console knows of each card's health (offline apart from an empty slot);
     // absent in windows built without it.
     const FaultWatch* health = nullptr;
+    // The windows of this frame; the main window's own when not given.
+    FrameWindows* windows = nullptr;
+    FrameWindows& frameWindows() const;
 
     // Milliseconds between refreshes: 75 on a serial link, 200 on Telnet.
     int pollInterval() const;

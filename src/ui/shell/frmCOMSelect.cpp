@@ -61,6 +61,14 @@ frmCOMSelect::frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, Conne
     txtTelnetport->setFixedWidth(64);
     Label4 = new QLabel(QStringLiteral("Telnet Password:"), this);
     txtTelnetpass = new QLineEdit(this);
+    lblLabel = new QLabel(QStringLiteral("Frame Label:"), this);
+    txtLabel = new QLineEdit(this);
+    txtLabel->setObjectName(QStringLiteral("txtLabel"));
+    txtLabel->setPlaceholderText(QStringLiteral("its address or port"));
+    txtLabel->setToolTip(QStringLiteral("The frame's name in the tree, the overview and the "
+                                        "windows' titles"));
+    lblLabel->setVisible(false);
+    txtLabel->setVisible(false);
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
@@ -94,7 +102,9 @@ frmCOMSelect::frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, Conne
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     grid->setRowMinimumHeight(7, 10);
-    grid->addLayout(buttons, 8, 0, 1, 2);
+    grid->addWidget(lblLabel, 8, 0, Qt::AlignRight);
+    grid->addWidget(txtLabel, 8, 1);
+    grid->addLayout(buttons, 9, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(OptionCOM, &QRadioButton::toggled, this, [this](bool on) {
@@ -215,7 +225,23 @@ void frmCOMSelect::finishConnected() {
     hide();
 }
 
+void frmCOMSelect::addingFrame(std::function<void()> giveUp) {
+    giveUp_ = std::move(giveUp);
+    setWindowTitle(QStringLiteral("Add Frame"));
+    lblLabel->setVisible(true);
+    txtLabel->setVisible(true);
+}
+
+std::string frmCOMSelect::label() const {
+    return txtLabel->text().trimmed().toStdString();
+}
+
 void frmCOMSelect::cmdCancel_Click() {
+    if (giveUp_) {
+        hide();
+        giveUp_();
+        return;
+    }
     if (confirmExit(prompt_))
         endProgram_();
 }
@@ -227,6 +253,11 @@ void frmCOMSelect::reject() {
 
 void frmCOMSelect::closeEvent(QCloseEvent* event) {
     event->ignore();
+    if (giveUp_) {
+        hide();
+        giveUp_();
+        return;
+    }
     endProgram_();
 }
 

@@ -50,6 +50,14 @@ public:
     void fill(const ConnectTarget& target);
     ComSelectFields fields() const;
 
+    // The dialog of a frame added beside the others ("File > Add Frame..."): titled so, with
+    // a box for the frame's label, and leaving it (Cancel, Escape, its close box) only gives
+    // the frame up, without a question: the console goes on watching the others.
+    void addingFrame(std::function<void()> giveUp);
+    bool isAddingFrame() const { return giveUp_ != nullptr; }
+    // The label typed; empty: the frame is named by its address or port.
+    std::string label() const;
+
     QRadioButton* OptionCOM = nullptr;
     QRadioButton* OptionTelnet = nullptr;
     QLabel* Label1 = nullptr;
@@ -64,6 +72,9 @@ public:
     QLineEdit* txtTelnetpass = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
+    // Shown only for a frame added beside others.
+    QLabel* lblLabel = nullptr;
+    QLineEdit* txtLabel = nullptr;
 
 public slots:
     void reject() override;
@@ -88,6 +99,7 @@ private:
     bool connecting_ = false;
     EndProgram endProgram_;
     DevicePathFor devicePathFor_;
+    std::function<void()> giveUp_;
 };
 
 } // namespace tessivar::ui

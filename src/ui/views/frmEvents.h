@@ -9,7 +9,16 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <functional>
+
+namespace tessivar {
+class IFileSystem;
+class IOperatorPrompt;
+class ISettingsStore;
+} // namespace tessivar
+
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -49,12 +58,28 @@ private:
 class frmEvents : public QWidget {
     Q_OBJECT
 public:
+    struct Services {
+        ITimeFormatter& formatter;
+        IFileSystem& files;
+        ISettingsStore& store;
+        IOperatorPrompt& prompt;
+        // A row's double-click: the card's window of the entry's frame.
+        std::function<void(const EventEntry& entry, const WindowRoute& route)> openCard;
+    };
+
+    frmEvents(Services services, clsEventRecorder& recorder, QWidget* parent = nullptr);
+    // The history of one frame, whose windows a row opens.
     frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget* parent = nullptr);
 
     tessivar::frmEvents& form() { return form_; }
+    // A column and a filter for each entry's frame, while the console watches several.
+    void setShowFrames(bool show);
 
     QComboBox* cboCategory = nullptr;
     QComboBox* cboCard = nullptr;
+    // Shown only with several frames.
+    QLabel* lblFrame = nullptr;
+    QComboBox* cboFrame = nullptr;
     QLineEdit* txtFind = nullptr;
     QPushButton* btnCopy = nullptr;
     CsvExportButton* btnExport = nullptr;
@@ -69,8 +94,9 @@ private:
     void applyFilter();
     void fillCards();
     void copyRows();
+    void sizeColumns();
 
-    WindowContext& context_;
+    Services s_;
     tessivar::frmEvents form_;
     EventTableModel* model_ = nullptr;
 };

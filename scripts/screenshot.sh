@@ -3,7 +3,10 @@
 # display and saved in docs/. A window kind gets its picture from one `shot` line below: the
 # file name, then the console's arguments that bring the window up (--open "tree node",
 # --frame FILE, --screenshot-press BUTTON for a window that opens from another's button, or
-# row:N for one that opens from a grid's row).
+# row:N for one that opens from a grid's row). A picture of several frames comes from one
+# `frames_shot` line: the file name, how many copies of the demo frame the simulator serves
+# (up to 8), a drill as FRAME:LINE for that frame's control port first (or ""), then the
+# console's arguments; the console connects to every frame, labelled a, b, c, ...
 #
 #   scripts/screenshot.sh                  every picture
 #   scripts/screenshot.sh output-card ...  only the pictures named so (without .png)
@@ -43,6 +46,8 @@ pictures() {
     --screenshot-press protect:1
   shot summary-power.png --open "Power Supplies"
   shot comm-summary.png --open "Communications Summary"
+  frames_shot facility-overview.png 3 "2:offline output 3"
+  frames_shot two-frame-tree.png 2 "" --open "b: Output 3"
 }
 
 wanted=("$@")
@@ -57,9 +62,48 @@ shot() {
     build/dev/src/tessivar --demo "$@" --screenshot "docs/$name" >/dev/null
 }
 
-if [ ! -x build/dev/src/tessivar ]; then
+frames_shot() {
+  local name="$1" count="$2" drill="$3"
+  shift 3
+  if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " =~ " ${name%.png} " ]]; then
+    return
+  fi
+  echo "docs/$name"
+  local scratch
+  scratch=$(mktemp -d)
+  build/dev/sim/tessivar-framesim --frame sim/frames/demo.json --copies "$count" \
+    --control-port 0 --log /dev/null >"$scratch/ports" &
+  local simulator=$!
+  local labels=(a b c d e f g h) connects=() k telnet control
+  for k in $(seq 1 "$count"); do
+    while ! grep -q "^frame $k control port" "$scratch/ports"; do sleep 0.1; done
+    telnet=$(sed -n "s/^frame $k telnet port //p" "$scratch/ports")
+    connects+=(--connect "${labels[k - 1]}=telnet://127.0.0.1:$telnet")
+  done
+  # The console's settings go to the scratch folder, never the operator's. The picture waits
+  # for every frame's first poll round; the drill goes once the frames are read, so what it
+  # breaks is seen breaking, not as an empty slot.
+  XDG_CONFIG_HOME="$scratch" XDG_DATA_HOME="$scratch" xvfb-run -a -s "-screen 0 1280x800x24" \
+    build/dev/src/tessivar "${connects[@]}" "$@" --screenshot "docs/$name" >/dev/null &
+  local console=$!
+  if [ -n "$drill" ]; then
+    sleep 4
+    k=${drill%%:*}
+    control=$(sed -n "s/^frame $k control port //p" "$scratch/ports")
+    exec 3<>"/dev/tcp/127.0.0.1/$control"
+    printf '%s\n' "${drill#*:}" >&3
+    read -r _ <&3
+    exec 3>&-
+  fi
+  wait "$console"
+  kill "$simulator"
+  wait "$simulator" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+
+if [ ! -x build/dev/src/tessivar ] || [ ! -x build/dev/sim/tessivar-framesim ]; then
   cmake --preset dev >/dev/null
-  cmake --build --preset dev --target tessivar
+  cmake --build --preset dev --target tessivar tessivar-framesim
 fi
 mkdir -p docs
 pictures

@@ -26,6 +26,8 @@ packages+=(dpkg-dev file lintian groff-base)
 # The thread checker's runtime. g++ brings it today through libgcc-12-dev; named here so the
 # tsan build never depends on that staying so.
 [ "$preset" = tsan ] && packages+=(libtsan2)
+# The access code in the desktop's keyring, and the keyring its test runs on a private bus.
+packages+=(qtkeychain-qt6-dev gnome-keyring dbus-daemon dbus-bin)
 # The monitor's test with the real parts: Prometheus and promtool, systemd's unit checker for
 # the service file (the prometheus package's own service is not needed), and openssl for the
 # certificates of its TLS scrape.

@@ -7,6 +7,7 @@
 #include "link/ComSelect.h"
 #include "link/FrameArguments.h"
 #include "link/serialDevicePath.h"
+#include "platform/QtKeychainStore.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/TerminationSignals.h"
 #include "sim/FrameSimulator.h"
@@ -176,8 +177,10 @@ int main(int argc, char** argv) {
     ui::StartOptions options;
     std::unique_ptr<sim::FrameSimulator> simulator;
     // The demo keeps its settings in memory: its loopback address must not replace the
-    // operator's stored connection.
+    // operator's stored connection. It leaves the keyring alone too.
     std::unique_ptr<ISettingsStore> store;
+    std::unique_ptr<QtKeychainStore> keyring;
+    QString settingsPlace;
     if (parser.isSet(demo)) {
         const QString path = frames.value->demoFrame
                                  ? QString::fromStdString(*frames.value->demoFrame)
@@ -201,7 +204,13 @@ int main(int argc, char** argv) {
         }
         store = std::make_unique<MemorySettingsStore>();
     } else {
-        store = std::make_unique<QtSettingsStore>();
+        auto stored = std::make_unique<QtSettingsStore>();
+        settingsPlace = stored->fileName();
+        const QString home = QDir::homePath();
+        if (settingsPlace.startsWith(home + '/'))
+            settingsPlace = QStringLiteral("~") + settingsPlace.mid(home.size());
+        store = std::move(stored);
+        keyring = std::make_unique<QtKeychainStore>();
     }
     if (!links.empty()) {
         options.connect = links.front().target;
@@ -248,6 +257,8 @@ int main(int argc, char** argv) {
         },
         presenter.get(),
     };
+    services.keyring = keyring.get();
+    services.settingsPlace = settingsPlace.toStdString();
     // The slots that have held a card are remembered per frame beside the operator's other
     // data; the demo's frame is new at every start and remembers nothing.
     if (!parser.isSet(demo)) {

@@ -24,7 +24,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (auto it = written_.find({section, key}); it != written_.end())
-                return it->second;
+                return it->second; // nothing when it was removed here
         }
         return below_.read(section, key);
     }
@@ -33,14 +33,22 @@ public:
         std::lock_guard lock(mutex_);
         written_[{section, key}] = value;
     }
+    void remove(const std::string& section, const std::string& key) override {
+        std::lock_guard lock(mutex_);
+        written_[{section, key}] = std::nullopt;
+    }
 
-    // The keys below and the keys written here, each once, in order.
+    // The keys below and the keys written here, each once, in order, less those removed here.
     std::vector<std::string> keys(const std::string& section) override {
         std::vector<std::string> found = below_.keys(section);
         std::lock_guard lock(mutex_);
         for (auto it = written_.lower_bound({section, std::string()});
-             it != written_.end() && it->first.first == section; ++it)
-            found.push_back(it->first.second);
+             it != written_.end() && it->first.first == section; ++it) {
+            if (it->second)
+                found.push_back(it->first.second);
+            else
+                found.erase(std::remove(found.begin(), found.end(), it->first.second), found.end());
+        }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
         return found;
@@ -49,7 +57,7 @@ public:
 private:
     ISettingsStore& below_;
     std::mutex mutex_;
-    std::map<std::pair<std::string, std::string>, std::string> written_;
+    std::map<std::pair<std::string, std::string>, std::optional<std::string>> written_;
 };
 
 } // namespace tessivar

@@ -16,6 +16,8 @@ public:
     virtual std::optional<std::string> read(const std::string& section, const std::string& key) = 0;
     virtual void write(const std::string& section, const std::string& key,
                        const std::string& value) = 0;
+    // The key and its value go; reading it then gives nothing, as for a key never written.
+    virtual void remove(const std::string& section, const std::string& key) = 0;
     // Every key of the section that holds a value, in order; a key written with "/" in it
     // ("COM1/Inputs") is listed so.
     virtual std::vector<std::string> keys(const std::string& section) = 0;
@@ -26,8 +28,9 @@ public:
     }
 };
 
-// A store held in memory; it remembers the order of writes so callers that must write keys
-// in a given order can be checked. Safe to use from both of the console's threads.
+// A store held in memory; it remembers the order of writes (a removal as "-section/key") so
+// callers that must write keys in a given order can be checked. Safe to use from both of the
+// console's threads.
 class MemorySettingsStore : public ISettingsStore {
 public:
     std::optional<std::string> read(const std::string& section, const std::string& key) override {
@@ -42,6 +45,11 @@ public:
         std::lock_guard lock(mutex_);
         values_[{section, key}] = value;
         writes_.push_back(section + "/" + key);
+    }
+    void remove(const std::string& section, const std::string& key) override {
+        std::lock_guard lock(mutex_);
+        values_.erase({section, key});
+        writes_.push_back("-" + section + "/" + key);
     }
     std::vector<std::string> keys(const std::string& section) override {
         std::lock_guard lock(mutex_);

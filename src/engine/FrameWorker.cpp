@@ -210,7 +210,10 @@ void FrameWorker::connect(const ComSelectFields& fields, std::function<void(bool
             done(false);
         return;
     }
-    clsConnectionData dialogData(s_.store);
+    // A code kept in the keyring comes with the request: the settings file does not hold it.
+    codeHome_ = fields.codeHome;
+    requestCode_ = fields.password;
+    clsConnectionData dialogData(s_.store, codeHome_, requestCode_);
     openAttempted_ = false;
     openFailure_.clear();
     const ConnectStage stage = runConnect(fields, dialogData, *this, prompt_);
@@ -508,7 +511,7 @@ void FrameWorker::close() {
 // --- The connection dialog's sequence ---
 
 void FrameWorker::replaceSettings() {
-    connectionSettings_ = std::make_shared<clsConnectionData>(s_.store);
+    connectionSettings_ = std::make_shared<clsConnectionData>(s_.store, codeHome_, requestCode_);
 }
 
 void FrameWorker::discardChannel() {

@@ -143,6 +143,9 @@ private:
     ToView toView_;
     ToSelf toSelf_;
     std::shared_ptr<clsConnectionData> connectionSettings_;
+    // The connection request's access code and where it is kept.
+    CodeHome codeHome_ = CodeHome::SettingsFile;
+    std::string requestCode_;
     ChannelSlot channel_;
     LinkSupervisor link_;
     clsControllerCommands commands_;

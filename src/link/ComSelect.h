@@ -3,6 +3,8 @@
 // with which message, the order of the connection steps, and the controller state checks
 // that follow the opening of the link. The Qt dialog only copies texts in and out.
 
+#include "link/clsConnectionData.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,7 +13,6 @@
 namespace tessivar {
 
 class IOperatorPrompt;
-class clsConnectionData;
 
 inline constexpr const char* kMsgSerialPortText = "Invalid Serial Port Specified. (1-255)";
 inline constexpr const char* kMsgSerialPortRange = "Invalid Serial Port Specified.  (1-255)";
@@ -92,6 +93,9 @@ struct ComSelectFields {
     std::array<std::string, 4> address;
     std::string telnetPort;
     std::string password;
+    // Where the code is kept: in the keyring the request carries it, and the connection's
+    // settings take it from here rather than from the settings file.
+    CodeHome codeHome = CodeHome::SettingsFile;
 };
 
 // A link named on the command line: "serial:N" or "telnet://A.B.C.D[:PORT]". Only the

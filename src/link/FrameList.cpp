@@ -53,15 +53,17 @@ std::vector<SavedFrame> FrameList::read() const {
 
 void FrameList::write(const std::vector<SavedFrame>& frames) {
     const bool usual = frames.empty() || (frames.size() == 1 && frames.front().scope.empty());
+    // Entries of a longer list written before go, so the section holds this list alone.
+    for (const std::string& key : store_.keys(kSection))
+        store_.remove(kSection, key);
     // An operator who never watched more than one frame finds nothing of this in the file.
-    if (usual && !store_.read(kSection, kCountKey))
+    if (usual)
         return;
-    const std::size_t count = usual ? 0 : frames.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
         store_.write(kSection, entryKey(i, "Label"), frames[i].label);
         store_.write(kSection, entryKey(i, "Scope"), frames[i].scope);
     }
-    store_.write(kSection, kCountKey, std::to_string(count));
+    store_.write(kSection, kCountKey, std::to_string(frames.size()));
 }
 
 bool FrameList::worthOffering(const std::vector<SavedFrame>& frames) {

@@ -31,8 +31,8 @@ public:
     // The frames as last written, in the order they were opened. An entry with no label or
     // a scope that is not the store's own kind is skipped, as a hand-edited file may hold.
     std::vector<SavedFrame> read() const;
-    // One frame in its usual place is what a console of one frame is: the list goes (an
-    // empty one is written), so the next start is the usual one.
+    // One frame in its usual place is what a console of one frame is: the list goes from the
+    // store, so the next start is the usual one.
     void write(const std::vector<SavedFrame>& frames);
 
     // Whether the next start offers the list rather than the connection dialog of one frame.
@@ -62,6 +62,9 @@ public:
     void write(const std::string& section, const std::string& key,
                const std::string& value) override {
         store_.write(scoped(section), key, value);
+    }
+    void remove(const std::string& section, const std::string& key) override {
+        store_.remove(scoped(section), key);
     }
     std::vector<std::string> keys(const std::string& section) override {
         return store_.keys(scoped(section));

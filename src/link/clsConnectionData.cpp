@@ -53,11 +53,17 @@ template <typename T> T loadNumber(ISettingsStore& store, const char* key, T fal
 
 } // namespace
 
-clsConnectionData::clsConnectionData(ISettingsStore& store) : store_(store) {
+clsConnectionData::clsConnectionData(ISettingsStore& store)
+    : clsConnectionData(store, CodeHome::SettingsFile, {}) {}
+
+clsConnectionData::clsConnectionData(ISettingsStore& store, CodeHome home,
+                                     const std::string& keyringCode)
+    : store_(store), codeHome_(home) {
     connectionType_ = store_.get(kSection, "ConnectType", "Serial");
     telnetAddress_ = store_.get(kSection, "TelnetAddress", "0.0.0.0");
     telnetPort_ = loadNumber<std::uint16_t>(store_, "TelnetPort", 23);
-    telnetPassword_ = store_.get(kSection, "TelnetPass", "");
+    telnetPassword_ =
+        home == CodeHome::Keyring ? keyringCode : store_.get(kSection, kAccessCodeKey, "");
     comPort_ = loadNumber<std::int16_t>(store_, "COMPort", 1);
     baudRate_ = loadNumber<std::int32_t>(store_, "DEBUGBaudRate", 38400);
 }
@@ -77,7 +83,8 @@ void clsConnectionData::commitParameters() {
     store_.write(kSection, "COMPort", std::to_string(comPort_));
     store_.write(kSection, "TelnetAddress", telnetAddress_);
     store_.write(kSection, "TelnetPort", std::to_string(telnetPort_));
-    store_.write(kSection, "TelnetPass", telnetPassword_);
+    if (codeHome_ == CodeHome::SettingsFile)
+        store_.write(kSection, kAccessCodeKey, telnetPassword_);
     store_.write(kSection, "DEBUGBaudRate", std::to_string(baudRate_));
 }
 

@@ -8,14 +8,24 @@ namespace tessivar {
 
 class ISettingsStore;
 
+// Where the Telnet access code is kept between runs: the settings file (key "TelnetPass"), or
+// the desktop's keyring, which only the user-interface thread talks to. There the code
+// travels with the connection request instead of through the settings file.
+enum class CodeHome { SettingsFile, Keyring };
+
 // The parameters of the one command link: serial port or Telnet session. An instance loads
 // itself from the settings store when created and writes itself back on commitParameters;
-// the store is the only channel between the connection dialog and the command channel.
+// the store is the only channel between the connection dialog and the command channel, but
+// for an access code kept in the keyring.
 class clsConnectionData {
 public:
     static constexpr const char* kSection = "Parms";
+    static constexpr const char* kAccessCodeKey = "TelnetPass";
 
     explicit clsConnectionData(ISettingsStore& store);
+    // With the code in the keyring the instance holds keyringCode and neither reads nor
+    // writes the settings file's "TelnetPass"; with the code in the file, as above.
+    clsConnectionData(ISettingsStore& store, CodeHome home, const std::string& keyringCode);
 
     const std::string& ConnectionType() const { return connectionType_; }
     // Only exactly "Serial" or "Telnet" is taken; anything else leaves the value.
@@ -38,11 +48,14 @@ public:
     std::int32_t baudRate() const { return baudRate_; }
     void baudRate(std::int32_t value) { baudRate_ = value; }
 
-    // Writes all six fields back, as decimal text for numbers.
+    // Writes all six fields back, as decimal text for numbers (five with the code in the
+    // keyring).
     void commitParameters();
+    CodeHome codeHome() const { return codeHome_; }
 
 private:
     ISettingsStore& store_;
+    CodeHome codeHome_ = CodeHome::SettingsFile;
     std::string connectionType_;
     std::int16_t comPort_ = 1;
     std::string telnetAddress_;

@@ -38,6 +38,14 @@ constexpr std::int16_t kFanControllerTreeCategory = 5;
 // Output option cards have no node of their own in the tree.
 constexpr std::int16_t kOptionCardCategory = 0;
 
+// Record n of a list as the list shares it, kept alive through a box however the inventory
+// changes meanwhile; nothing outside 1..size-1.
+clsCardInventory::CardPtr sharedAt(const clsCardInventory::CardList& list, std::int16_t number) {
+    if (number < 1 || static_cast<std::size_t>(number) >= list.size())
+        return nullptr;
+    return list[static_cast<std::size_t>(number)];
+}
+
 // Clears the flag on every way out of a tick, including an exception from a window.
 class TickGuard {
 public:
@@ -366,10 +374,7 @@ void clsPollCycle::fanControllerStep() {
 // From slot on; a box for one fan controller holds the poll of the next until it is closed.
 void clsPollCycle::pollFanControllers(std::int16_t from) {
     for (std::int16_t slot = from; slot <= kLastFanControllerSlot; ++slot) {
-        clsCardInventory::CardPtr keep;
-        if (const auto& list = inventory_.powerCards();
-            static_cast<std::size_t>(slot) < list.size())
-            keep = list[static_cast<std::size_t>(slot)];
+        const clsCardInventory::CardPtr keep = sharedAt(inventory_.powerCards(), slot);
         if (!keep)
             return;
         keep->updateStatus();
@@ -436,10 +441,7 @@ void clsPollCycle::readController() {
 // An output option card follows the frame as every other card does: a card that stops
 // answering is told once, and once again when it is back.
 void clsPollCycle::optionCardStep(std::int16_t number) {
-    clsCardInventory::CardPtr keep;
-    if (const auto& list = inventory_.outputOptionCards();
-        number >= 1 && static_cast<std::size_t>(number) < list.size())
-        keep = list[static_cast<std::size_t>(number)];
+    const clsCardInventory::CardPtr keep = sharedAt(inventory_.outputOptionCards(), number);
     if (!keep)
         return;
     keep->updateStatus();

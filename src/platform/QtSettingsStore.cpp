@@ -46,15 +46,26 @@ void QtSettingsStore::write(const std::string& section, const std::string& key,
     std::lock_guard lock(mutex_);
     const auto settings = open();
     settings->setValue(keyPath(section, key), QString::fromStdString(value));
+    syncOwnerOnly(*settings);
+}
+
+void QtSettingsStore::remove(const std::string& section, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    const auto settings = open();
+    settings->remove(keyPath(section, key));
+    syncOwnerOnly(*settings);
+}
+
+void QtSettingsStore::syncOwnerOnly(QSettings& settings) const {
     if (ownsFolder_) {
-        const QString folder = QFileInfo(settings->fileName()).absolutePath();
+        const QString folder = QFileInfo(settings.fileName()).absolutePath();
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
     }
     // The file is rewritten on sync and may come back with the default permissions.
-    settings->sync();
-    QFile::setPermissions(settings->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    settings.sync();
+    QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::vector<std::string> QtSettingsStore::keys(const std::string& section) {

@@ -10,10 +10,10 @@
 
 namespace tessivar {
 
-// The per-user settings store on QSettings (organisation and application "Tessivar"). The
-// store holds the Telnet access code in plain text, so its file is kept readable by its
-// owner only. Both the user-interface thread and the frame engine's thread use the one store,
-// so every read and write holds its lock.
+// The per-user settings store on QSettings (organisation and application "Tessivar"). Where
+// no desktop keyring answers, the store holds the Telnet access code in plain text, so its
+// file is kept readable by its owner only. Both the user-interface thread and the frame
+// engine's thread use the one store, so every read and write holds its lock.
 class QtSettingsStore : public ISettingsStore {
 public:
     QtSettingsStore();
@@ -23,6 +23,7 @@ public:
     std::optional<std::string> read(const std::string& section, const std::string& key) override;
     void write(const std::string& section, const std::string& key,
                const std::string& value) override;
+    void remove(const std::string& section, const std::string& key) override;
     std::vector<std::string> keys(const std::string& section) override;
 
     QString fileName() const { return open()->fileName(); }
@@ -32,6 +33,8 @@ private:
     // kept object would be touched later, unlocked, by the update it posts to itself on the
     // thread that made it.
     std::unique_ptr<QSettings> open() const;
+    // Writes the change through and keeps the file (and the user's folder) owner-only.
+    void syncOwnerOnly(QSettings& settings) const;
 
     std::mutex mutex_;
     QString iniFilePath_;

@@ -1,6 +1,7 @@
 #include "views/TrendPlot.h"
 
 #include "common/Csv.h"
+#include "monitor/CardHealth.h"
 #include "views/TreeNodes.h"
 
 #include <algorithm>
@@ -95,6 +96,14 @@ std::vector<TrendChoice> powerSummaryTrendChoices(int supplies) {
     return out;
 }
 
+std::string trendFileSubject(const TrendChoice& choice) {
+    if (choice.lines.size() == 1 && choice.lines[0].key.treeCategory != 0)
+        return "trend " + choice.lines[0].name;
+    if (choice.lines.size() == 1)
+        return "trend " + choice.caption;
+    return "trend Power Supplies " + choice.caption;
+}
+
 std::string trendRangeText(TrendRange range) {
     switch (range) {
     case TrendRange::TenMinutes:
@@ -115,10 +124,10 @@ std::vector<PlotSeries> plotSeries(const clsTrendHistory& history, const TrendCh
     return out;
 }
 
-ValueSpan valueSpan(const std::vector<PlotSeries>& series) {
-    bool any = false;
-    double low = 0;
-    double high = 0;
+ValueSpan valueSpan(const std::vector<PlotSeries>& series, std::optional<double> level) {
+    bool any = level.has_value();
+    double low = level.value_or(0);
+    double high = level.value_or(0);
     for (const PlotSeries& s : series) {
         for (const TrendPoint& p : s.points) {
             low = any ? std::min(low, static_cast<double>(p.min)) : p.min;
@@ -130,6 +139,50 @@ ValueSpan valueSpan(const std::vector<PlotSeries>& series) {
         return {};
     const double margin = std::max((high - low) * 0.1, std::max(std::fabs(high) * 0.02, 0.5));
     return {low - margin, high + margin};
+}
+
+double niceStep(double span, int maxTicks) {
+    if (!(span > 0) || maxTicks < 2)
+        return span > 0 ? span : 1;
+    const double rough = span / (maxTicks - 1);
+    double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (;;) {
+        for (double factor : {1.0, 2.0, 2.5, 5.0})
+            if (factor * power >= rough * (1 - 1e-9))
+                return factor * power;
+        power *= 10;
+    }
+}
+
+std::optional<double> alarmLevel(const TrendChoice& choice) {
+    if (choice.unit == kTemperature.unit)
+        return kHotTemperature;
+    return std::nullopt;
+}
+
+std::vector<std::vector<TrendPoint>> plotRuns(const std::vector<TrendPoint>& points,
+                                              TrendRange range) {
+    std::vector<std::vector<TrendPoint>> runs;
+    if (points.empty())
+        return runs;
+    std::vector<std::int64_t> spacings;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        spacings.push_back(points[i].ms - points[i - 1].ms);
+    std::int64_t usual = 0;
+    if (!spacings.empty()) {
+        auto middle = spacings.begin() + static_cast<std::ptrdiff_t>(spacings.size() / 2);
+        std::nth_element(spacings.begin(), middle, spacings.end());
+        usual = *middle;
+    }
+    const std::int64_t bucketMs = kTrendTiers[static_cast<std::size_t>(range)].bucketMs;
+    const std::int64_t gap = std::max(kGapSpacings * usual, kGapBuckets * bucketMs);
+    runs.push_back({points.front()});
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (points[i].ms - points[i - 1].ms > gap)
+            runs.emplace_back();
+        runs.back().push_back(points[i]);
+    }
+    return runs;
 }
 
 LocalDateTime pointTime(std::int64_t pointMs, std::int64_t nowMs, const LocalDateTime& nowLocal) {

@@ -6,6 +6,7 @@
 #include "monitor/clsTrendHistory.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ std::vector<TrendChoice> cardWindowTrendChoices(const std::string& windowKind, s
 // The frame's overall power, then power, voltage, current and temperature of every supply.
 std::vector<TrendChoice> powerSummaryTrendChoices(int supplies);
 
+// What an exported trend holds, for its file's name: "trend Output 3" for a card's line,
+// "trend Overall Power", "trend Power Supplies Voltage" for the summary's lines.
+std::string trendFileSubject(const TrendChoice& choice);
+
 // "10 minutes", "1 hour", "24 hours".
 std::string trendRangeText(TrendRange range);
 
@@ -44,13 +49,34 @@ struct PlotSeries {
 std::vector<PlotSeries> plotSeries(const clsTrendHistory& history, const TrendChoice& choice,
                                    TrendRange range, std::int64_t nowMs);
 
-// The lowest and highest value any point reaches (its lowest and highest samples), with a
-// margin so a flat line does not sit on the frame; {0, 1} when there is no point.
+// The lowest and highest value any point reaches (its lowest and highest samples), and the
+// level the plot marks when it has one, with a margin so a flat line does not sit on the
+// frame; {0, 1} when there is neither.
 struct ValueSpan {
     double low = 0;
     double high = 1;
 };
-ValueSpan valueSpan(const std::vector<PlotSeries>& series);
+ValueSpan valueSpan(const std::vector<PlotSeries>& series,
+                    std::optional<double> level = std::nullopt);
+
+// The value axis's steps: the smallest of 1, 2, 2.5 and 5 times a power of ten that divides
+// span into at most maxTicks - 1 steps, so the labels of a short plot do not run into each
+// other; 1 for an empty span.
+double niceStep(double span, int maxTicks);
+
+// The level a plot marks with a line of its own: on temperature plots the 81 °C from which a
+// card counts as too hot (the summaries' and the fault watch's threshold); none on others.
+std::optional<double> alarmLevel(const TrendChoice& choice);
+
+// Where nothing was read for a while (the link lost, a card that did not answer, polling held
+// up by a box) the line stops and starts again rather than drawing a reading nobody made:
+// two neighbouring points further apart than kGapSpacings times the series' usual spacing
+// (the median), and than kGapBuckets of the range's buckets, lie in different runs. The
+// poll cycle visits a card once a round, so the usual spacing is the round's length.
+inline constexpr int kGapSpacings = 3;
+inline constexpr int kGapBuckets = 3;
+std::vector<std::vector<TrendPoint>> plotRuns(const std::vector<TrendPoint>& points,
+                                              TrendRange range);
 
 // The time axis of a range: from the round clock time at or before the range's start to the
 // one at or after now, with a tick at every round time between (every 2 minutes over 10

@@ -23,6 +23,7 @@ TEST(FrameList, WrittenAndReadBackInOrderAndGoneForOneFrameInItsUsualPlace) {
     list.write({{"studio A", ""}});
     list.write({});
     EXPECT_TRUE(store.writes().empty());
+    EXPECT_TRUE(store.keys("Frames").empty());
     const std::vector<SavedFrame> three = {{"studio A", ""}, {"b", "Frame 2"}, {"c", "Frame 4"}};
     list.write(three);
     EXPECT_EQ(list.read(), three);
@@ -30,7 +31,7 @@ TEST(FrameList, WrittenAndReadBackInOrderAndGoneForOneFrameInItsUsualPlace) {
     // Down to the first frame again: the next start is the usual one.
     list.write({{"studio A", ""}});
     EXPECT_TRUE(list.read().empty());
-    EXPECT_EQ(store.get("Frames", "Count", ""), "0");
+    EXPECT_TRUE(store.keys("Frames").empty());
     // One frame that is not the first one's is still offered: its settings are its scope's.
     list.write({{"b", "Frame 2"}});
     EXPECT_EQ(list.read(), (std::vector<SavedFrame>{{"b", "Frame 2"}}));
@@ -99,6 +100,9 @@ TEST(FrameList, AnAddedFrameKeepsItsConnectionApartAndSharesTheRest) {
         EXPECT_EQ(store.get(shared, "k", ""), "v") << shared;
         EXPECT_EQ(second.keys(shared), store.keys(shared)) << shared;
     }
+    second.remove("Parms", "ConnectType");
+    EXPECT_EQ(store.read("Frame 2/Parms", "ConnectType"), std::nullopt);
+    EXPECT_EQ(store.get("Parms", "ConnectType", ""), "Telnet");
 }
 
 TEST(FrameList, AFrameIsNamedByItsAddressOrPortUntilTheOperatorNamesIt) {

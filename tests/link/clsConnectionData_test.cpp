@@ -116,6 +116,26 @@ TEST(ConnectionData, AddressesAreWrittenAsFourDecimalNumbers) {
         EXPECT_EQ(dottedDecimal(text), expected) << text;
 }
 
+// A code kept in the keyring arrives with the connection request; the settings file neither
+// gives one (an old one left there is not the operator's latest) nor takes it.
+TEST(ConnectionData, ACodeKeptInTheKeyringNeverPassesThroughTheSettingsFile) {
+    MemorySettingsStore store;
+    store.write("Parms", "TelnetPass", "left-behind");
+    store.clearWrites();
+    clsConnectionData data(store, CodeHome::Keyring, "from-keyring");
+    EXPECT_EQ(data.TelnetPassword(), "from-keyring");
+    data.ConnectionType("Telnet");
+    data.TelnetPassword("typed");
+    data.commitParameters();
+    EXPECT_EQ(store.writes(),
+              (std::vector<std::string>{"Parms/ConnectType", "Parms/COMPort", "Parms/TelnetAddress",
+                                        "Parms/TelnetPort", "Parms/DEBUGBaudRate"}));
+    EXPECT_EQ(store.get("Parms", "TelnetPass", "?"), "left-behind");
+    EXPECT_EQ(clsConnectionData(store, CodeHome::Keyring, "typed").TelnetPassword(), "typed");
+    EXPECT_EQ(clsConnectionData(store, CodeHome::SettingsFile, "typed").TelnetPassword(),
+              "left-behind");
+}
+
 TEST(ConnectionData, StoredConnectTypeIsTakenWithoutTheSetterCheck) {
     MemorySettingsStore store;
     store.write("Parms", "ConnectType", "Modem");

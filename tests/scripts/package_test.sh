@@ -54,6 +54,10 @@ for library in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6charts6 
   libmicrohttpd12 libgnutls30 libyaml-cpp0.7 libsystemd0; do
   grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+# The keyring for the access code: QtKeychain is linked, libsecret only opened at run time.
+grep -qE "(^|, )libqt6keychain1( |,|$)" <<<"$depends" || fail "Depends lacks libqt6keychain1"
+grep -qE "(^|, )libsecret-1-0( |,|$)" <<<"$(field Recommends)" ||
+  fail "Recommends lacks libsecret-1-0: $(field Recommends)"
 dpkg-deb --info "$deb" >"$work/info" || fail "dpkg-deb --info failed"
 
 # The files, all under /usr and owned by root.

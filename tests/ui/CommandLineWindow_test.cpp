@@ -1,9 +1,12 @@
 #include "switching/RoutingState.h"
 #include "ui/RunningConsole.h"
 #include "ui/link/frmCmdScreen.h"
+#include "ui/shell/PressJob.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace tessivar {
 namespace {
@@ -74,6 +79,44 @@ TEST(CommandLineWindow, ATypedCommandGoesOutOnceAndItsReplyIsShownOnTop) {
         EXPECT_TRUE(f.response().contains(QStringLiteral("Alarms:"))) << c.how;
         EXPECT_TRUE(f.window->txtCommand->text().isEmpty()) << c.how;
     }
+}
+
+// What the picture script presses: text typed into a box, a button, a pause that lets time
+// pass for the frame's drills, and a choice in another window's list box.
+TEST(CommandLineWindow, TheScriptsPressesTypeWaitAndChooseAsTheOperatorWould) {
+    CommandLineFixture f;
+    ASSERT_NE(f.window, nullptr);
+    std::vector<std::string> told;
+    bool done = false;
+    ui::PressSteps steps;
+    steps.spacingMs = 1;
+    steps.pressed = [&told](const QString& name) { told.push_back(name.toStdString()); };
+    steps.done = [&done] { done = true; };
+    QElapsedTimer clock;
+    clock.start();
+    std::map<std::string, qint64> at;
+    steps.pressing = [&](const QString& name) { at.emplace(name.toStdString(), clock.elapsed()); };
+    ui::pressInTurn(*f.run.console,
+                    {"text:txtCommand=VE", "cmdSend", "wait:300", "text:txtCommand=AL", "cmdSend",
+                     "text:noSuchBox=x"},
+                    std::move(steps));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 30000));
+    EXPECT_EQ(f.sent("VE"), 1);
+    EXPECT_EQ(f.sent("AL"), 1);
+    EXPECT_GE(at["text:txtCommand=AL"] - at["wait:300"], 300);
+    EXPECT_EQ(told.size(), 6U);
+
+    ASSERT_TRUE(f.run.console->openNodeByText("Power Supplies"));
+    done = false;
+    ui::PressSteps choose;
+    choose.spacingMs = 1;
+    choose.done = [&done] { done = true; };
+    ui::pressInTurn(*f.run.console, {"choose:cboQuantity=Temperature"}, std::move(choose));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 30000));
+    QWidget* summary = f.run.console->main().area()->activeSubWindow()->widget();
+    auto* quantity = summary->findChild<QComboBox*>(QStringLiteral("cboQuantity"));
+    ASSERT_NE(quantity, nullptr);
+    EXPECT_EQ(quantity->currentText(), "Temperature");
 }
 
 TEST(CommandLineWindow, APastedBlockSendsOnlyItsFirstLine) {

@@ -2,20 +2,25 @@
 // finds a card in the tree, the Window menu arranges and closes windows, a window opens at
 // the size of its content, and file dialogs remember their folder and add the extension.
 
+#include "support/TempDir.h"
 #include "ui/RunningConsole.h"
 #include "ui/base/mdiMain.h"
 #include "ui/controls/CsvExportButton.h"
+#include "ui/controls/TrendPlot.h"
 #include "ui/shell/frmTree.h"
 #include "ui/switching/frmSwitch.h"
+#include "ui/views/CardFrame.h"
 #include "ui/views/frmEvents.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -154,13 +159,29 @@ TEST(WindowSizes, WindowsOpenAtTheSizeOfTheirContent) {
     EXPECT_EQ(openedSize("Output 3"), room);
 }
 
-// Each kind of file opens where the last one of its kind went, and a name typed without an
-// extension gets the kind's.
+// Each kind of file opens in the documents folder at first, then where the last one of its
+// kind went, with a name saying what and when; a name typed without an extension gets the
+// kind's.
 TEST(FileDialogs, RememberTheirFolderAndAddTheExtension) {
     Desktop d;
+    testing::TempDir documents;
+    d.run.console->context().userFolders = {documents.path().string(), "/"};
     d.run.console->openNodeByText("Events");
     ui::frmEvents* events = d.run.console->eventsWindow();
     ASSERT_NE(events, nullptr);
+    const QString offered = events->btnExport->suggestedPath();
+    EXPECT_EQ(QFileInfo(offered).absolutePath().toStdString(), documents.path().string());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^events-\\d{4}-\\d\\d-\\d\\d-\\d{4}\\.csv$"))
+                    .match(QFileInfo(offered).fileName())
+                    .hasMatch())
+        << offered.toStdString();
+    ASSERT_TRUE(d.run.console->openNodeByText("Output 3"));
+    auto* card = qobject_cast<ui::CardFrame*>(d.main().area()->activeSubWindow()->widget());
+    ASSERT_TRUE(card && card->trendPlot);
+    EXPECT_TRUE(QFileInfo(card->trendPlot->btnExport->suggestedPath())
+                    .fileName()
+                    .startsWith(QStringLiteral("trend-output-3-")));
+
     events->btnExport->askPath = [] { return QStringLiteral("/srv/exports/tuesday"); };
     events->btnExport->click();
     EXPECT_TRUE(d.run.files.files.count("/srv/exports/tuesday.csv"));
@@ -168,6 +189,12 @@ TEST(FileDialogs, RememberTheirFolderAndAddTheExtension) {
     events->btnExport->askPath = [] { return QStringLiteral("/srv/exports/wednesday.txt"); };
     events->btnExport->click();
     EXPECT_TRUE(d.run.files.files.count("/srv/exports/wednesday.txt"));
+    // A folder last used that is gone since: the documents folder again.
+    EXPECT_EQ(QFileInfo(events->btnExport->suggestedPath()).absolutePath().toStdString(),
+              documents.path().string());
+    d.run.store.write("Folders", "Events", QDir::tempPath().toStdString());
+    EXPECT_EQ(QFileInfo(events->btnExport->suggestedPath()).absolutePath(),
+              QFileInfo(QDir::tempPath()).absoluteFilePath());
 
     ASSERT_TRUE(d.run.console->openNodeByText("Router/Switch Status"));
     auto* panel = qobject_cast<ui::frmSwitch*>(d.main().area()->activeSubWindow()->widget());

@@ -65,6 +65,15 @@ std::vector<std::string> commandsFrom(RunningConsole& run, std::size_t from) {
     return out;
 }
 
+ui::frmSwitch* openSwitchPanel(RunningConsole& run) {
+    if (!run.console->openNodeByText("Router/Switch Status"))
+        return nullptr;
+    auto* panel =
+        qobject_cast<ui::frmSwitch*>(run.console->main().IsLoaded("frmSwitch", "")->widget());
+    run.sync();
+    return panel;
+}
+
 // Ticks until the next poll step is output card n's.
 void tickUpTo(RunningConsole& run, std::int16_t card) {
     ASSERT_TRUE(run.tickUntil([&] {
@@ -117,11 +126,8 @@ TEST(EngineQuestions, ATakeClickedWhileThePollCyclesBoxWaitsGoesOutAtOnce) {
     ASSERT_EQ(held.boxes.size(), 1U);
     EXPECT_EQ(held.boxes[0].box.message, "Output card 1 has gone offline");
 
-    ASSERT_TRUE(run.console->openNodeByText("Router/Switch Status"));
-    auto* panel =
-        qobject_cast<ui::frmSwitch*>(run.console->main().IsLoaded("frmSwitch", "")->widget());
+    ui::frmSwitch* panel = openSwitchPanel(run);
     ASSERT_NE(panel, nullptr);
-    run.sync();
     SpreadGrid& grid = panel->panel().grdStatus();
     grid.operatorEdit(kColScratch, 5, "9");
     grid.operatorSelect({{kColScratch, 5, kColScratch, 5}}, kColScratch, 5);
@@ -149,11 +155,8 @@ TEST(EngineQuestions, ATakeGoesOutWholeAndBackToBackWhileACardGoesOffline) {
     RunningConsole run(demoFrame(), &held);
     run.console->setAlertMode(AlertMode::Boxes);
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.console->openNodeByText("Router/Switch Status"));
-    auto* panel =
-        qobject_cast<ui::frmSwitch*>(run.console->main().IsLoaded("frmSwitch", "")->widget());
+    ui::frmSwitch* panel = openSwitchPanel(run);
     ASSERT_NE(panel, nullptr);
-    run.sync();
     constexpr int kRoutes = 40;
     SpreadGrid& grid = panel->panel().grdStatus();
     for (int row = 1; row <= kRoutes; ++row)

@@ -146,6 +146,26 @@ TEST(EventsWindow, TheWindowMenuListsTheEventsDockFirst) {
     EXPECT_TRUE(main.dockWindow("frmEvents")->isVisible());
 }
 
+// Opened together, the alerts panel and the event history lie one above the other, each as
+// wide as the area right of the tree, so their texts and the filter box are not squeezed.
+TEST(EventsWindow, TheEventsAndAlertsDocksEachTakeTheWholeWidth) {
+    EventsFixture f;
+    ui::mdiMain& main = f.run.console->main();
+    main.setAnimated(false);
+    QDockWidget* alerts = main.dockWindow("frmAlerts");
+    QDockWidget* events = main.dockWindow("frmEvents");
+    ASSERT_NE(alerts, nullptr);
+    alerts->show();
+    ASSERT_TRUE(f.run.console->openNodeByText("Events"));
+    QCoreApplication::processEvents();
+    const int room = main.width() - main.treeWidth();
+    EXPECT_GE(events->width(), room * 9 / 10) << events->width() << " of " << room;
+    EXPECT_GE(alerts->width(), room * 9 / 10) << alerts->width() << " of " << room;
+    EXPECT_GE(events->geometry().top(), alerts->geometry().bottom());
+    QLineEdit* find = f.events().txtFind;
+    EXPECT_GE(find->width(), find->fontMetrics().horizontalAdvance(find->placeholderText()));
+}
+
 // Children open filling the area; the dock appearing below (and going again) must not leave
 // them cut off behind scroll bars, nor short of the area's bottom.
 TEST(EventsWindow, OpenWindowsKeepFillingTheAreaAsTheDockComesAndGoes) {
@@ -342,6 +362,26 @@ TEST(TrendPlots, ThePowerSummaryPlotsWhatThePollCycleSampled) {
     EXPECT_EQ(csv.rfind("Date,Time,Card,Quantity,Unit,Average,Lowest,Highest\r\n", 0), 0U);
     EXPECT_NE(csv.find(",Power 1,Voltage,V,28.1"), std::string::npos) << csv;
     EXPECT_EQ(csv.find("Power 5"), std::string::npos);
+
+    // Nothing read for 50 s between two spells of readings: the line stops and starts again,
+    // in the same colour; the temperature plot marks 81 °C.
+    clsTrendHistory& trends = f.run.console->trends();
+    const std::int64_t now = trends.nowMs();
+    for (std::int64_t s : {-120, -112, -104, -54, -46})
+        trends.sample({4, 9, TrendQuantity::Temperature}, now + s * 1000, 45.0F);
+    plot.cboRange->setCurrentIndex(0);
+    plot.cboQuantity->setCurrentText(QStringLiteral("Temperature"));
+    const std::size_t nine = 8;
+    EXPECT_EQ(plot.lines()[nine]->name(), "Power 9");
+    EXPECT_EQ(plot.lines()[nine]->count(), 2);
+    ASSERT_EQ(plot.runsBefore(nine).size(), 1U);
+    EXPECT_EQ(plot.runsBefore(nine)[0]->count(), 3);
+    EXPECT_EQ(plot.runsBefore(nine)[0]->color(), plot.lines()[nine]->color());
+    ASSERT_NE(plot.alarmLine(), nullptr);
+    EXPECT_EQ(plot.alarmLine()->at(0).y(), 81.0);
+    EXPECT_GE(plot.valueAxis()->max(), 81.0);
+    plot.cboQuantity->setCurrentText(QStringLiteral("Voltage"));
+    EXPECT_EQ(plot.alarmLine(), nullptr);
 
     f.run.files.failing["/ro/trend.csv"] = true;
     EXPECT_FALSE(plot.exportTo(QStringLiteral("/ro/trend.csv")));

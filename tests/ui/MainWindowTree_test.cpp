@@ -4,12 +4,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +81,7 @@ struct TreeFixture {
 
 TEST(NavigationTree, ShowsTheTableWithSilverInvalidCardsAndStartsCollapsed) {
     TreeFixture f;
-    EXPECT_EQ(f.tree->width(), 187); // 2800 twips at 96 dpi
+    EXPECT_GE(f.tree->width(), 187); // 2800 twips at 96 dpi at least
     EXPECT_EQ(ui::frmTree::widthForDpi(120), 233);
     QTreeWidget* tv = f.tree->tvTree;
     ASSERT_EQ(tv->topLevelItemCount(), 1);
@@ -94,6 +97,42 @@ TEST(NavigationTree, ShowsTheTableWithSilverInvalidCardsAndStartsCollapsed) {
     EXPECT_EQ(f.tree->item("OC1")->foreground(0).color(), QColor(Qt::black));
     f.tree->RedrawTreeNode(2, 2, true);
     EXPECT_EQ(f.tree->item("IC2")->foreground(0).color(), QColor(Qt::black));
+}
+
+// The strip is as wide as its longest node: expanded, with a mark on every node and a
+// vertical scroll bar, nothing is cut or needs scrolling sideways.
+TEST(NavigationTree, EveryNodeShowsInFullWithItsMark) {
+    FakePrompt prompt;
+    ui::mdiMain main(prompt);
+    main.resize(1000, 300); // shorter than the expanded tree
+    std::int16_t selected = 0;
+    ui::frmTree::Source source;
+    source.read = [] {
+        TreeSource s;
+        s.inputValid.assign(16, true);
+        s.outputValid.assign(16, true);
+        s.matrixValid.assign(4, true);
+        s.powerValid.assign(19, true);
+        s.fanControllers = 2;
+        return s;
+    };
+    source.cardValid = [](const std::string&, std::int16_t) { return true; };
+    source.extraEntries = {{"Events", "Events"}};
+    auto* tree = new ui::frmTree(main, source, selected);
+    main.setTree(tree);
+    main.show();
+    QTreeWidget* tv = tree->tvTree;
+    QPixmap mark(16, 16);
+    mark.fill(Qt::red);
+    for (QTreeWidgetItemIterator it(tv); *it; ++it)
+        (*it)->setIcon(0, QIcon(mark));
+    tv->expandAll();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tv->verticalScrollBar()->isVisible());
+    EXPECT_EQ(tv->horizontalScrollBar()->maximum(), 0)
+        << "tree " << tree->width() << " px, content " << tv->header()->sectionSize(0) << " px";
+    EXPECT_LE(tv->header()->sectionSize(0), tv->viewport()->width());
+    EXPECT_EQ(main.treeWidth(), tree->width());
 }
 
 TEST(NavigationTree, SingleInstanceWindowsComeToTheFront) {

@@ -4,6 +4,7 @@
 // Window tests open windows through it and check the simulator's command log.
 
 #include "common/Clock.h"
+#include "common/SecretStore.h"
 #include "common/SettingsStore.h"
 #include "common/TimeFormatter.h"
 #include "engine/FrameWorker.h"
@@ -60,7 +61,9 @@ public:
 class RunningConsole {
 public:
     // presenter: how the engine's boxes are shown; by default answered at once through prompt.
-    explicit RunningConsole(const std::string& frameJson, IPromptPresenter* presenter = nullptr)
+    // keyring: where the console keeps the access code; none: the settings store.
+    explicit RunningConsole(const std::string& frameJson, IPromptPresenter* presenter = nullptr,
+                            ISecretStore* keyring = nullptr)
         : sim_(sim::FrameSimulator::fromJson(frameJson)) {
         ui::Console::Services services{
             store,
@@ -72,11 +75,23 @@ public:
             [this] { ++ended; },
             presenter,
         };
+        services.keyring = keyring;
+        if (keyring)
+            services.settingsPlace = "~/.config/Tessivar/Tessivar.conf";
         console = std::make_unique<ui::Console>(services);
     }
 
     bool start() {
         const auto endpoints = ui::startDemoFrame(sim_);
+        return startWith(loopbackTarget(endpoints.telnetPort));
+    }
+
+    // Over Telnet to a frame whose login asks for this access code.
+    bool startAskingFor(const std::string& accessCode) {
+        sim::SimulatorOptions options;
+        options.telnetPort = 0;
+        options.accessCode = accessCode;
+        const auto endpoints = sim_.start(options);
         return startWith(loopbackTarget(endpoints.telnetPort));
     }
 

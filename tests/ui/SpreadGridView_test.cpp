@@ -147,5 +147,48 @@ TEST(SpreadGridView, OutlivesItsModelWithoutReachingIt) {
     EXPECT_EQ(view.grid().maxRows(), 0);
 }
 
+// A column shows the longest text put in it in full, whenever it arrives; a column its window
+// made wider keeps that width.
+TEST(SpreadGridView, ColumnsGrowToTheirLongestTextAndNeverShrink) {
+    SpreadGrid grid(3, 4);
+    grid.setColumnHeaders({"Watchdog", "Matrix Block", "Note"});
+    ui::SpreadGridView view(grid);
+    view.resize(600, 200);
+    view.setColumnWidth(0, 200);
+    view.show();
+    QApplication::processEvents();
+    // What the table itself measures a column's cells to need, margins and grid line included.
+    const auto fits = [&view](int col) {
+        const QAbstractItemView& table = view;
+        return view.columnWidth(col - 1) >= table.sizeHintForColumn(col - 1);
+    };
+    EXPECT_GE(view.columnWidth(1), view.horizontalHeader()->sectionSizeHint(1));
+
+    struct Step {
+        int col;
+        int row;
+        const char* text;
+    };
+    const Step steps[] = {
+        {2, 1, "Input 1-64 and Output 1-64"},
+        {2, 4, "Input 385-512 and Output 385-512"}, // a later, longer text
+        {2, 2, "short"},                            // a shorter one keeps the width
+        {1, 3, "x"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        const int before = view.columnWidth(s.col - 1);
+        grid.setText(s.col, s.row, s.text);
+        EXPECT_TRUE(fits(s.col)) << view.columnWidth(s.col - 1);
+        EXPECT_GE(view.columnWidth(s.col - 1), before);
+    }
+    EXPECT_TRUE(fits(2));
+    EXPECT_EQ(view.columnWidth(0), 200);
+    // A new shape measures what the grid holds.
+    view.setColumnWidth(1, 30);
+    grid.setMaxRows(5);
+    EXPECT_TRUE(fits(2)) << view.columnWidth(1);
+}
+
 } // namespace
 } // namespace tessivar

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -537,14 +539,17 @@ TEST(SwitchPanelWindow, AClearIsUndoneByCtrlZOrThePopupMenu) {
 }
 
 // Answers the next file dialog with a name, after checking how it was set up.
-void answerFileDialog(PanelFixture& f, const QString& name, QString* folderSeen) {
-    QTimer::singleShot(0, f.window, [name, folderSeen] {
+void answerFileDialog(PanelFixture& f, const QString& name, QString* folderSeen,
+                      QString* offered = nullptr) {
+    QTimer::singleShot(0, f.window, [name, folderSeen, offered] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("Scratchpad Files (*.spd)"),
                                                       QStringLiteral("All Files (*)")}));
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         *folderSeen = dialog->directory().absolutePath();
+        if (offered)
+            *offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
         dialog->selectFile(name);
         QMetaObject::invokeMethod(dialog, "accept");
     });
@@ -554,16 +559,22 @@ TEST(SwitchPanelWindow, SaveClearAndLoadThroughTheDialogsRestoreTheScratchpad) {
     PanelFixture f;
     ASSERT_NE(f.window, nullptr);
     testing::TempDir folder;
-    f.run.files.directory = folder.path().string();
+    // The first dialog opens in the documents folder, offering a name that says what and when.
+    f.run.console->context().userFolders = {folder.path().string(), "/"};
     const std::string path = folder.file("preset.spd");
     f.grid().operatorEdit(3, 2, "12");
     f.grid().operatorEdit(3, 128, "1");
     f.grid().operatorToggle(4, 5);
 
     QString folderSeen;
-    answerFileDialog(f, QString::fromStdString(path), &folderSeen);
+    QString offered;
+    answerFileDialog(f, QString::fromStdString(path), &folderSeen, &offered);
     f.window->cmdSave->click();
     EXPECT_EQ(folderSeen.toStdString(), folder.path().string());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^scratchpad-\\d{4}-\\d\\d-\\d\\d-\\d{4}\\.spd$"))
+                    .match(offered)
+                    .hasMatch())
+        << offered.toStdString();
     ASSERT_EQ(f.run.files.files.count(path), 1U);
     const std::string saved = f.run.files.files[path];
     EXPECT_EQ(saved.rfind("#Scratchpad File for ZVK utility,  created: ", 0), 0U);
@@ -595,7 +606,7 @@ TEST(SwitchPanelWindow, AScratchpadSavedWithoutAnExtensionIsListedAndLoads) {
     PanelFixture f;
     ASSERT_NE(f.window, nullptr);
     testing::TempDir folder;
-    f.run.files.directory = folder.path().string();
+    f.run.store.write("Folders", "Scratchpad", folder.path().string());
     const std::string path = folder.file("preset");
     const std::string text = "#Scratchpad File\r\nSYN,1,0\r\nSWX,1,9,1\r\n";
     std::ofstream(path, std::ios::binary) << text;

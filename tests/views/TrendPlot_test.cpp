@@ -121,5 +121,93 @@ TEST(TrendPlot, ExportsThePlottedPointsAsCsvByteForByte) {
     EXPECT_EQ(none.high, 1);
 }
 
+// The line breaks where nothing was read for a while, measured against the series' own
+// rhythm: a round of the poll cycle visits a card every few seconds, so missing 1 s buckets
+// between two readings are no gap, a 50 s outage is.
+TEST(TrendPlot, TheLineBreaksWhereNothingWasRead) {
+    struct Case {
+        const char* name;
+        TrendRange range;
+        std::vector<std::int64_t> seconds; // when each point's bucket starts
+        std::vector<std::size_t> runs;     // the points in each run
+    };
+    const Case cases[] = {
+        {"nothing", TrendRange::TenMinutes, {}, {}},
+        {"one reading", TrendRange::TenMinutes, {5}, {1}},
+        {"a round of 8 s", TrendRange::TenMinutes, {0, 8, 16, 24, 32}, {5}},
+        {"rounds that vary", TrendRange::TenMinutes, {0, 8, 17, 25, 35, 43}, {6}},
+        {"a 50 s outage", TrendRange::TenMinutes, {0, 8, 16, 66, 74, 82}, {3, 3}},
+        {"two outages", TrendRange::TenMinutes, {0, 8, 16, 80, 88, 96, 104, 160}, {3, 4, 1}},
+        // Every bucket read: a gap of a few buckets is no outage, more is.
+        {"every second, 3 s missing", TrendRange::TenMinutes, {0, 1, 2, 3, 6, 7, 8}, {7}},
+        {"every second, 4 s missing", TrendRange::TenMinutes, {0, 1, 2, 3, 7, 8, 9}, {4, 3}},
+        // Over 24 hours each 144 s bucket holds many rounds: a 50 s outage leaves no hole,
+        // ten minutes do.
+        {"24 h, short outage", TrendRange::Day, {0, 144, 288, 432, 576}, {5}},
+        {"24 h, ten minutes out", TrendRange::Day, {0, 144, 288, 1008, 1152}, {3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TrendPoint> points;
+        for (std::int64_t s : c.seconds)
+            points.push_back({s * 1000, 40.0F, 40.0F, 40.0F});
+        const auto runs = plotRuns(points, c.range);
+        std::vector<std::size_t> sizes;
+        std::vector<TrendPoint> joined;
+        for (const auto& run : runs) {
+            sizes.push_back(run.size());
+            joined.insert(joined.end(), run.begin(), run.end());
+        }
+        EXPECT_EQ(sizes, c.runs);
+        EXPECT_EQ(joined, points); // every point drawn, in order
+    }
+}
+
+TEST(TrendPlot, AnExportedTrendIsNamedForWhatItHolds) {
+    EXPECT_EQ(trendFileSubject(cardTrendChoices(1, 3)[0]), "trend Output 3");
+    EXPECT_EQ(trendFileSubject(cardTrendChoices(5, 19)[0]), "trend Fan Controller 2");
+    const auto summary = powerSummaryTrendChoices(4);
+    EXPECT_EQ(trendFileSubject(summary[0]), "trend Overall Power");
+    EXPECT_EQ(trendFileSubject(summary[2]), "trend Power Supplies Voltage");
+}
+
+TEST(TrendPlot, ValueAxisStepsFitThePlotsHeight) {
+    const std::tuple<double, int, double> cases[] = {
+        {2.0, 5, 0.5},                      // 43..45 on a tall plot
+        {40.0, 5, 10.0},                    // 42..82: 40, 50 .. 90
+        {40.0, 3, 20.0},                    // a short plot: fewer labels
+        {40.0, 2, 50.0},                    //
+        {8.0, 5, 2.0},                      //
+        {9.0, 5, 2.5},                      // 2.25 rounds up to 2.5
+        {0.3, 4, 0.1},                      //
+        {6600.0, 6, 2000.0}, {0.0, 5, 1.0}, // nothing to divide
+    };
+    for (const auto& [span, ticks, step] : cases) {
+        EXPECT_DOUBLE_EQ(niceStep(span, ticks), step) << span << " in " << ticks;
+        if (span > 0) {
+            EXPECT_LE(span / niceStep(span, ticks), ticks - 1 + 1e-9);
+        }
+    }
+}
+
+// Temperature plots mark 81 °C, and keep it in view however cool the cards run.
+TEST(TrendPlot, TemperaturePlotsMarkTheAlarmLevel) {
+    for (const TrendChoice& c : cardTrendChoices(4, 1))
+        EXPECT_EQ(alarmLevel(c).has_value(), c.caption == "Temperature") << c.caption;
+    EXPECT_EQ(alarmLevel(cardTrendChoices(1, 3)[0]), 81.0);
+    EXPECT_EQ(alarmLevel(powerSummaryTrendChoices(4)[0]), std::nullopt); // overall power
+
+    const std::vector<PlotSeries> cool{{"Output 3", {{0, 44.0F, 43.0F, 45.0F}}}};
+    const ValueSpan span = valueSpan(cool, 81.0);
+    EXPECT_LT(span.low, 43.0);
+    EXPECT_GT(span.high, 81.0);
+    const std::vector<PlotSeries> hot{{"Output 3", {{0, 88.0F, 86.0F, 90.0F}}}};
+    EXPECT_GT(valueSpan(hot, 81.0).high, 90.0);
+    EXPECT_LT(valueSpan(hot, 81.0).low, 81.0);
+    const ValueSpan nothingRead = valueSpan({}, 81.0);
+    EXPECT_LT(nothingRead.low, 81.0);
+    EXPECT_GT(nothingRead.high, 81.0);
+}
+
 } // namespace
 } // namespace tessivar

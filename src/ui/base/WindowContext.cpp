@@ -1,8 +1,11 @@
 #include "ui/base/WindowContext.h"
 
+#include "common/Clock.h"
 #include "model/clsQuorvelBoard.h"
 #include "monitor/clsCardInventory.h"
 #include "ui/base/mdiMain.h"
+
+#include <QFileInfo>
 
 namespace tessivar::ui {
 
@@ -12,6 +15,17 @@ FrameWindows& WindowContext::frameWindows() const {
 
 int WindowContext::pollInterval() const {
     return inventory.pollInterval();
+}
+
+std::string WindowContext::startFolder(const std::string& kind) const {
+    return tessivar::startFolder(store, kind, userFolders, [](const std::string& path) {
+        return QFileInfo(QString::fromStdString(path)).isDir();
+    });
+}
+
+std::string WindowContext::suggestedName(const std::string& what,
+                                         const std::string& extension) const {
+    return suggestedFileName(what, clock.localNow(), extension);
 }
 
 QMdiSubWindow* WindowContext::openCardWindow(const std::string& kind, const std::string& category,

@@ -4,6 +4,8 @@
 // "&Reinitialize" replace them), the way a window reaches the frame engine and the way one
 // window opens another.
 
+#include "common/FileChoice.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,9 +64,16 @@ struct WindowContext {
     // The windows of this frame; the main window's own when not given.
     FrameWindows* windows = nullptr;
     FrameWindows& frameWindows() const;
+    // The user's documents and home folders, where file dialogs start.
+    UserFolders userFolders = {};
 
     // Milliseconds between refreshes: 75 on a serial link, 200 on Telnet.
     int pollInterval() const;
+    // Where a file dialog for this kind of file ("Scratchpad", "Names", "Events", "Trends")
+    // opens: the folder last used for it while it exists, else the documents folder.
+    std::string startFolder(const std::string& kind) const;
+    // A save dialog's name for a file of what, made now ("events-2026-12-13-1902.csv").
+    std::string suggestedName(const std::string& what, const std::string& extension) const;
 
     // The card window protocol: selectedCardNumber becomes the card number; a card whose
     // record is missing or not valid opens nothing; an open window of that kind and title

@@ -2,6 +2,7 @@
 
 #include "common/FileChoice.h"
 #include "ui/base/ChildWindow.h"
+#include "ui/base/WindowContext.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -20,16 +21,25 @@ ChildWindow* enclosingChild(QWidget* widget) {
 
 } // namespace
 
-CsvExportButton::CsvExportButton(const QString& dialogTitle, const QString& folder,
-                                 const QString& defaultName,
+CsvExportButton::CsvExportButton(WindowContext& context, std::string kind,
+                                 const QString& dialogTitle, std::function<std::string()> what,
                                  std::function<bool(const QString& path)> write, QWidget* parent)
-    : QPushButton(QStringLiteral("Export CSV..."), parent), write_(std::move(write)),
-      folder_(folder) {
-    askPath = [this, dialogTitle, defaultName] {
-        const QString start = QDir(startFolder()).filePath(defaultName);
+    : CsvExportButton(Place{context.store,
+                            [&context](const std::string& k) { return context.startFolder(k); },
+                            [&context](const std::string& w, const std::string& extension) {
+                                return context.suggestedName(w, extension);
+                            }},
+                      std::move(kind), dialogTitle, std::move(what), std::move(write), parent) {}
+
+CsvExportButton::CsvExportButton(Place place, std::string kind, const QString& dialogTitle,
+                                 std::function<std::string()> what,
+                                 std::function<bool(const QString& path)> write, QWidget* parent)
+    : QPushButton(QStringLiteral("Export CSV..."), parent), place_(std::move(place)),
+      kind_(std::move(kind)), what_(std::move(what)), write_(std::move(write)) {
+    askPath = [this, dialogTitle] {
         // Not the static dialog: its parent must outlive it, and this one may go meanwhile.
-        QPointer<QFileDialog> dialog =
-            new QFileDialog(window(), dialogTitle, start, QStringLiteral("CSV files (*.csv)"));
+        QPointer<QFileDialog> dialog = new QFileDialog(window(), dialogTitle, suggestedPath(),
+                                                       QStringLiteral("CSV files (*.csv)"));
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         const bool accepted = dialog->exec() == QDialog::Accepted;
         if (!dialog)
@@ -41,15 +51,9 @@ CsvExportButton::CsvExportButton(const QString& dialogTitle, const QString& fold
     connect(this, &QPushButton::clicked, this, &CsvExportButton::exportNow);
 }
 
-void CsvExportButton::rememberFolderAs(ISettingsStore& store, std::string kind) {
-    store_ = &store;
-    kind_ = std::move(kind);
-}
-
-QString CsvExportButton::startFolder() const {
-    if (!store_)
-        return folder_;
-    return QString::fromStdString(lastFolder(*store_, kind_, folder_.toStdString()));
+QString CsvExportButton::suggestedPath() const {
+    return QDir(QString::fromStdString(place_.startFolder(kind_)))
+        .filePath(QString::fromStdString(place_.suggestedName(what_ ? what_() : "", ".csv")));
 }
 
 // The dialog runs a nested event loop: the window may be closed meanwhile, and then nothing
@@ -63,8 +67,7 @@ void CsvExportButton::exportNow() {
         if (ChildWindow* child = enclosingChild(this); child && child->isClosing())
             return;
         const std::string chosen = withDefaultExtension(path.toStdString(), ".csv");
-        if (store_)
-            rememberFolder(*store_, kind_, chosen);
+        rememberFolder(place_.store, kind_, chosen);
         write_(QString::fromStdString(chosen));
     };
     if (ChildWindow* child = enclosingChild(this))

@@ -11,6 +11,8 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace tessivar::ui {
 
 class SpreadGridModel : public QAbstractTableModel {
@@ -215,6 +217,7 @@ SpreadGridView::SpreadGridView(SpreadGrid& grid, QWidget* parent)
 
     grid_->setView(this);
     setVisible(grid_->shown());
+    fitColumns(1, 1, grid_->maxCols(), grid_->maxRows());
 }
 
 SpreadGridView::~SpreadGridView() {
@@ -329,14 +332,37 @@ void SpreadGridView::keyPressEvent(QKeyEvent* event) {
 
 void SpreadGridView::shapeChanged() {
     model_->reset();
+    fitColumns(1, 1, grid_->maxCols(), grid_->maxRows());
 }
 
 void SpreadGridView::cellsChanged(int col1, int row1, int col2, int row2) {
     model_->cells(col1, row1, col2, row2);
+    fitColumns(col1, row1, col2, row2);
 }
 
 void SpreadGridView::headersChanged() {
     model_->headers();
+    fitColumns(1, 1, grid_->maxCols(), 0);
+}
+
+// A column grows to show the longest text and heading put in it, and never shrinks below the
+// width its window gave it. Only the cells that changed are measured, and of a whole grid
+// its first kMeasuredRows rows, so a big grid's refresh stays cheap.
+void SpreadGridView::fitColumns(int col1, int row1, int col2, int row2) {
+    col1 = std::max(col1, 1);
+    col2 = std::min(col2, grid_->maxCols());
+    row1 = std::max(row1, 1);
+    row2 = std::min({row2, grid_->maxRows(), row1 + kMeasuredRows - 1});
+    for (int col = col1; col <= col2; ++col) {
+        int need = horizontalHeader()->sectionSizeHint(col - 1);
+        // The grid line takes a pixel of the cell.
+        const int line = showGrid() ? 1 : 0;
+        for (int row = row1; row <= row2; ++row)
+            if (grid_->kind(col, row) == CellKind::Text)
+                need = std::max(need, sizeHintForIndex(indexOf(col, row)).width() + line);
+        if (need > columnWidth(col - 1))
+            setColumnWidth(col - 1, need);
+    }
 }
 
 void SpreadGridView::selectionChanged() {

@@ -46,6 +46,8 @@ private:
     void gridDestroyed() override;
 
     void reportSelection();
+    static constexpr int kMeasuredRows = 512;
+    void fitColumns(int col1, int row1, int col2, int row2);
 
     SpreadGrid* grid_;
     std::unique_ptr<SpreadGrid> orphan_;

@@ -16,9 +16,14 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPen>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace tessivar::ui {
 
@@ -26,6 +31,8 @@ namespace {
 
 constexpr int kPlotIntervalMs = 1000;
 constexpr qsizetype kDotsBelow = 120;
+// The least height in pixels between two labels of the value axis.
+constexpr qreal kLabelSpacing = 22;
 
 } // namespace
 
@@ -43,10 +50,10 @@ TrendPlot::TrendPlot(WindowContext& context, std::vector<TrendChoice> choices, Q
     for (TrendRange r : kTrendRanges)
         cboRange->addItem(QString::fromStdString(trendRangeText(r)));
     btnExport = new CsvExportButton(
-        QStringLiteral("Export Trend"), QString::fromStdString(context.files.programDirectory()),
-        QStringLiteral("trend.csv"), [this](const QString& path) { return exportTo(path); }, this);
+        context, "Trends", QStringLiteral("Export Trend"),
+        [this] { return trendFileSubject(choice()); },
+        [this](const QString& path) { return exportTo(path); }, this);
     btnExport->setObjectName(QStringLiteral("btnTrendExport"));
-    btnExport->rememberFolderAs(context.store, "Trends");
 
     chart_ = new QChart;
     chart_->setMargins(QMargins(4, 4, 4, 4));
@@ -99,26 +106,44 @@ TrendRange TrendPlot::range() const {
 
 // A new quantity: one line per series, named as the tree names its card.
 void TrendPlot::choose() {
-    for (QLineSeries* line : lines_) {
+    const QList<QAbstractSeries*> drawn = chart_->series();
+    for (QAbstractSeries* line : drawn) {
         chart_->removeSeries(line);
         delete line;
     }
     lines_.clear();
+    runsBefore_.clear();
+    alarmLine_ = nullptr;
     const TrendChoice& c = choice();
     for (const TrendLine& l : c.lines) {
-        auto* line = new QLineSeries;
-        line->setName(QString::fromStdString(l.name));
-        line->setMarkerSize(5);
-        chart_->addSeries(line);
-        line->attachAxis(timeAxis_);
-        line->attachAxis(valueAxis_);
-        lines_.push_back(line);
+        lines_.push_back(newLine(QString::fromStdString(l.name)));
+        runsBefore_.emplace_back();
+    }
+    if (const auto level = alarmLevel(c)) {
+        alarmLine_ =
+            newLine(QStringLiteral("%1 %2").arg(*level).arg(QString::fromStdString(c.unit)));
+        QPen pen(QColor(0xD0, 0, 0));
+        pen.setStyle(Qt::DashLine);
+        pen.setWidth(1);
+        alarmLine_->setPen(pen);
+        for (QLegendMarker* marker : chart_->legend()->markers(alarmLine_))
+            marker->setVisible(false);
     }
     // A single line explains itself through the axis title; the quantity is in the choice
     // above, so the axis names only the unit, which fits a short plot too.
     chart_->legend()->setVisible(c.lines.size() > 1);
     valueAxis_->setTitleText(QString::fromStdString(c.unit));
     refresh();
+}
+
+QLineSeries* TrendPlot::newLine(const QString& name) {
+    auto* line = new QLineSeries;
+    line->setName(name);
+    line->setMarkerSize(5);
+    chart_->addSeries(line);
+    line->attachAxis(timeAxis_);
+    line->attachAxis(valueAxis_);
+    return line;
 }
 
 void TrendPlot::refresh() {
@@ -128,28 +153,60 @@ void TrendPlot::refresh() {
     const QDateTime now = QDateTime::currentDateTime();
     const std::vector<PlotSeries> series =
         history ? plotSeries(*history, choice(), r, nowMs) : std::vector<PlotSeries>{};
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const auto pointsOf = [&](const std::vector<TrendPoint>& run) {
         QList<QPointF> points;
-        if (i < series.size()) {
-            points.reserve(static_cast<qsizetype>(series[i].points.size()));
-            for (const TrendPoint& p : series[i].points)
-                points.append(QPointF(
-                    static_cast<double>(now.addMSecs(p.ms - nowMs).toMSecsSinceEpoch()), p.mean));
+        points.reserve(static_cast<qsizetype>(run.size()));
+        for (const TrendPoint& p : run)
+            points.append(QPointF(
+                static_cast<double>(now.addMSecs(p.ms - nowMs).toMSecsSinceEpoch()), p.mean));
+        return points;
+    };
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const auto runs = i < series.size() ? plotRuns(series[i].points, r)
+                                            : std::vector<std::vector<TrendPoint>>{};
+        const std::size_t readings = i < series.size() ? series[i].points.size() : 0;
+        // The newest run carries the line's name and legend entry; the runs before it are
+        // lines of the same colour, so nothing is drawn across an outage.
+        QLineSeries* line = lines_[i];
+        line->replace(runs.empty() ? QList<QPointF>{} : pointsOf(runs.back()));
+        std::vector<QLineSeries*>& before = runsBefore_[i];
+        while (before.size() + 1 < runs.size()) {
+            QLineSeries* run = newLine(line->name());
+            for (QLegendMarker* marker : chart_->legend()->markers(run))
+                marker->setVisible(false);
+            before.push_back(run);
         }
-        lines_[i]->replace(points);
+        for (std::size_t k = 0; k < before.size(); ++k) {
+            before[k]->setColor(line->color());
+            before[k]->replace(k + 1 < runs.size() ? pointsOf(runs[k]) : QList<QPointF>{});
+        }
         // Sparse samples (a slow round, a short range) show as dots a line cannot join.
-        lines_[i]->setPointsVisible(points.size() < kDotsBelow);
+        const bool dots = readings < static_cast<std::size_t>(kDotsBelow);
+        line->setPointsVisible(dots);
+        for (QLineSeries* run : before)
+            run->setPointsVisible(dots);
         // Supplies the frame does not have stay out of the legend.
-        for (QLegendMarker* marker : chart_->legend()->markers(lines_[i]))
-            marker->setVisible(!points.isEmpty());
+        for (QLegendMarker* marker : chart_->legend()->markers(line))
+            marker->setVisible(readings > 0);
     }
     const TimeAxisSpan axis = timeAxisSpan(r, now.time().msecsSinceStartOfDay());
     timeAxis_->setTickCount(axis.ticks);
-    timeAxis_->setRange(now.addMSecs(axis.fromMs), now.addMSecs(axis.toMs));
-    const ValueSpan span = valueSpan(series);
-    valueAxis_->setRange(span.low, span.high);
-    // Round values on the value axis too.
-    valueAxis_->applyNiceNumbers();
+    const QDateTime from = now.addMSecs(axis.fromMs);
+    const QDateTime to = now.addMSecs(axis.toMs);
+    timeAxis_->setRange(from, to);
+    const std::optional<double> level = alarmLevel(choice());
+    if (alarmLine_ && level)
+        alarmLine_->replace({QPointF(static_cast<double>(from.toMSecsSinceEpoch()), *level),
+                             QPointF(static_cast<double>(to.toMSecsSinceEpoch()), *level)});
+    const ValueSpan span = valueSpan(series, level);
+    // Round values on the value axis too, as many as the plot's height has room for.
+    const qreal plotHeight = chart_->plotArea().height();
+    const int room = plotHeight > 0 ? static_cast<int>(plotHeight / kLabelSpacing) : 6;
+    const double step = niceStep(span.high - span.low, std::max(2, room));
+    valueAxis_->setRange(std::floor(span.low / step) * step, std::ceil(span.high / step) * step);
+    valueAxis_->setTickType(QValueAxis::TicksDynamic);
+    valueAxis_->setTickAnchor(0);
+    valueAxis_->setTickInterval(step);
 }
 
 bool TrendPlot::exportTo(const QString& path) {

@@ -35,8 +35,14 @@ public:
 
     const TrendChoice& choice() const;
     TrendRange range() const;
-    // The drawn lines, one per series of the chosen quantity.
+    // The drawn lines, one per series of the chosen quantity: each its newest run of readings,
+    // the runs before an outage in lines of the same colour of their own (runsBefore).
     const std::vector<QLineSeries*>& lines() const { return lines_; }
+    const std::vector<QLineSeries*>& runsBefore(std::size_t line) const {
+        return runsBefore_[line];
+    }
+    // The dashed line at 81 °C on a temperature plot; nullptr on others.
+    QLineSeries* alarmLine() const { return alarmLine_; }
     QValueAxis* valueAxis() const { return valueAxis_; }
 
     // Reads the history again and redraws.
@@ -56,7 +62,11 @@ private:
     QChart* chart_ = nullptr;
     QDateTimeAxis* timeAxis_ = nullptr;
     QValueAxis* valueAxis_ = nullptr;
+    QLineSeries* newLine(const QString& name);
+
     std::vector<QLineSeries*> lines_;
+    std::vector<std::vector<QLineSeries*>> runsBefore_;
+    QLineSeries* alarmLine_ = nullptr;
 };
 
 } // namespace tessivar::ui

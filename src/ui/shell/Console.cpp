@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace tessivar::ui {
 
@@ -56,6 +59,13 @@ Console::Console(Services services) : s_(std::move(services)), history_(s_.clock
         ownPresenter_ = std::make_unique<PresenterOverPrompt>(s_.prompt);
         presenter_ = ownPresenter_.get();
     }
+    accessCode_ = std::make_unique<AccessCodeKeeper>(s_.store, s_.keyring, s_.settingsPlace);
+    keyringWait_.setSingleShot(true);
+    keyringWait_.setInterval(kKeyringWaitMs);
+    connect(&keyringWait_, &QTimer::timeout, this, [this] {
+        accessCode_->giveUp("it did not answer within " + std::to_string(kKeyringWaitMs / 1000) +
+                            " s");
+    });
     main_ = std::make_unique<mdiMain>(s_.prompt);
     alertBoxes_ = std::make_unique<AlertBoxes>(main_.get());
 
@@ -98,10 +108,23 @@ Console::Console(Services services) : s_(std::move(services)), history_(s_.clock
                 f->branch()->openNode(node);
         }});
     connect(awareness_.get(), &Awareness::changed, this, &Console::scheduleOverview);
+    // The alerts panel and the event history share the bottom edge one above the other, each
+    // as wide as the main window, rather than side by side with half the width for each
+    // one's columns and filters.
+    if (QDockWidget* alerts = main_->dockWindow("frmAlerts"))
+        main_->splitDockWidget(alerts, eventsDock_, Qt::Vertical);
 
     makeFrame({}, {});
     notifier_ = std::make_unique<DesktopNotifier>(*main_, history_);
-    frmEvents::Services events{s_.formatter, s_.files, s_.store, s_.prompt,
+    // The history is every frame's: its export starts where the first frame's windows start
+    // theirs (whichever frame is first when it is asked), and a row opens its card in the
+    // entry's own frame.
+    CsvExportButton::Place place{
+        s_.store, [this](const std::string& kind) { return frame().context().startFolder(kind); },
+        [this](const std::string& what, const std::string& extension) {
+            return frame().context().suggestedName(what, extension);
+        }};
+    frmEvents::Services events{s_.formatter, s_.files, s_.prompt, std::move(place),
                                [this](const EventEntry& entry, const WindowRoute& route) {
                                    ConsoleFrame* f =
                                        entry.frame.empty() ? &frame() : frameNamed(entry.frame);
@@ -207,6 +230,11 @@ frmTree& Console::consoleTree() {
                         if (branch && slot.frame->branch() == branch)
                             setCurrent(slot.frame.get());
                 });
+        // The dock follows the strip's width as frames come and go.
+        connect(tree_, &frmTree::refitted, this, [this] {
+            if (tree_)
+                main_->setTree(tree_);
+        });
         main_->setTree(tree_);
     }
     return *tree_;
@@ -333,19 +361,41 @@ void Console::startClassic(const StartOptions& options) {
         ConsoleFrame& more = addFrame(link);
         slotOf(more)->atStart = true;
     }
-    if (first.silent) {
-        // The dialog shows only if this attempt fails.
+    // The dialog shows only if a silent attempt fails.
+    if (!first.silent)
+        dialog_->open();
+    awaitAccessCode(first.silent, options.connect.has_value());
+}
+
+// The first frame's access code is where the keeper keeps it (the desktop's keyring, or the
+// settings file): its dialog waits for it, and a connection asked for goes once it is found.
+void Console::awaitAccessCode(bool silent, bool connect) {
+    silent_ = silent;
+    connectWhenCodeFound_ = connect;
+    dialog_->awaitCode(QString::fromStdString(accessCode_->whereText()));
+    keyringWait_.start();
+    accessCode_->load([this](const AccessCodeKeeper::Found& found) { codeFound(found); });
+}
+
+void Console::codeFound(const AccessCodeKeeper::Found& found) {
+    keyringWait_.stop();
+    const std::string where = found.notice.empty() ? accessCode_->whereText() : found.notice;
+    if (!found.notice.empty())
+        frame().events().note(EventCategory::Link, {}, {}, found.notice);
+    if (!dialog_)
+        return;
+    dialog_->codeFound(found.code, found.home, QString::fromStdString(where));
+    if (!std::exchange(connectWhenCodeFound_, false))
+        return;
+    if (silent_) {
         dialog_->cmdOK->click();
         return;
     }
-    dialog_->open();
-    if (options.connect) {
-        QPointer<frmCOMSelect> d = dialog_;
-        QTimer::singleShot(0, dialog_, [d] {
-            if (d)
-                d->cmdOK->click();
-        });
-    }
+    QPointer<frmCOMSelect> d = dialog_;
+    QTimer::singleShot(0, dialog_, [d] {
+        if (d)
+            d->cmdOK->click();
+    });
 }
 
 void Console::offerSavedFrames(const std::vector<SavedFrame>& saved, const StartOptions& options) {
@@ -395,7 +445,11 @@ void Console::openSaved(const std::vector<SavedFrame>& chosen) {
         frmCOMSelect* dialog = makeDialog(*slot, i > 0);
         if (i == 0)
             dialog_ = dialog;
-        dialog->cmdOK->click();
+        // The usual place's access code may be in the keyring: that frame waits for it.
+        if (slot->frame->scope().empty())
+            awaitAccessCode(true, true);
+        else
+            dialog->cmdOK->click();
     }
 }
 
@@ -446,6 +500,15 @@ void Console::connectSlot(Slot& slot, const ComSelectFields& fields,
     // Named before anything of it is told: its first alerts carry its name.
     if (!slot.named)
         frame->setLabel(defaultFrameLabel(fields));
+    // The code of the usual place is kept before the link is tried, as every other setting
+    // is committed; a frame added beside it keeps its own with its settings.
+    if (fields.kind == LinkKind::Remote && frame->scope().empty()) {
+        accessCode_->keep(fields.password, [this, frame](const std::string& notice) {
+            frame->events().note(EventCategory::Link, {}, {}, notice);
+            if (Slot* s = slotOf(*frame); s && s->dialog)
+                s->dialog->codeMoved(accessCode_->home(), QString::fromStdString(notice));
+        });
+    }
     frame->connect(fields, [this, frame, done = std::move(done)](bool ok) {
         done(ok);
         Slot* s = slotOf(*frame);

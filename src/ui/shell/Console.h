@@ -13,6 +13,7 @@
 // the overview.
 
 #include "engine/FrameEngine.h"
+#include "link/AccessCodeKeeper.h"
 #include "link/ComSelect.h"
 #include "link/FrameArguments.h"
 #include "link/FrameList.h"
@@ -54,6 +55,7 @@ class IClock;
 class IFileSystem;
 class IOperatorPrompt;
 class IPromptPresenter;
+class ISecretStore;
 class ISettingsStore;
 class ITimeFormatter;
 } // namespace tessivar
@@ -103,12 +105,19 @@ public:
         IPromptPresenter* presenter = nullptr;
         // The ports the engine's channel uses; the Qt ones when not given.
         engine::FrameEngine::Services* enginePorts = nullptr;
+        // The desktop's keyring for the access code; none: the settings store keeps it.
+        ISecretStore* keyring = nullptr;
+        // Where the settings store keeps its file, as the operator finds it; empty when the
+        // settings are kept in memory.
+        std::string settingsPlace = {};
         // Where the slots that have held a card are remembered, per frame; empty for this
         // run only (the demo).
         std::string memoryFolder{};
         // Tests: every frame's poll cycle and windows move only when the test says so.
         bool handDriven = false;
     };
+    // How long start-up waits for the keyring before the settings file keeps the code.
+    static constexpr int kKeyringWaitMs = 10000;
 
     explicit Console(Services services);
     ~Console() override;
@@ -126,6 +135,7 @@ public:
     // dialog before; never a window that may close before the box does.
     QWidget* boxParent() const;
     frmCOMSelect* dialog() { return dialog_; }
+    AccessCodeKeeper& accessCode() { return *accessCode_; }
 
     // The frames watched, in the order they were opened; the first.
     ConsoleFrame& frame() { return *frames_.front().frame; }
@@ -273,6 +283,10 @@ private:
     void scheduleOverview();
     void refreshOverview();
     std::vector<FrameGlance> glances() const;
+    // The access code is found: the dialog shows it, and a connection the command line asked
+    // for goes ahead.
+    void awaitAccessCode(bool silent, bool connect);
+    void codeFound(const AccessCodeKeeper::Found& found);
     void addAlertMenu();
     void addFrameMenus();
     void applyAlertMode(AlertMode mode);
@@ -299,6 +313,12 @@ private:
     QPointer<frmTree> tree_;
     QPointer<QMdiSubWindow> overview_;
     QTimer overviewDue_;
+    std::unique_ptr<AccessCodeKeeper> accessCode_;
+    QTimer keyringWait_;
+    // The command line's connection waits for the access code.
+    bool connectWhenCodeFound_ = false;
+    // The first frame's start asked for a silent connection (the dialog only if it fails).
+    bool silent_ = false;
     QTimer linkTimer_;
     bool wasSeveral_ = false;
     bool started_ = false;

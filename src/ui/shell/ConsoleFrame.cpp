@@ -20,7 +20,9 @@
 #include "ui/views/frmOutMonitor.h"
 #include "ui/views/frmSummary.h"
 
+#include <QDir>
 #include <QProgressDialog>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace tessivar::ui {
@@ -83,6 +85,9 @@ ConsoleFrame::ConsoleFrame(Host& host, Services services)
     });
     context_->health = &awareness_.watch();
     context_->windows = &windows_;
+    context_->userFolders = {
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString(),
+        QDir::homePath().toStdString()};
     progressDelay_ = new QTimer(this);
     progressDelay_->setSingleShot(true);
     progressDelay_->setInterval(kProgressDelayMs);

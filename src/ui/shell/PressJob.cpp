@@ -7,7 +7,9 @@
 #include "ui/switching/CrosspointView.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -74,8 +76,28 @@ void pressInActiveWindow(Console& console, const QString& name) {
             std::fprintf(stderr, "tessivar: --press: the active window has no row %d\n", row);
         return;
     }
-    QAbstractButton* button =
-        active && active->widget() ? active->widget()->findChild<QAbstractButton*>(name) : nullptr;
+    QWidget* window = active ? active->widget() : nullptr;
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (name.startsWith(QStringLiteral("text:")) && equals > 0) {
+        auto* box = window ? window->findChild<QLineEdit*>(name.mid(5, equals - 5)) : nullptr;
+        if (box)
+            box->setText(name.mid(equals + 1));
+        else
+            std::fprintf(stderr, "tessivar: --press: the active window has no text box %s\n",
+                         qPrintable(name));
+        return;
+    }
+    if (name.startsWith(QStringLiteral("choose:")) && equals > 0) {
+        auto* list = window ? window->findChild<QComboBox*>(name.mid(7, equals - 7)) : nullptr;
+        const int index = list ? list->findText(name.mid(equals + 1)) : -1;
+        if (index >= 0)
+            list->setCurrentIndex(index);
+        else
+            std::fprintf(stderr, "tessivar: --press: the active window cannot choose %s\n",
+                         qPrintable(name));
+        return;
+    }
+    QAbstractButton* button = window ? window->findChild<QAbstractButton*>(name) : nullptr;
     if (!button || !button->isVisible()) {
         std::fprintf(stderr, "tessivar: --press: the active window has no button %s\n",
                      qPrintable(name));
@@ -101,6 +123,14 @@ void pressNext(const std::shared_ptr<Turn>& turn) {
         const QString name = turn->names[turn->next++];
         if (turn->steps.pressing)
             turn->steps.pressing(name);
+        if (name.startsWith(QStringLiteral("wait:"))) {
+            QTimer::singleShot(name.mid(5).toInt(), &turn->console.main(), [turn, name] {
+                if (turn->steps.pressed)
+                    turn->steps.pressed(name);
+                pressNext(turn);
+            });
+            return;
+        }
         pressInActiveWindow(turn->console, name);
         // What the press asked of the frame was posted to the engine before this: once the
         // engine is idle it has been done and handed back.

@@ -7,8 +7,10 @@
 //
 // Besides button names: "cell:IN,OUT" clicks that crosspoint of the active window's crosspoint
 // view, "row:N" chooses row N of its grid as a double click would, "names:DIR" names the
-// frame's ports from DIR/inputs.csv and DIR/outputs.csv as an import would, and "protect:N"
-// protects output N.
+// frame's ports from DIR/inputs.csv and DIR/outputs.csv as an import would, "protect:N"
+// protects output N, "text:NAME=TEXT" types TEXT into the active window's text box NAME,
+// "choose:NAME=TEXT" chooses the entry TEXT of its list box NAME, and "wait:MS" lets MS
+// milliseconds pass (while a script makes the frame misbehave through its control port).
 
 #include <QString>
 #include <QStringList>

@@ -103,6 +103,12 @@ void takeScreenshot(Console& console, const QString& path, const QStringList& pr
         }
         PressSteps steps;
         steps.spacingMs = kStepMs;
+        // A script that drills the simulated frame while the picture waits learns here when
+        // the window is up and the wait has begun.
+        steps.pressing = [](const QString& name) {
+            std::printf("pressing %s\n", qPrintable(name));
+            std::fflush(stdout);
+        };
         steps.done = [&console, path] {
             QTimer::singleShot(2 * kStepMs, &console.main(), [&console, path] {
                 const QPixmap picture = console.main().grab();

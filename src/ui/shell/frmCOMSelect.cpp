@@ -61,6 +61,11 @@ frmCOMSelect::frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, Conne
     txtTelnetport->setFixedWidth(64);
     Label4 = new QLabel(QStringLiteral("Telnet Password:"), this);
     txtTelnetpass = new QLineEdit(this);
+    lblCodeHome = new QLabel(this);
+    lblCodeHome->setObjectName(QStringLiteral("lblCodeHome"));
+    lblCodeHome->setWordWrap(true);
+    lblCodeHome->setFixedWidth(300);
+    lblCodeHome->setPalette(muted);
     lblLabel = new QLabel(QStringLiteral("Frame Label:"), this);
     txtLabel = new QLineEdit(this);
     txtLabel->setObjectName(QStringLiteral("txtLabel"));
@@ -97,14 +102,15 @@ frmCOMSelect::frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, Conne
     grid->addWidget(txtTelnetport, 5, 1, Qt::AlignLeft);
     grid->addWidget(Label4, 6, 0, Qt::AlignRight);
     grid->addWidget(txtTelnetpass, 6, 1);
+    grid->addWidget(lblCodeHome, 7, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
-    grid->setRowMinimumHeight(7, 10);
-    grid->addWidget(lblLabel, 8, 0, Qt::AlignRight);
-    grid->addWidget(txtLabel, 8, 1);
-    grid->addLayout(buttons, 9, 0, 1, 2);
+    grid->setRowMinimumHeight(8, 10);
+    grid->addWidget(lblLabel, 9, 0, Qt::AlignRight);
+    grid->addWidget(txtLabel, 9, 1);
+    grid->addLayout(buttons, 10, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(OptionCOM, &QRadioButton::toggled, this, [this](bool on) {
@@ -157,8 +163,9 @@ void frmCOMSelect::enableLinkControls(bool local) {
         w->setEnabled(local);
     for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
                        static_cast<QWidget*>(txtTelnetport), static_cast<QWidget*>(Label4),
-                       static_cast<QWidget*>(txtTelnetpass)})
+                       static_cast<QWidget*>(lblCodeHome)})
         w->setEnabled(!local);
+    txtTelnetpass->setEnabled(!local && !awaitingCode_);
     for (auto* box : txtIP)
         box->setEnabled(!local);
     for (auto* dot : lblDot)
@@ -187,7 +194,30 @@ ComSelectFields frmCOMSelect::fields() const {
         f.address[i] = txtIP[i]->text().toStdString();
     f.telnetPort = txtTelnetport->text().toStdString();
     f.password = txtTelnetpass->text().toStdString();
+    f.codeHome = codeHome_;
     return f;
+}
+
+void frmCOMSelect::awaitCode(const QString& where) {
+    awaitingCode_ = true;
+    txtTelnetpass->clear();
+    txtTelnetpass->setEnabled(false);
+    cmdOK->setEnabled(false);
+    lblCodeHome->setText(where);
+}
+
+void frmCOMSelect::codeFound(const std::string& code, CodeHome home, const QString& where) {
+    awaitingCode_ = false;
+    codeHome_ = home;
+    txtTelnetpass->setText(q(code));
+    txtTelnetpass->setEnabled(OptionTelnet->isChecked());
+    cmdOK->setEnabled(!connecting_);
+    lblCodeHome->setText(where);
+}
+
+void frmCOMSelect::codeMoved(CodeHome home, const QString& where) {
+    codeHome_ = home;
+    lblCodeHome->setText(where);
 }
 
 void frmCOMSelect::fill(const ConnectTarget& target) {
@@ -203,7 +233,7 @@ void frmCOMSelect::fill(const ConnectTarget& target) {
 }
 
 void frmCOMSelect::cmdOK_Click() {
-    if (connecting_)
+    if (connecting_ || awaitingCode_)
         return;
     connecting_ = true;
     cmdOK->setEnabled(false);
@@ -213,7 +243,7 @@ void frmCOMSelect::cmdOK_Click() {
         if (!self)
             return;
         self->connecting_ = false;
-        self->cmdOK->setEnabled(true);
+        self->cmdOK->setEnabled(!self->awaitingCode_);
         self->unsetCursor();
         if (connected)
             self->finishConnected();
@@ -230,6 +260,9 @@ void frmCOMSelect::addingFrame(std::function<void()> giveUp) {
     setWindowTitle(QStringLiteral("Add Frame"));
     lblLabel->setVisible(true);
     txtLabel->setVisible(true);
+    // A frame added beside the first keeps its access code with its own settings.
+    lblCodeHome->setText(QStringLiteral("Kept with this frame's settings in the settings file, "
+                                        "readable by its owner only."));
 }
 
 std::string frmCOMSelect::label() const {

@@ -58,6 +58,14 @@ public:
     // The label typed; empty: the frame is named by its address or port.
     std::string label() const;
 
+    // The access code is being looked for (the keyring answers later): its box and OK wait.
+    void awaitCode(const QString& where);
+    // The code was found where home says; where tells the operator.
+    void codeFound(const std::string& code, CodeHome home, const QString& where);
+    // The code is kept elsewhere from now on (a keyring that refused it).
+    void codeMoved(CodeHome home, const QString& where);
+    bool awaitingCode() const { return awaitingCode_; }
+
     QRadioButton* OptionCOM = nullptr;
     QRadioButton* OptionTelnet = nullptr;
     QLabel* Label1 = nullptr;
@@ -70,6 +78,8 @@ public:
     QLineEdit* txtTelnetport = nullptr;
     QLabel* Label4 = nullptr;
     QLineEdit* txtTelnetpass = nullptr;
+    // Where the access code is kept: the desktop's keyring or the settings file.
+    QLabel* lblCodeHome = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     // Shown only for a frame added beside others.
@@ -97,6 +107,8 @@ private:
     IOperatorPrompt& prompt_;
     Connect connect_;
     bool connecting_ = false;
+    bool awaitingCode_ = false;
+    CodeHome codeHome_ = CodeHome::SettingsFile;
     EndProgram endProgram_;
     DevicePathFor devicePathFor_;
     std::function<void()> giveUp_;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -157,6 +158,34 @@ frmTree::Branch* frmTree::branchOf(const QTreeWidgetItem* item) const {
     return nullptr;
 }
 
+int frmTree::fittedWidth() const {
+    const QFontMetrics metrics = tvTree->fontMetrics();
+    QStyle* style = tvTree->style();
+    // Every node may carry a mark once its card reports a fault.
+    const int mark = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tvTree);
+    // The item's own margins around its icon and text.
+    const int padding = 4 * style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tvTree) + 8;
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tvTree); *it; ++it) {
+        int depth = 1; // the root's own branch mark
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        widest = std::max(widest, depth * tvTree->indentation() + mark + padding +
+                                      metrics.horizontalAdvance((*it)->text(0)));
+    }
+    // An expanded frame is taller than the strip: room for the vertical scroll bar too.
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tvTree);
+    return std::max(widthForDpi(logicalDpiX()), widest + scrollBar + 2 * tvTree->frameWidth());
+}
+
+void frmTree::refit() {
+    const int w = fittedWidth();
+    if (w == width())
+        return;
+    setFixedWidth(w);
+    emit refitted();
+}
+
 void frmTree::showBranch(Branch& branch) {
     QTreeWidgetItem* root = branch.root();
     if (!root)
@@ -172,6 +201,7 @@ void frmTree::branchesChanged() {
         b->showRoot();
         b->showLink();
     }
+    refit();
 }
 
 void frmTree::showMenuAt(const QPoint& point) {
@@ -383,6 +413,7 @@ void frmTree::Branch::build() {
     fill(index);
     if (!expanded.empty() || !selected.empty())
         restoreView(expanded, selected);
+    tree_.refit();
 }
 
 void frmTree::Branch::setLabel(const std::string& label) {

@@ -110,8 +110,11 @@ public:
         ITimeFormatter* formatter_ = nullptr;
     };
 
-    // 2800 twips at the screen's resolution.
+    // 2800 twips at the screen's resolution: the narrowest the strip is.
     static int widthForDpi(double dpi);
+    // The strip's width: 2800 twips, or what its longest node needs to show in full with its
+    // mark ("Communications Summary", "Frame Controller Status").
+    int fittedWidth() const;
 
     // The tree of one frame whose windows are the main window's.
     frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
@@ -163,12 +166,17 @@ public:
 signals:
     // The operator asked to stop watching a frame (the root's context menu).
     void closeRequested(Branch& branch);
+    // The strip took the width its nodes need now (frames came or went, a frame was read
+    // again): whatever holds it follows.
+    void refitted();
 
 private:
     void Timer1_Timer();
     bool filterItem(QTreeWidgetItem* item, const std::string& filter, QTreeWidgetItem*& first);
     // How many frames the roots stand for changed: each root's text and look, the greying.
     void branchesChanged();
+    // The width the nodes need now.
+    void refit();
     void showMenuAt(const QPoint& point);
 
 protected:

@@ -8,6 +8,7 @@
 #include "ui/controls/Indicators.h"
 
 #include <QAbstractTableModel>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -215,12 +216,13 @@ void frmPortNames::chooseFile(PortKind kind, bool save) {
     guarded([&] {
         const QString noun =
             kind == PortKind::Input ? QStringLiteral("Input") : QStringLiteral("Output");
-        const QString folder = QString::fromStdString(
-            lastFolder(context_.store, "Names", context_.files.programDirectory()));
+        const QString folder = QString::fromStdString(context_.startFolder("Names"));
         const QString filter = QStringLiteral("CSV Files (*.csv);;All Files (*)");
+        const QString offered = QDir(folder).filePath(
+            QString::fromStdString(context_.suggestedName(noun.toStdString() + " names", ".csv")));
         const QString name =
             save ? QFileDialog::getSaveFileName(this, QStringLiteral("Export %1 Names").arg(noun),
-                                                folder, filter)
+                                                offered, filter)
                  : QFileDialog::getOpenFileName(this, QStringLiteral("Import %1 Names").arg(noun),
                                                 folder, filter);
         if (isClosing() || name.isEmpty())

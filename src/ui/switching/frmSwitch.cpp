@@ -389,7 +389,7 @@ bool frmSwitch::eventFilter(QObject* watched, QEvent* event) {
     return ChildWindow::eventFilter(watched, event);
 }
 
-QFileDialog* frmSwitch::fileDialog(bool save) {
+QFileDialog* frmSwitch::fileDialog(bool save, bool fromStatus) {
     auto* dialog = new QFileDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowTitle(save ? QStringLiteral("Save Scratchpad")
@@ -397,8 +397,10 @@ QFileDialog* frmSwitch::fileDialog(bool save) {
     // "*", not "*.*": a scratchpad saved without an extension must be listed to be loaded.
     dialog->setNameFilters(
         {QStringLiteral("Scratchpad Files (*.spd)"), QStringLiteral("All Files (*)")});
-    dialog->setDirectory(QString::fromStdString(
-        lastFolder(context_.store, "Scratchpad", context_.files.programDirectory())));
+    dialog->setDirectory(QString::fromStdString(context_.startFolder("Scratchpad")));
+    if (save)
+        dialog->selectFile(QString::fromStdString(
+            context_.suggestedName(fromStatus ? "status" : "scratchpad", ".spd")));
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The panel asks its own "Preset Save" question, for every existing name.
@@ -409,7 +411,7 @@ QFileDialog* frmSwitch::fileDialog(bool save) {
 }
 
 void frmSwitch::chooseFile(bool save, bool fromStatus) {
-    std::unique_ptr<QFileDialog> dialog(fileDialog(save));
+    std::unique_ptr<QFileDialog> dialog(fileDialog(save, fromStatus));
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (isClosing() || !accepted || dialog->selectedFiles().isEmpty())
         return;

@@ -37,9 +37,11 @@ public:
     tessivar::frmSwitch& panel() { return *panel_; }
 
     // The file dialogs of "Load...", "Save..." and "Save Status... ": scratchpad files or all
-    // files, starting in the folder the log files go to, asking nothing about overwriting
-    // (the panel asks that itself).
-    QFileDialog* fileDialog(bool save);
+    // files, starting in the folder a scratchpad was last saved to or loaded from (at first
+    // the documents folder), a save offering a name that says what and when
+    // ("scratchpad-2026-12-13-1902.spd", "status-..."), asking nothing about overwriting (the
+    // panel asks that itself).
+    QFileDialog* fileDialog(bool save, bool fromStatus = false);
 
     QMenuBar* menuBar = nullptr;
     QMenu* mnuFile = nullptr;

@@ -88,4 +88,8 @@ void frmAlerts::enableButtons() {
     btnAcknowledgeAll->setEnabled(any);
 }
 
+QSize frmAlerts::sizeHint() const {
+    return {QWidget::sizeHint().width(), 10 * fontMetrics().height()};
+}
+
 } // namespace tessivar::ui

@@ -16,6 +16,9 @@ class SpreadGridView;
 class frmAlerts : public QWidget {
     Q_OBJECT
 public:
+    // A dock opens ten lines of text high, so that with the other dock beside it the card
+    // windows keep most of the height; the operator drags it taller.
+    QSize sizeHint() const override;
     frmAlerts(AlertList& alerts, ITimeFormatter& formatter, QWidget* parent = nullptr);
 
     tessivar::frmAlerts& form() { return form_; }

@@ -92,12 +92,19 @@ void fillCombo(QComboBox* box, const std::vector<std::string>& texts) {
 } // namespace
 
 frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget* parent)
-    : frmEvents(Services{context.formatter, context.files, context.store, context.prompt,
-                         [&context](const EventEntry&, const WindowRoute& route) {
-                             context.openCardWindow(route.windowKind, route.category,
-                                                    route.cardNumber, route.title);
-                         }},
-                recorder, parent) {}
+    : frmEvents(
+          Services{context.formatter, context.files, context.prompt,
+                   CsvExportButton::Place{
+                       context.store,
+                       [&context](const std::string& kind) { return context.startFolder(kind); },
+                       [&context](const std::string& what, const std::string& extension) {
+                           return context.suggestedName(what, extension);
+                       }},
+                   [&context](const EventEntry&, const WindowRoute& route) {
+                       context.openCardWindow(route.windowKind, route.category, route.cardNumber,
+                                              route.title);
+                   }},
+          recorder, parent) {}
 
 frmEvents::frmEvents(Services services, clsEventRecorder& recorder, QWidget* parent)
     : QWidget(parent), s_(std::move(services)), form_(recorder, s_.formatter) {
@@ -122,13 +129,16 @@ frmEvents::frmEvents(Services services, clsEventRecorder& recorder, QWidget* par
     txtFind->setObjectName(QStringLiteral("txtFind"));
     txtFind->setPlaceholderText(QStringLiteral("Text contains\u2026"));
     txtFind->setClearButtonEnabled(true);
+    // Room for what is typed, never squeezed to a letter beside the other filters.
+    txtFind->setMinimumWidth(txtFind->fontMetrics().horizontalAdvance(txtFind->placeholderText()) +
+                             48);
     btnCopy = new QPushButton(QStringLiteral("&Copy"), this);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnExport = new CsvExportButton(
-        QStringLiteral("Export Events"), QString::fromStdString(s_.files.programDirectory()),
-        QStringLiteral("events.csv"), [this](const QString& path) { return exportTo(path); }, this);
+        s_.filesPlace, "Events", QStringLiteral("Export Events"),
+        [] { return std::string("events"); },
+        [this](const QString& path) { return exportTo(path); }, this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnExport->rememberFolderAs(s_.store, "Events");
 
     model_ = new EventTableModel(form_, this);
     lstEvents = new QTableView(this);
@@ -224,6 +234,10 @@ void frmEvents::copyRows() {
         rows.insert(static_cast<std::size_t>(index.row()));
     QApplication::clipboard()->setText(
         QString::fromStdString(form_.copyText({rows.begin(), rows.end()})));
+}
+
+QSize frmEvents::sizeHint() const {
+    return {QWidget::sizeHint().width(), 10 * fontMetrics().height()};
 }
 
 } // namespace tessivar::ui

@@ -4,6 +4,7 @@
 // core's (views/frmEvents.h); this renders the rows and forwards a double-click to the card
 // window protocol.
 
+#include "ui/controls/CsvExportButton.h"
 #include "views/frmEvents.h"
 
 #include <QAbstractTableModel>
@@ -25,7 +26,6 @@ class QTableView;
 
 namespace tessivar::ui {
 
-class CsvExportButton;
 struct WindowContext;
 
 class EventTableModel : public QAbstractTableModel, private tessivar::frmEvents::IView {
@@ -61,12 +61,17 @@ public:
     struct Services {
         ITimeFormatter& formatter;
         IFileSystem& files;
-        ISettingsStore& store;
         IOperatorPrompt& prompt;
+        // Where the export goes.
+        CsvExportButton::Place filesPlace;
         // A row's double-click: the card's window of the entry's frame.
         std::function<void(const EventEntry& entry, const WindowRoute& route)> openCard;
     };
 
+    // A dock opens ten lines of text high, so that with the other dock beside it the card
+    // windows keep most of the height; the operator drags it taller.
+    QSize sizeHint() const override;
+    // The console's history of every frame.
     frmEvents(Services services, clsEventRecorder& recorder, QWidget* parent = nullptr);
     // The history of one frame, whose windows a row opens.
     frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget* parent = nullptr);

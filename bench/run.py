@@ -152,6 +152,60 @@ class Simulator:
         self.process.wait(timeout=10)
 
 
+class FrameControl:
+    """One frame's control port of a simulator serving several: its drills and its log."""
+
+    def __init__(self, control_port):
+        self.control_port = control_port
+
+    drill = Simulator.drill
+    log = Simulator.log
+
+
+class Frames:
+    """tessivar-framesim serving several copies of the full frame on loopback, each with its
+    own Telnet and control port."""
+
+    def __init__(self, count):
+        args = [str(SIMULATOR), "--frame", str(FRAME), "--copies", str(count), "--control-port",
+                "0", "--log", os.devnull]
+        self.process = subprocess.Popen(PIN + args, stdout=subprocess.PIPE, text=True)
+        self.telnet_ports, self.control_ports = {}, {}
+        while len(self.control_ports) < count or len(self.telnet_ports) < count:
+            line = self.process.stdout.readline()
+            if not line:
+                raise RuntimeError("the simulator did not start its frames")
+            match = re.match(r"(?:frame (\d+) )?(telnet|control) port (\d+)", line)
+            if match:
+                number = int(match.group(1) or 1)
+                ports = self.telnet_ports if match.group(2) == "telnet" else self.control_ports
+                ports[number] = int(match.group(3))
+        self.frames = [FrameControl(self.control_ports[n]) for n in sorted(self.control_ports)]
+
+    def links(self):
+        return [f"f{n}=telnet://127.0.0.1:{self.telnet_ports[n]}"
+                for n in sorted(self.telnet_ports)]
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        self.process.wait(timeout=10)
+
+
+def latest_tick(log, after, interval):
+    """How much later than its place on the poll timer's beat a poll step of this command log
+    came, at most: a command after a pause of half the interval or more starts a step, and a
+    step the cycle spent on nothing (no command) is a whole beat."""
+    latest, previous = 0.0, None
+    for seconds, _ in log:
+        if seconds < after:
+            continue
+        if previous is not None and seconds - previous >= interval / 2:
+            gap = seconds - previous
+            latest = max(latest, gap - max(1, round(gap / interval)) * interval)
+        previous = seconds
+    return latest
+
+
 def free_port_below(limit):
     for _ in range(200):
         port = random.randint(20000, limit - 1)
@@ -231,13 +285,16 @@ class ProbedConsole:
     answered (--answer-boxes), and the buttons it is to press (--press)."""
 
     def __init__(self, link, workdir, name, opened=(), presses=()):
+        """link: the frame's link, or a list of them for a console of several frames."""
         self.probe = Path(workdir) / f"{name}-latency.txt"
         self.boxes = Path(workdir) / f"{name}-boxes.log"
         self.event_log = Path(workdir) / f"{name}-events.log"
         for f in (self.probe, self.boxes, self.event_log):
             f.unlink(missing_ok=True)
-        args = [str(CONSOLE), "--connect", link, "--probe-latency", str(self.probe),
-                "--answer-boxes", str(self.boxes), "--log-events", str(self.event_log)]
+        links = [link] if isinstance(link, str) else list(link)
+        args = [str(CONSOLE)] + [a for each in links for a in ("--connect", each)]
+        args += ["--probe-latency", str(self.probe),
+                 "--answer-boxes", str(self.boxes), "--log-events", str(self.event_log)]
         args += [a for text in opened for a in ("--open", text)]
         args += [a for name in presses for a in ("--press", name)]
         self.process = subprocess.Popen(
@@ -709,6 +766,53 @@ def silent_ui(bench, silent_seconds):
         "open", late, "open", f"{len(log)} commands unanswered, {lost}", console.steal,
         console,
     )
+
+
+TELNET_TICK = 0.2
+TICK_LATE = 0.050
+
+
+def console_frames(bench, counts, seconds, until_lost):
+    """The console watching several copies of the full frame at once: its user-interface
+    thread's lateness with 1 and with 8 frames polling, then, with one of the 8 silent (until
+    its link is lost when until_lost), how late the other seven's poll ticks come."""
+    for count in counts:
+        frames = Frames(count)
+        console = None
+        try:
+            console = ProbedConsole(frames.links(), bench.workdir, f"frames-{count}")
+            console.wait_for_mark("open", limit=300)
+            time.sleep(seconds)
+            silent_note = None
+            if count > 1:
+                others = frames.frames[:-1]
+                since = [max((t for t, _ in f.log()), default=0.0) for f in others]
+                silent_began = time.monotonic()
+                frames.frames[-1].drill("silent on")
+                if until_lost:
+                    console.wait_for_event(LINK_LOST, limit=60)
+                    time.sleep(2)
+                else:
+                    time.sleep(seconds)
+                silent_seconds = time.monotonic() - silent_began
+                late = [latest_tick(f.log(), t, TELNET_TICK) for f, t in zip(others, since)]
+                lost = any(LINK_LOST in e[3] for e in console.events())
+                silent_note = (late, silent_seconds, lost)
+        finally:
+            figures_ = console.end() if console else {}
+            frames.stop()
+        responsiveness(bench.table, f"console watching {count} full frame"
+                       f"{'s' if count > 1 else ''} polling", figures_, "open",
+                       f"{count} engine thread{'s' if count > 1 else ''}", console.steal)
+        if silent_note:
+            late, silent_seconds, lost = silent_note
+            bench.table.note("frames' latest tick while one is silent, ms: " +
+                             figures(late, 1e3))
+            bench.table.add(
+                f"console of {count} frames, one silent {silent_seconds:.0f} s "
+                f"({'its link lost' if lost else 'link not lost yet'}): the others' poll ticks "
+                "late by", f"longest {ms(max(late))}", f"{len(late)} frames polling", "",
+                f"≤ {TICK_LATE * 1e3:.0f} ms", max(late) <= TICK_LATE)
 
 
 def switch_panel(bench):
@@ -1267,6 +1371,9 @@ ROWS = [
         quick={"poll_seconds": 3, "silent_scrapes": 3}),
     Row("silent-ui", silent_ui, full={"silent_seconds": 20}, quick={"silent_seconds": 3}),
     Row("switch-panel", switch_panel),
+    Row("console-frames", console_frames,
+        full={"counts": (1, 8), "seconds": 20, "until_lost": True},
+        quick={"counts": (1, 8), "seconds": 3, "until_lost": False}),
     Row("exit", exit_while_silent, full={"delays": (0.0, 0.7, 1.6)}, quick={"delays": (0.0,)}),
     Row("paced-inventory", paced_inventory, full={"paced_rounds": 2},
         quick={"paced_rounds": 1}),

@@ -55,9 +55,11 @@ std::string waitingAlertsText(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " alert" : " alerts");
 }
 
-const ListedAlert& AlertList::raise(std::string card, std::string text, const LocalDateTime& at) {
-    auto it = std::find_if(alerts_.begin(), alerts_.end(),
-                           [&](const ListedAlert& a) { return a.card == card && a.text == text; });
+const ListedAlert& AlertList::raise(std::string card, std::string text, const LocalDateTime& at,
+                                    std::string frame) {
+    auto it = std::find_if(alerts_.begin(), alerts_.end(), [&](const ListedAlert& a) {
+        return a.frame == frame && a.card == card && a.text == text;
+    });
     ListedAlert alert;
     if (it != alerts_.end()) {
         alert = std::move(*it);
@@ -67,10 +69,21 @@ const ListedAlert& AlertList::raise(std::string card, std::string text, const Lo
         alert.id = nextId_++;
         alert.card = std::move(card);
         alert.text = std::move(text);
+        alert.frame = std::move(frame);
     }
     alert.at = at;
     alerts_.insert(alerts_.begin(), std::move(alert));
     return alerts_.front();
+}
+
+void AlertList::acknowledgeFrame(const std::string& frame) {
+    std::erase_if(alerts_, [&frame](const ListedAlert& a) { return a.frame == frame; });
+}
+
+std::size_t AlertList::countOf(const std::string& frame) const {
+    return static_cast<std::size_t>(
+        std::count_if(alerts_.begin(), alerts_.end(),
+                      [&frame](const ListedAlert& a) { return a.frame == frame; }));
 }
 
 bool AlertList::acknowledge(std::uint64_t id) {

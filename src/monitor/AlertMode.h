@@ -60,6 +60,8 @@ struct ListedAlert {
     std::uint64_t id = 0;
     LocalDateTime at; // when it last came
     std::string card; // the tree node's text ("Output 3"); empty for the frame
+    // The frame's label in a console that watches several; empty with one.
+    std::string frame;
     std::string text;
     int count = 1;
 };
@@ -69,10 +71,15 @@ std::string waitingAlertsText(std::size_t count);
 
 class AlertList {
 public:
-    const ListedAlert& raise(std::string card, std::string text, const LocalDateTime& at);
+    const ListedAlert& raise(std::string card, std::string text, const LocalDateTime& at,
+                             std::string frame = {});
     // False when no listed alert has that id.
     bool acknowledge(std::uint64_t id);
     void acknowledgeAll();
+    // The console stopped watching the frame: its alerts go with it.
+    void acknowledgeFrame(const std::string& frame);
+    // The alerts waiting of one frame.
+    std::size_t countOf(const std::string& frame) const;
     const std::vector<ListedAlert>& alerts() const { return alerts_; }
     std::size_t size() const { return alerts_.size(); }
     bool empty() const { return alerts_.empty(); }

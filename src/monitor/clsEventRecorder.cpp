@@ -148,13 +148,23 @@ void clsEventRecorder::note(EventCategory category, std::string cardKey, std::st
 void clsEventRecorder::add(EventCategory category, std::string cardKey, std::string card,
                            std::string text, bool offline) {
     EventEntry entry;
-    entry.sequence = nextSequence_++;
     entry.at = clock_.localNow();
     entry.category = category;
     entry.cardKey = std::move(cardKey);
     entry.card = std::move(card);
     entry.text = std::move(text);
     entry.offline = offline;
+    keep(std::move(entry));
+}
+
+void clsEventRecorder::adopt(const EventEntry& entry, std::string frame) {
+    EventEntry copy = entry;
+    copy.frame = std::move(frame);
+    keep(std::move(copy));
+}
+
+void clsEventRecorder::keep(EventEntry entry) {
+    entry.sequence = nextSequence_++;
     entries_.push_back(std::move(entry));
     if (entries_.size() > capacity_)
         entries_.pop_front();

@@ -49,6 +49,8 @@ struct EventEntry {
     std::string text;
     // A card or fan controller that stopped answering: worth a desktop notification.
     bool offline = false;
+    // The frame's label in a console that watches several; empty in a frame's own history.
+    std::string frame;
 };
 
 class clsEventRecorder : public IPollObserver {
@@ -63,6 +65,9 @@ public:
     // What the console found itself rather than the poll cycle: a fault starting or ending,
     // a connection that could not be made. cardKey and card as the tree names the card.
     void note(EventCategory category, std::string cardKey, std::string card, std::string text);
+    // An entry of a frame's own history, kept here with the frame's label: the console's
+    // history of several frames, numbered in the order they arrived.
+    void adopt(const EventEntry& entry, std::string frame);
 
     std::size_t size() const { return entries_.size(); }
     std::size_t capacity() const { return capacity_; }
@@ -81,6 +86,7 @@ private:
     void add(EventCategory category, std::string cardKey, std::string card, std::string text,
              bool offline = false);
     void addAlarm(const PollEvent& event);
+    void keep(EventEntry entry);
 
     IClock& clock_;
     std::size_t capacity_;

@@ -113,6 +113,12 @@ NodeLook groupNodeLook(CardState state) {
     return {};
 }
 
+NodeLook frameRootLook(CardState worst, bool linkLost) {
+    if (linkLost)
+        return {kNodeRed, HealthMark::Offline};
+    return groupNodeLook(worst);
+}
+
 std::optional<std::string> groupPrefix(const std::string& key) {
     static const std::pair<const char*, const char*> groups[] = {
         {"Root", ""}, {"Input", "IC"}, {"Output", "OC"}, {"Matrix", "MC"}, {"Power", "PC"}};

@@ -67,6 +67,9 @@ struct NodeLook {
 };
 NodeLook cardNodeLook(CardState state);
 NodeLook groupNodeLook(CardState state);
+// A frame's root in a tree of several frames: its worst card, or, while its link is lost, the
+// alarm colour with the offline mark (nothing under it is current).
+NodeLook frameRootLook(CardState worst, bool linkLost);
 // The FaultWatch key prefix of the cards a group node stands for: "Input" -> "IC", ...,
 // "Root" -> "" (every card); nothing for a node that is no group.
 std::optional<std::string> groupPrefix(const std::string& key);

@@ -18,6 +18,8 @@ class ITimeFormatter;
 
 inline constexpr const char* kAlertColumns[] = {"Time", "Card", "Alert", "Count"};
 inline constexpr int kAlertColumnCount = 4;
+// With several frames the frame comes after the time.
+inline constexpr const char* kAlertColumnsWithFrame[] = {"Time", "Frame", "Card", "Alert", "Count"};
 
 class frmAlerts {
 public:
@@ -30,15 +32,18 @@ public:
 
     // The rows again from the list (after an alert came or went).
     void refresh();
+    // A column for each alert's frame, while the console watches several.
+    void setShowFrames(bool show);
+    bool showFrames() const { return showFrames_; }
     // The alerts of the rows the operator selected (whole rows or cells in them).
     void acknowledgeSelected();
     void acknowledgeAll();
     // The alert of a grid row (from 1); nullptr outside the list.
     const ListedAlert* alertAt(int row) const;
 
-    // Told of a row's activation with its card's text ("Output 3"); not for a frame-wide
-    // alert.
-    std::function<void(const std::string& card)> openCard;
+    // Told of a row's activation with its frame's label (empty with one frame) and its card's
+    // text ("Output 3"); not for a frame-wide alert.
+    std::function<void(const std::string& frame, const std::string& card)> openCard;
     // Told after the operator acknowledged something.
     std::function<void()> acknowledged;
 
@@ -50,6 +55,7 @@ private:
     SpreadGrid grid_;
     // The alert of each row as last filled.
     std::vector<std::uint64_t> shownIds_;
+    bool showFrames_ = false;
 };
 
 } // namespace tessivar

@@ -233,5 +233,15 @@ TEST(TreeNodeTable, LogoTurnsAboutItsVerticalAxis) {
     EXPECT_EQ(nextLogoAngle(355), 5.0);
 }
 
+// In a tree of several frames a frame whose link is lost shows it on its root, whatever its
+// cards last were; otherwise its root looks like any group of its worst card.
+TEST(TreeNodeTable, AFrameRootShowsALostLinkAboveItsCards) {
+    for (CardState worst :
+         {CardState::Absent, CardState::Ok, CardState::Fault, CardState::Offline}) {
+        EXPECT_EQ(frameRootLook(worst, true), (NodeLook{kNodeRed, HealthMark::Offline}));
+        EXPECT_EQ(frameRootLook(worst, false), groupNodeLook(worst));
+    }
+}
+
 } // namespace
 } // namespace tessivar

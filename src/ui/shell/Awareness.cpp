@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace tessivar::ui {
 
 Awareness::Awareness(Services services) : s_(std::move(services)), none_(s_.clock) {
@@ -28,9 +30,9 @@ Awareness::Awareness(Services services) : s_(std::move(services)), none_(s_.cloc
     dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea |
                            Qt::RightDockWidgetArea);
     auto* panel = new frmAlerts(alerts_, s_.formatter);
-    panel->form().openCard = [this](const std::string& card) {
+    panel->form().openCard = [this](const std::string& frame, const std::string& card) {
         if (s_.openNode)
-            s_.openNode(card);
+            s_.openNode(frame, card);
     };
     connect(panel, &frmAlerts::acknowledged, this, &Awareness::alertsChanged);
     dock_->setWidget(panel);
@@ -66,9 +68,27 @@ Awareness::Awareness(Services services) : s_(std::move(services)), none_(s_.cloc
 }
 
 void Awareness::showStatus() {
-    lblCards->setText(QString::fromStdString(healthCountsText(watch().counts())));
-    const std::optional<LocalDateTime> lastRound =
+    // Every frame's cards together; the round that all of them have been through.
+    HealthCounts counts = watch().counts();
+    std::optional<LocalDateTime> lastRound =
         frames_.empty() ? std::nullopt : frames_.front()->lastRound();
+    if (several_) {
+        counts = {};
+        for (const FrameAwareness* f : frames_) {
+            const HealthCounts c = f->watch().counts();
+            counts.online += c.online;
+            counts.offline += c.offline;
+            counts.faults += c.faults;
+            counts.absent += c.absent;
+            const auto& round = f->lastRound();
+            const auto key = [](const LocalDateTime& t) {
+                return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second);
+            };
+            if (!round || (lastRound && key(*round) < key(*lastRound)))
+                lastRound = round;
+        }
+    }
+    lblCards->setText(QString::fromStdString(healthCountsText(counts)));
     lblRound->setText(lastRound
                           ? QStringLiteral("Last poll round: %1")
                                 .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound)))
@@ -151,8 +171,20 @@ void Awareness::showAlerts() {
     dock_->raise();
 }
 
-void Awareness::raise(const std::string& card, const std::string& text) {
-    alerts_.raise(card, text, s_.clock.localNow());
+void Awareness::setSeveralFrames(bool several) {
+    several_ = several;
+    if (frmAlerts* panel = alertsWindow())
+        panel->setShowFrames(several);
+    showStatus();
+}
+
+void Awareness::forgetFrame(const std::string& frame) {
+    alerts_.acknowledgeFrame(frame);
+    alertsChanged();
+}
+
+void Awareness::raise(const std::string& card, const std::string& text, const std::string& frame) {
+    alerts_.raise(card, text, s_.clock.localNow(), frame);
     // A hidden panel comes back for news, without taking the keyboard from the operator.
     if (dock_ && dock_->isHidden())
         dock_->show();
@@ -176,19 +208,21 @@ FrameAwareness::~FrameAwareness() {
     console_.removeFrame(*this);
 }
 
-void FrameAwareness::setTree(frmTree* tree) {
-    if (tree_)
-        disconnect(this, &FrameAwareness::changed, tree_, nullptr);
-    tree_ = tree;
-    if (!tree)
-        return;
-    tree->setHealth(&watch_, &console_.formatter());
-    connect(this, &FrameAwareness::changed, tree, &frmTree::showHealth);
+void FrameAwareness::setTree(frmTree::Branch* branch) {
+    branch_ = branch;
+    if (branch)
+        branch->setHealth(&watch_, &console_.formatter());
 }
 
 void FrameAwareness::faultsChanged(const FaultWatch& judged) {
     watch_ = judged;
+    if (branch_)
+        branch_->showHealth();
     emit changed();
+}
+
+std::string FrameAwareness::alertFrame() const {
+    return console_.severalFrames() ? label_ : std::string();
 }
 
 // Each fault's start and end, and a frame found changed when it was read again, go to the
@@ -200,14 +234,14 @@ void FrameAwareness::pollEvent(const PollEvent& event) {
     switch (event.kind) {
     case PollEvent::Kind::LinkLost:
         if (notify)
-            console_.raise({}, event.text);
+            console_.raise({}, event.text, alertFrame());
         break;
     case PollEvent::Kind::Fault:
     case PollEvent::Kind::Frame:
         if (notify)
-            console_.raise(event.cardText, event.text);
+            console_.raise(event.cardText, event.text, alertFrame());
         else
-            console_.boxes().raiseAlert(event.cardText, event.text);
+            console_.boxes().raiseAlert(boxCard(event.cardText), event.text);
         break;
     default:
         break;
@@ -215,7 +249,13 @@ void FrameAwareness::pollEvent(const PollEvent& event) {
 }
 
 void FrameAwareness::offlineAlert(const std::string& card, const std::string& message) {
-    console_.raise(card, message);
+    console_.raise(card, message, alertFrame());
+}
+
+// The boxes of "boxes" mode count by card: the same card of two frames is two boxes.
+std::string FrameAwareness::boxCard(const std::string& card) const {
+    const std::string frame = alertFrame();
+    return frame.empty() || card.empty() ? card : frame + ": " + card;
 }
 
 void FrameAwareness::roundCompleted() {

@@ -10,6 +10,7 @@
 #include "monitor/AlertMode.h"
 #include "monitor/FaultWatch.h"
 #include "monitor/MonitorPorts.h"
+#include "ui/shell/frmTree.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,7 +42,6 @@ namespace tessivar::ui {
 class AlertBoxes;
 class FrameAwareness;
 class frmAlerts;
-class frmTree;
 class mdiMain;
 
 class Awareness : public QObject {
@@ -52,8 +52,9 @@ public:
         AlertBoxes& boxes;
         IClock& clock;
         ITimeFormatter& formatter;
-        // Opens the window of the tree node with this text ("Output 3").
-        std::function<void(const std::string& nodeText)> openNode;
+        // Opens the window of the tree node with this text ("Output 3") of the frame with
+        // this label (empty for a console of one frame).
+        std::function<void(const std::string& frame, const std::string& nodeText)> openNode;
     };
 
     explicit Awareness(Services services);
@@ -61,6 +62,12 @@ public:
 
     // The judgement of the first frame (the only one of a console that watches one).
     const FaultWatch& watch() const;
+    // While the console watches several frames the panel names each alert's frame and the
+    // status bar counts the cards of every frame.
+    void setSeveralFrames(bool several);
+    bool severalFrames() const { return several_; }
+    // The status bar again (a frame came or went).
+    void showStatus();
     AlertList& alerts() { return alerts_; }
     frmAlerts* alertsWindow() const;
     QDockWidget* alertsDock() const { return dock_; }
@@ -84,8 +91,11 @@ public:
     void addFrame(FrameAwareness& frame);
     void removeFrame(FrameAwareness& frame);
 
-    // An alert for the operator, in the panel (it comes back if hidden).
-    void raise(const std::string& card, const std::string& text);
+    // An alert for the operator, in the panel (it comes back if hidden); frame is the label
+    // of the frame it is about.
+    void raise(const std::string& card, const std::string& text, const std::string& frame = {});
+    // The console stopped watching a frame: its alerts leave the panel.
+    void forgetFrame(const std::string& frame);
     AlertBoxes& boxes() { return s_.boxes; }
     IClock& clock() { return s_.clock; }
     ITimeFormatter& formatter() { return s_.formatter; }
@@ -96,7 +106,6 @@ signals:
 
 private:
     void alertsChanged();
-    void showStatus();
 
     Services s_;
     AlertList alerts_;
@@ -106,6 +115,7 @@ private:
     std::vector<FrameAwareness*> frames_;
     // What a console with no frame yet has judged: nothing.
     FaultWatch none_;
+    bool several_ = false;
 };
 
 // One frame's share: what the engine judged of it, the alerts its events raise, its tree's
@@ -119,8 +129,11 @@ public:
     // The engine's judgement, as last published.
     const FaultWatch& watch() const { return watch_; }
     const std::optional<LocalDateTime>& lastRound() const { return lastRound_; }
-    // The tree draws the watch's states from now on (a rebuilt tree is handed over again).
-    void setTree(frmTree* tree);
+    // The frame's nodes draw the watch's states from now on; nullptr: none.
+    void setTree(frmTree::Branch* branch);
+    // The label the frame's alerts carry while the console watches several frames.
+    void setLabel(const std::string& label) { label_ = label; }
+    const std::string& label() const { return label_; }
 
     // --- What the engine told, in its order ---
     void faultsChanged(const FaultWatch& judged);
@@ -137,10 +150,15 @@ signals:
     void roundDone();
 
 private:
+    // The label alerts carry: the frame's with several frames, none with one.
+    std::string alertFrame() const;
+    std::string boxCard(const std::string& card) const;
+
     Awareness& console_;
     clsEventRecorder& events_;
     FaultWatch watch_;
-    QPointer<frmTree> tree_;
+    frmTree::Branch* branch_ = nullptr;
+    std::string label_;
     std::optional<LocalDateTime> lastRound_;
 };
 

@@ -24,6 +24,8 @@ public:
     tessivar::frmAlerts& form() { return form_; }
     // The list changed: the rows again.
     void refresh();
+    // A column for each alert's frame, while the console watches several.
+    void setShowFrames(bool show);
 
     SpreadGridView* grdAlerts = nullptr;
     QPushButton* btnAcknowledge = nullptr;
@@ -35,6 +37,7 @@ signals:
 
 private:
     void enableButtons();
+    void sizeColumns();
 
     tessivar::frmAlerts form_;
 };

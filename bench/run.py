@@ -160,6 +160,7 @@ class FrameControl:
 
     drill = Simulator.drill
     log = Simulator.log
+    log_by_link = Simulator.log_by_link
 
 
 class Frames:

@@ -40,6 +40,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -301,7 +302,10 @@ private:
     std::unique_ptr<AlertBoxes> alertBoxes_;
     std::unique_ptr<Awareness> awareness_;
     clsEventRecorder history_;
-    std::vector<Slot> frames_;
+    // A deque: a frame added keeps every other slot where it was, so a slot's reference held
+    // across adding one (the first frame's, while the frames named beside it start) stays
+    // good.
+    std::deque<Slot> frames_;
     // Frames the console stopped watching, kept until their windows have gone.
     std::vector<std::unique_ptr<ConsoleFrame>> closed_;
     ConsoleFrame* current_ = nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <tuple>
 
 namespace tessivar {
 
@@ -95,12 +96,61 @@ std::vector<std::pair<std::string, bool>> faultChangeTexts(const std::string& na
     return out;
 }
 
+std::string errorsSinceClearedText(std::int32_t errors) {
+    return std::to_string(errors) + (errors == 1 ? " error since it was last cleared"
+                                                 : " errors since they were last cleared");
+}
+
+std::string cardsWithErrorsText(const std::vector<std::pair<std::string, std::int32_t>>& cards) {
+    if (cards.empty())
+        return {};
+    std::string text = cards.size() == 1 ? "1 card has errors since they were last cleared: "
+                                         : std::to_string(cards.size()) +
+                                               " cards have errors since they were last cleared: ";
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        text += (i ? ", " : "") + cards[i].first + " (" + std::to_string(cards[i].second) + ")";
+    return text;
+}
+
+Concern concernOf(CardState state) {
+    switch (state) {
+    case CardState::Absent:
+        return Concern::Empty;
+    case CardState::Ok:
+        return Concern::Good;
+    case CardState::Errors:
+        return Concern::Errors;
+    case CardState::Fault:
+        return Concern::Fault;
+    case CardState::Offline:
+        return Concern::Offline;
+    }
+    return Concern::Empty;
+}
+
+const char* concernText(Concern concern) {
+    switch (concern) {
+    case Concern::Empty:
+        return "empty";
+    case Concern::Good:
+        return "good";
+    case Concern::Errors:
+        return "errors since last cleared";
+    case Concern::Fault:
+        return "fault";
+    case Concern::Offline:
+        return "offline";
+    case Concern::LinkLost:
+        return "link lost";
+    }
+    return "";
+}
+
 std::vector<std::string> faultWords(HealthKind kind, const CardFaults& faults,
                                     const CardReading& reading) {
     std::vector<std::string> words;
     if (faults.errors)
-        words.push_back(std::to_string(reading.errors) +
-                        (reading.errors == 1 ? " error" : " errors"));
+        words.push_back(errorsSinceClearedText(reading.errors));
     if (faults.hot)
         words.push_back(degrees(reading.temperature));
     for (Rail rail : kRails)
@@ -115,9 +165,9 @@ std::vector<std::string> faultWords(HealthKind kind, const CardFaults& faults,
 }
 
 std::string healthCountsText(const HealthCounts& counts) {
-    return "Cards: " + std::to_string(counts.online) + " online, " +
-           std::to_string(counts.offline) + " offline, " + std::to_string(counts.faults) +
-           " with faults";
+    return "Cards: " + std::to_string(counts.offline) + " offline, " +
+           std::to_string(counts.faults) + " with faults, " + std::to_string(counts.errors) +
+           " with errors, " + std::to_string(counts.online) + " online";
 }
 
 std::vector<FaultEvent> FaultWatch::inventory(const clsCardInventory& frame, bool anew) {
@@ -197,8 +247,8 @@ std::vector<FaultEvent> FaultWatch::take(const std::string& key, const clsQuorve
                 s = CardStatus{CardState::Absent, s.kind, {}, {}, {}};
                 ++revision_;
             }
-        } else if (s.state == CardState::Ok || s.state == CardState::Fault ||
-                   (s.state == CardState::Absent && remembered)) {
+        } else if (s.state == CardState::Ok || s.state == CardState::Errors ||
+                   s.state == CardState::Fault || (s.state == CardState::Absent && remembered)) {
             s.state = CardState::Offline;
             s.offlineSince = clock_->localNow();
             ++revision_;
@@ -208,7 +258,11 @@ std::vector<FaultEvent> FaultWatch::take(const std::string& key, const clsQuorve
     const CardFaults now = cardFaults(*kind, reading, s.faults);
     for (auto& [text, starts] : faultChangeTexts(e.name, s.faults, now, reading))
         events.push_back({key, e.card, text, starts});
-    const CardState state = now.any() ? CardState::Fault : CardState::Ok;
+    CardFaults beyondErrors = now;
+    beyondErrors.errors = false;
+    const CardState state = beyondErrors.any() ? CardState::Fault
+                            : now.errors       ? CardState::Errors
+                                               : CardState::Ok;
     // The tooltip's figures follow every poll; the views repaint for a new state or fault.
     const bool shownChanged = state != s.state || !(now == s.faults) ||
                               (now.any() && (reading.temperature != s.reading.temperature ||
@@ -290,6 +344,10 @@ HealthCounts FaultWatch::counts(const std::string& prefix) const {
         case CardState::Ok:
             ++c.online;
             break;
+        case CardState::Errors:
+            ++c.online;
+            ++c.errors;
+            break;
         case CardState::Fault:
             ++c.online;
             ++c.faults;
@@ -300,6 +358,34 @@ HealthCounts FaultWatch::counts(const std::string& prefix) const {
         }
     }
     return c;
+}
+
+Concern FaultWatch::concern(const std::string& prefix, bool linkUp) const {
+    return linkUp ? concernOf(worst(prefix)) : Concern::LinkLost;
+}
+
+std::vector<std::pair<std::string, std::int32_t>> FaultWatch::cardsWithErrors() const {
+    // The tree lists inputs, outputs, matrices, supplies, then the fan controllers.
+    static const char* const order[] = {"IC", "OC", "MC", "PC", "FC"};
+    std::vector<std::tuple<int, int, std::string, std::int32_t>> found;
+    for (const auto& [key, e] : cards_) {
+        const CardStatus& s = e.status;
+        if (!counted(key) || !s.faults.errors ||
+            (s.state != CardState::Errors && s.state != CardState::Fault))
+            continue;
+        int rank = 0;
+        while (rank < 5 && key.rfind(order[rank], 0) != 0)
+            ++rank;
+        int number = 0;
+        std::from_chars(key.data() + std::min<std::size_t>(2, key.size()), key.data() + key.size(),
+                        number);
+        found.emplace_back(rank, number, e.card, s.reading.errors);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    for (const auto& [rank, number, card, errors] : found)
+        out.emplace_back(card, errors);
+    return out;
 }
 
 } // namespace tessivar

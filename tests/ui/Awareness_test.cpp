@@ -5,6 +5,7 @@
 
 #include "model/clsQuorvelBoard.h"
 #include "ui/RunningConsole.h"
+#include "ui/controls/HealthMarks.h"
 #include "ui/controls/Indicators.h"
 #include "ui/controls/SpreadGrid.h"
 #include "ui/shell/AlertBoxes.h"
@@ -237,14 +238,39 @@ TEST(TreeFaults, CardsGroupsAndSummariesShowWhatIsWrong) {
     EXPECT_EQ(f.run.colour("IC8"), silver);
     EXPECT_FALSE(marked("IC8"));
     EXPECT_NE(tip("IC8").find("empty slot"), std::string::npos);
-    // Groups: outputs have an offline card (the worst), power supplies a fault, the frame both.
-    EXPECT_TRUE(marked("Output"));
-    EXPECT_EQ(f.run.colour("Output"), QColor(Qt::black));
+    // Groups: outputs have an offline card (the worst: the alarm colour with the crossed
+    // mark, never calmer than the faults beside it), power supplies a fault, matrices only
+    // errors since they were last cleared, the frame all of them.
+    auto markOf = [&](const char* key) {
+        const qint64 shown = tree->item(key)->icon(0).cacheKey();
+        for (HealthMark m :
+             {HealthMark::Errors, HealthMark::Fault, HealthMark::Offline, HealthMark::LinkLost})
+            if (ui::healthMarkIcon(m).cacheKey() == shown)
+                return m;
+        return HealthMark::None;
+    };
+    EXPECT_EQ(markOf("OC5"), HealthMark::Offline);
+    EXPECT_EQ(f.run.colour("Output"), red);
+    EXPECT_EQ(markOf("Output"), HealthMark::Offline);
     EXPECT_EQ(f.run.colour("Power"), red);
-    EXPECT_EQ(f.run.colour("Matrix"), red) << "matrix 2 has errors";
-    EXPECT_TRUE(marked("Root"));
+    EXPECT_EQ(markOf("Power"), HealthMark::Fault);
+    EXPECT_EQ(f.run.colour("Matrix"), QColor(0xA8, 0x54, 0)) << "matrix 2 has errors";
+    EXPECT_EQ(markOf("Matrix"), HealthMark::Errors);
+    EXPECT_EQ(f.run.colour("Root"), red);
+    EXPECT_EQ(markOf("Root"), HealthMark::Offline);
     EXPECT_NE(tip("Output").find("1 offline"), std::string::npos) << tip("Output");
     EXPECT_NE(tip("Root").find("Red with a mark"), std::string::npos) << "the legend";
+    EXPECT_EQ(tip("MC2"), "Matrix 2: 3 errors since they were last cleared");
+
+    // The link lost outranks them all in the frame node and the categories; the cards keep
+    // what was last known of them.
+    f.run.console->tree()->setLinkUp(false);
+    EXPECT_EQ(markOf("Root"), HealthMark::LinkLost);
+    EXPECT_EQ(markOf("Matrix"), HealthMark::LinkLost);
+    EXPECT_EQ(markOf("FCStatus"), HealthMark::LinkLost);
+    EXPECT_EQ(markOf("OC3"), HealthMark::Fault);
+    f.run.console->tree()->setLinkUp(true);
+    EXPECT_EQ(markOf("Matrix"), HealthMark::Errors);
 
     // The summaries tell the offline card from the empty slot.
     ASSERT_TRUE(f.run.console->openNodeByText("Outputs"));
@@ -256,6 +282,7 @@ TEST(TreeFaults, CardsGroupsAndSummariesShowWhatIsWrong) {
     EXPECT_EQ(out.mark(1, 5), HealthMark::Offline);
     EXPECT_EQ(out.tip(1, 5).rfind("Output 5: offline since ", 0), 0U);
     EXPECT_EQ(out.mark(1, 3), HealthMark::Fault);
+    EXPECT_EQ(out.mark(1, 8), HealthMark::Errors) << "output 8 has errors only";
     EXPECT_EQ(out.mark(1, 1), HealthMark::None);
     ASSERT_TRUE(f.run.console->openNodeByText("Inputs"));
     auto* inputs =
@@ -285,7 +312,7 @@ TEST(StatusBar, CountsCardsTellsTheLastRoundAndOpensTheAlerts) {
     };
     // The demo: 7 inputs, 8 outputs, 4 matrices, 4 supplies and 2 fan controllers answer;
     // input 5, output 8 and matrix 2 have errors, supply 4 and fan controller 2 a stopped fan.
-    EXPECT_EQ(text(a.lblCards), "Cards: 25 online, 0 offline, 5 with faults");
+    EXPECT_EQ(text(a.lblCards), "Cards: 0 offline, 2 with faults, 3 with errors, 25 online");
     EXPECT_EQ(text(a.lblRound), "No poll round yet");
     f.runRound();
     EXPECT_EQ(text(a.lblRound).rfind("Last poll round: ", 0), 0U) << text(a.lblRound);
@@ -293,7 +320,10 @@ TEST(StatusBar, CountsCardsTellsTheLastRoundAndOpensTheAlerts) {
     for (const char* drill : {"offline output 5", "temp output 3 88", "offline power 4"})
         ASSERT_EQ(f.run.drill(drill), "OK");
     f.runRound();
-    EXPECT_EQ(text(a.lblCards), "Cards: 23 online, 2 offline, 5 with faults");
+    EXPECT_EQ(text(a.lblCards), "Cards: 2 offline, 2 with faults, 3 with errors, 23 online");
+    // The frame's worst leads the counts, with the frame node's mark and colour.
+    EXPECT_EQ(a.lblWorst->toolTip().toStdString(), "The frame: offline");
+    EXPECT_EQ(a.lblCards->palette().color(QPalette::WindowText), QColor(0xD0, 0, 0));
     a.alerts().acknowledgeAll();
     a.alertsWindow()->refresh();
     a.alertsDock()->hide();

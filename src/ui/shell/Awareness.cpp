@@ -43,10 +43,14 @@ Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clo
     s_.main.mnuHelp->insertAction(s_.main.mnuAbout, mnuLegend);
     connect(mnuLegend, &QAction::triggered, this, &Awareness::showLegend);
 
+    lblWorst = new QLabel(&s_.main);
+    lblWorst->setObjectName(QStringLiteral("lblWorst"));
     lblCards = new QLabel(&s_.main);
     lblCards->setObjectName(QStringLiteral("lblCards"));
-    lblCards->setToolTip(QStringLiteral("Cards of the tree: answering (with or without a "
-                                        "fault), gone offline, and with a fault"));
+    lblCards->setToolTip(QStringLiteral("Cards of the tree, worst first: gone offline, with a "
+                                        "fault, with errors since they were last cleared (and "
+                                        "nothing worse), and all answering (with or without a "
+                                        "fault)"));
     lblRound = new QLabel(&s_.main);
     lblRound->setObjectName(QStringLiteral("lblRound"));
     lblRound->setToolTip(QStringLiteral("When the poll cycle last went round every card and "
@@ -56,17 +60,37 @@ Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clo
     btnAlerts->setAutoRaise(true);
     btnAlerts->setToolTip(QStringLiteral("Alerts not yet acknowledged; click to show them"));
     connect(btnAlerts, &QToolButton::clicked, this, &Awareness::showAlerts);
-    // Room between the fields, so each reads as its own.
-    for (QLabel* l : {lblCards, lblRound})
-        l->setContentsMargins(12, 0, 12, 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblCards, lblRound, btnAlerts})
+    // Room between the fields, so each reads as its own; the mark stays with its counts.
+    lblCards->setContentsMargins(2, 0, 12, 0);
+    lblRound->setContentsMargins(12, 0, 12, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblWorst, lblCards, lblRound, btnAlerts})
         s_.main.statusBar()->addPermanentWidget(w);
     connect(this, &Awareness::changed, this, &Awareness::showStatus);
     showStatus();
 }
 
+void Awareness::setLinkUp(bool up) {
+    if (up == linkUp_)
+        return;
+    linkUp_ = up;
+    showStatus();
+}
+
 void Awareness::showStatus() {
+    // The frame as the tree's frame node draws it: the same ranking, the same mark.
+    const NodeLook look = rankedNodeLook(watch_, "Root", linkUp_).value_or(NodeLook{});
+    const int size = lblCards->fontMetrics().height();
+    lblWorst->setPixmap(
+        look.mark == HealthMark::None ? QPixmap() : healthMarkIcon(look.mark).pixmap(size, size));
+    lblWorst->setToolTip(QString::fromStdString(std::string("The frame: ") +
+                                                concernText(watch_.concern("", linkUp_))));
     lblCards->setText(QString::fromStdString(healthCountsText(watch_.counts())));
+    QPalette pal = lblCards->palette();
+    pal.setColor(QPalette::WindowText,
+                 look.colour == kNodeBlack
+                     ? s_.main.palette().color(QPalette::WindowText)
+                     : QColor::fromRgb(static_cast<QRgb>(look.colour | 0xFF000000U)));
+    lblCards->setPalette(pal);
     lblRound->setText(lastRound_
                           ? QStringLiteral("Last poll round: %1")
                                 .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound_)))

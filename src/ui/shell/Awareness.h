@@ -74,8 +74,13 @@ public:
     void showLegend();
     QAction* mnuLegend = nullptr;
 
-    // The status bar: cards answering, offline and with faults; when the poll cycle last
-    // went all the way round; the alerts waiting, a click away from the panel.
+    // The link to the frame is up or lost: lost outranks every card in the status bar.
+    void setLinkUp(bool up);
+
+    // The status bar: the frame's worst as the tree's frame node marks it, then the cards
+    // offline, with faults, with errors and answering; when the poll cycle last went all the
+    // way round; the alerts waiting, a click away from the panel.
+    QLabel* lblWorst = nullptr;
     QLabel* lblCards = nullptr;
     QLabel* lblRound = nullptr;
     QToolButton* btnAlerts = nullptr;
@@ -105,6 +110,7 @@ private:
     QPointer<frmTree> tree_;
     QPointer<QDialog> legend_;
     std::optional<LocalDateTime> lastRound_;
+    bool linkUp_ = true;
 };
 
 } // namespace tessivar::ui

@@ -467,6 +467,7 @@ void Console::linkChanged(const LinkStatus& status) {
         linkTimer_.stop();
     if (tree_)
         tree_->setLinkUp(status.state != LinkState::Lost);
+    awareness_->setLinkUp(status.state != LinkState::Lost);
     if (status.state == LinkState::Lost && !wasLost && started_)
         tellOutage(status);
 }

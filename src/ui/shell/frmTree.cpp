@@ -243,23 +243,22 @@ void frmTree::showHealthOf(std::size_t index) {
         return;
     const TreeNode& node = table_.nodes()[index];
     QTreeWidgetItem* item = items_[index];
-    std::optional<NodeLook> look;
+    const std::optional<NodeLook> look = rankedNodeLook(*health_, node.key, linkUp_);
+    if (!look)
+        return;
     std::string tip;
     if (node.isCard) {
-        look = cardNodeLook(health_->state(node.key));
         tip = formatter_ ? cardTip(*health_, node.key, node.text, *formatter_)
                          : cardNodeTip(node.text, health_->status(node.key), {});
     } else if (const auto prefix = groupPrefix(node.key)) {
-        look = groupNodeLook(health_->worst(*prefix));
         tip = groupNodeTip(node.text, health_->counts(*prefix));
         if (node.key == "Root")
             tip += "\n\n" + treeLegendText();
     } else if (node.key == "FCStatus") {
-        look = groupNodeLook(health_->controller().any() ? CardState::Fault : CardState::Ok);
         tip = controllerNodeTip(health_->controller(), health_->controllerReading());
     }
-    if (!look)
-        return;
+    if (!linkUp_ && !node.isCard)
+        tip = "The link to the frame controller is lost: nothing here is current.\n" + tip;
     item->setForeground(0, colourOf(look->colour));
     item->setIcon(0, healthMarkIcon(look->mark));
     item->setToolTip(0, QString::fromStdString(tip));
@@ -277,6 +276,8 @@ void frmTree::setLinkUp(bool up) {
     tvTree->setToolTip(up ? QString()
                           : QStringLiteral("The link to the frame controller is lost: "
                                            "nothing here is current."));
+    // The link lost outranks every card: the frame and its groups say so first.
+    showHealth();
 }
 
 void frmTree::nodeClick(QTreeWidgetItem* node) {

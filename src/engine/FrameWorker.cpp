@@ -484,6 +484,7 @@ void FrameWorker::reportFaults(const std::vector<FaultEvent>& events) {
         e.cardKey = f.cardKey;
         e.cardText = f.card;
         e.starts = f.starts;
+        e.topic = f.topic;
         poll_.report(e);
     }
 }

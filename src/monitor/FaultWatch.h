@@ -50,6 +50,9 @@ struct FaultEvent {
     // In the log's words: "OUTPUT 3 is at 88 °C (81 °C or more)."
     std::string text;
     bool starts = true;
+    // Which fault of the card it is, the same for its start and its end: "hot", "rail 5V",
+    // "fan 2", "output", "sync 1".
+    std::string topic{};
     bool operator==(const FaultEvent&) const = default;
 };
 
@@ -71,6 +74,14 @@ struct HealthCounts {
     int absent = 0;
     int errors = 0; // answering, with errors since they were last cleared and nothing worse
     bool operator==(const HealthCounts&) const = default;
+};
+
+// A card with errors since they were last cleared: its node's key and text, and the count.
+struct CardErrors {
+    std::string key;
+    std::string card;
+    std::int32_t errors = 0;
+    bool operator==(const CardErrors&) const = default;
 };
 
 class FaultWatch {
@@ -108,9 +119,8 @@ public:
     // The ranking of the cards whose keys begin with prefix ("" for the frame with its
     // controller), or of the whole link when it is lost.
     Concern concern(const std::string& prefix, bool linkUp) const;
-    // The cards answering with errors since they were last cleared, in the tree's order:
-    // their node's text and error count.
-    std::vector<std::pair<std::string, std::int32_t>> cardsWithErrors() const;
+    // The cards answering with errors since they were last cleared, in the tree's order.
+    std::vector<CardErrors> cardsWithErrors() const;
 
     // Grows with every change of a state or of the faults, so a view repaints only then.
     std::uint64_t revision() const { return revision_; }
@@ -134,12 +144,15 @@ private:
     std::uint64_t revision_ = 0;
 };
 
-// The texts of the faults that started or ended between two sets of faults of a card; name
-// as the log names the card ("OUTPUT 3").
-std::vector<std::pair<std::string, bool>> faultChangeTexts(const std::string& name,
-                                                           const CardFaults& before,
-                                                           const CardFaults& now,
-                                                           const CardReading& reading);
+// The faults that started or ended between two sets of faults of a card; name as the log
+// names the card ("OUTPUT 3").
+struct FaultChange {
+    std::string text;
+    bool starts = true;
+    std::string topic;
+};
+std::vector<FaultChange> faultChangeTexts(const std::string& name, const CardFaults& before,
+                                          const CardFaults& now, const CardReading& reading);
 // The faults a card has, in a few words each: "88 °C", "12 errors since they were last
 // cleared", "5V rail bad", "fan 2 stopped", "output 22.4 V".
 std::vector<std::string> faultWords(HealthKind kind, const CardFaults& faults,
@@ -151,6 +164,6 @@ std::string healthCountsText(const HealthCounts& counts);
 std::string errorsSinceClearedText(std::int32_t errors);
 // The cards with errors since they were last cleared, in one line: "3 cards have errors
 // since they were last cleared: Input 5 (2), Output 8 (1), Matrix 2 (4)"; empty for none.
-std::string cardsWithErrorsText(const std::vector<std::pair<std::string, std::int32_t>>& cards);
+std::string cardsWithErrorsText(const std::vector<CardErrors>& cards);
 
 } // namespace tessivar

@@ -68,6 +68,8 @@ struct PollEvent {
     std::string cardKey{};
     std::string cardText{};
     bool starts = true;
+    // Fault: which of the card's faults it is, the same at its start and its end ("hot").
+    std::string topic{};
 };
 
 // Listens to the poll cycle. Observers only watch: they send no command, show no box and

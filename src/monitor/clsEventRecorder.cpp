@@ -56,6 +56,10 @@ std::string eventCategoryText(EventCategory category) {
         return "Fault";
     case EventCategory::Frame:
         return "Frame";
+    case EventCategory::Acknowledged:
+        return "Acknowledged";
+    case EventCategory::Switch:
+        return "Switch";
     }
     return {};
 }

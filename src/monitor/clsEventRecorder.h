@@ -25,17 +25,20 @@ enum class EventCategory {
     FanAlarm,
     Link,
     Fault,
-    Frame
+    Frame,
+    Acknowledged, // the operator took an alert off the panel
+    Switch,       // a switch or a write the console sent to the frame
 };
 
 inline constexpr EventCategory kEventCategories[] = {
-    EventCategory::Card,  EventCategory::Errors,     EventCategory::Controller,
-    EventCategory::Alarm, EventCategory::PowerAlarm, EventCategory::FanAlarm,
-    EventCategory::Link,  EventCategory::Fault,      EventCategory::Frame,
+    EventCategory::Card,         EventCategory::Errors,     EventCategory::Controller,
+    EventCategory::Alarm,        EventCategory::PowerAlarm, EventCategory::FanAlarm,
+    EventCategory::Link,         EventCategory::Fault,      EventCategory::Frame,
+    EventCategory::Acknowledged, EventCategory::Switch,
 };
 
 // "Card", "Errors", "Controller", "Alarm", "Power alarm", "Fan alarm", "Link", "Fault",
-// "Frame".
+// "Frame", "Acknowledged", "Switch".
 std::string eventCategoryText(EventCategory category);
 
 struct EventEntry {

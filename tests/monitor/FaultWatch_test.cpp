@@ -468,8 +468,10 @@ TEST_F(FaultWatchTest, CardsWithErrorsAreListedInTheTreesOrder) {
     poll("INPUT", 1, {{1, good}}, 7);
     handOver("INPUT", 1, rig.silence("INPUT", 1));
     const auto cards = watch.cardsWithErrors();
-    EXPECT_EQ(cards, (std::vector<std::pair<std::string, std::int32_t>>{
-                         {"Input 2", 2}, {"Output 2", 1}, {"Matrix 1", 4}, {"Power 10", 3}}));
+    EXPECT_EQ(cards, (std::vector<CardErrors>{{"IC2", "Input 2", 2},
+                                              {"OC2", "Output 2", 1},
+                                              {"MC1", "Matrix 1", 4},
+                                              {"PC10", "Power 10", 3}}));
     EXPECT_EQ(cardsWithErrorsText(cards),
               "4 cards have errors since they were last cleared: Input 2 (2), Output 2 (1), "
               "Matrix 1 (4), Power 10 (3)");

@@ -146,7 +146,13 @@ TEST(TreeNodeTable, RedrawCodesNameTheNodeKeyToo) {
         EXPECT_EQ(redrawNodeKey(type, card), key);
         EXPECT_EQ(routeForNode(key)->windowKind, kind);
         EXPECT_EQ(routeForNode(key)->cardNumber, card);
+        // An alert names its card by the node's text; the key is found back from it.
+        EXPECT_EQ(nodeKeyOfText(*redrawNodeText(type, card)), key);
     }
+    EXPECT_EQ(nodeKeyOfText("Frame Controller Status"), "FCStatus");
+    for (const char* text : {"", "Output", "Output ", "Output 03", "Output 3a", "Outputs",
+                             "Input Output 3", "Power Supply 3", "Output 12345"})
+        EXPECT_EQ(nodeKeyOfText(text), std::nullopt) << text;
     EXPECT_EQ(redrawNodeKey(0, 1), std::nullopt);
     EXPECT_EQ(redrawNodeKey(6, 1), std::nullopt);
     EXPECT_EQ(routeForNode("Events")->windowKind, "frmEvents");

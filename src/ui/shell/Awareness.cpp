@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/TimeFormatter.h"
+#include "monitor/CardNames.h"
 #include "monitor/clsEventRecorder.h"
 #include "ui/base/mdiMain.h"
 #include "ui/controls/HealthMarks.h"
@@ -20,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tessivar::ui {
 
 Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clock) {
@@ -33,6 +36,10 @@ Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clo
             s_.openNode(card);
     };
     connect(panel, &frmAlerts::acknowledged, this, &Awareness::alertsChanged);
+    panel->recordAcknowledged = [this](const std::vector<ListedAlert>& alerts,
+                                       const std::string& note) {
+        recordAcknowledged(alerts, note);
+    };
     dock_->setWidget(panel);
     s_.main.addDockWidget(Qt::BottomDockWidgetArea, dock_);
     dock_->hide();
@@ -95,10 +102,11 @@ void Awareness::showStatus() {
                           ? QStringLiteral("Last poll round: %1")
                                 .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound_)))
                           : QStringLiteral("No poll round yet"));
-    btnAlerts->setText(QString::fromStdString(waitingAlertsText(alerts_.size())));
-    // Waiting alerts stand out; none is no news.
+    btnAlerts->setText(
+        QString::fromStdString(waitingAlertsText(alerts_.size(), alerts_.endedCount())));
+    // Alerts still standing stand out; none, or only ended ones, is no news.
     QFont font = btnAlerts->font();
-    font.setBold(!alerts_.empty());
+    font.setBold(alerts_.size() > alerts_.endedCount());
     btnAlerts->setFont(font);
 }
 
@@ -167,23 +175,66 @@ void Awareness::showAlerts() {
 
 void Awareness::faultsChanged(const FaultWatch& judged) {
     watch_ = judged;
+    checkStartupErrors();
     emit changed();
 }
 
-// Each fault's start and end, and a frame found changed when it was read again, go to the
-// panel in "notify" mode, to a box that holds nothing in "boxes" mode (the engine polls on).
-// The outage is told by a box of its own in "boxes" mode; in "notify" mode it waits with the
-// rest.
+void Awareness::frameStarted() {
+    if (std::exchange(startupListed_, true))
+        return;
+    const auto cards = watch_.cardsWithErrors();
+    if (cards.empty())
+        return;
+    const std::string text = cardsWithErrorsText(cards);
+    for (const CardErrors& c : cards)
+        startupErrorKeys_.push_back(c.key);
+    s_.events.note(EventCategory::Errors, {}, {}, text);
+    if (mode_ == AlertMode::Notify)
+        raise({}, text, kTopicErrors);
+    else
+        s_.boxes.raiseAlert({}, text);
+}
+
+void Awareness::checkStartupErrors() {
+    if (startupErrorKeys_.empty())
+        return;
+    for (const std::string& key : startupErrorKeys_) {
+        const CardStatus* s = watch_.status(key);
+        // A card that no longer answers has told nothing of its count: the alert stands.
+        if (s && (s->state == CardState::Offline || s->faults.errors))
+            return;
+    }
+    startupErrorKeys_.clear();
+    end({}, kTopicErrors);
+}
+
+// Each fault's start, a frame found changed when it was read again and the link lost go to
+// the panel in "notify" mode, to a box that holds nothing in "boxes" mode (the engine polls
+// on); an end marks the alert of its start as ended. The outage is told by a box of its own
+// in "boxes" mode; in "notify" mode it waits with the rest.
 void Awareness::pollEvent(const PollEvent& event) {
     switch (event.kind) {
     case PollEvent::Kind::LinkLost:
         if (mode_ == AlertMode::Notify)
-            raise({}, event.text);
+            raise({}, event.text, kTopicLink);
+        break;
+    case PollEvent::Kind::LinkBack:
+        end({}, kTopicLink);
+        break;
+    case PollEvent::Kind::CardOnline:
+        end(redrawNodeText(event.treeCategory, event.card).value_or(std::string()), kTopicOffline);
         break;
     case PollEvent::Kind::Fault:
+        if (mode_ == AlertMode::Boxes)
+            s_.boxes.raiseAlert(event.cardText, event.text);
+        else if (event.starts)
+            raise(event.cardText, event.text, event.topic);
+        if (!event.starts)
+            end(event.cardText, event.topic);
+        break;
     case PollEvent::Kind::Frame:
         if (mode_ == AlertMode::Notify)
-            raise(event.cardText, event.text);
+            raise(event.cardText, event.text, kTopicFrame);
         else
             s_.boxes.raiseAlert(event.cardText, event.text);
         break;
@@ -193,7 +244,7 @@ void Awareness::pollEvent(const PollEvent& event) {
 }
 
 void Awareness::offlineAlert(const std::string& card, const std::string& message) {
-    raise(card, message);
+    raise(card, message, kTopicOffline);
 }
 
 void Awareness::roundCompleted() {
@@ -205,12 +256,30 @@ void Awareness::connectionFailed(const std::string& text) {
     s_.events.note(EventCategory::Link, {}, {}, text);
 }
 
-void Awareness::raise(const std::string& card, const std::string& text) {
-    alerts_.raise(card, text, s_.clock.localNow());
+void Awareness::raise(const std::string& card, const std::string& text, const std::string& topic) {
+    alerts_.raise(card, text, s_.clock.localNow(), topic);
     // A hidden panel comes back for news, without taking the keyboard from the operator.
     if (dock_ && dock_->isHidden())
         dock_->show();
     alertsChanged();
+}
+
+void Awareness::end(const std::string& card, const std::string& topic) {
+    if (alerts_.end(card, topic, s_.clock.localNow()) > 0)
+        alertsChanged();
+}
+
+void Awareness::setAcknowledgeEnded(bool on) {
+    alerts_.setAcknowledgeEnded(on);
+    alertsChanged();
+}
+
+void Awareness::recordAcknowledged(const std::vector<ListedAlert>& alerts,
+                                   const std::string& note) {
+    for (const ListedAlert& a : alerts)
+        s_.events.note(EventCategory::Acknowledged, nodeKeyOfText(a.card).value_or(std::string()),
+                       nodeKeyOfText(a.card) ? a.card : std::string(),
+                       acknowledgementText(a, note, s_.user, s_.formatter));
 }
 
 void Awareness::alertsChanged() {

@@ -53,6 +53,8 @@ public:
         ITimeFormatter& formatter;
         // Opens the window of the tree node with this text ("Output 3").
         std::function<void(const std::string& nodeText)> openNode;
+        // The operating system's user, named with each acknowledgement in the history.
+        std::string user{};
     };
 
     explicit Awareness(Services services);
@@ -67,6 +69,8 @@ public:
     void showAlerts();
 
     void setMode(AlertMode mode) { mode_ = mode; }
+    // Whether alerts whose cause has ended leave the panel by themselves.
+    void setAcknowledgeEnded(bool on);
     // The tree draws the watch's states from now on (a rebuilt tree is handed over again).
     void setTree(frmTree* tree);
     // Help > Tree Legend: what the tree's colours and marks mean, in a window that holds
@@ -86,6 +90,10 @@ public:
     QToolButton* btnAlerts = nullptr;
 
     // --- What the engine told, in its order ---
+    // The frame is connected and read, its fan controllers too: the cards found with errors
+    // since they were last cleared are listed once, in one alert and one event, so no card
+    // is red without a word why.
+    void frameStarted();
     void faultsChanged(const FaultWatch& judged);
     void pollEvent(const PollEvent& event);
     // An offline alert of the poll cycle in "notify" mode.
@@ -98,7 +106,12 @@ signals:
     void changed();
 
 private:
-    void raise(const std::string& card, const std::string& text);
+    void raise(const std::string& card, const std::string& text, const std::string& topic);
+    // What an alert told of is over: the waiting alert says since when.
+    void end(const std::string& card, const std::string& topic);
+    // The start-up list's cards all answer with no errors: its alert has ended.
+    void checkStartupErrors();
+    void recordAcknowledged(const std::vector<ListedAlert>& alerts, const std::string& note);
     void alertsChanged();
     void showStatus();
 
@@ -111,6 +124,9 @@ private:
     QPointer<QDialog> legend_;
     std::optional<LocalDateTime> lastRound_;
     bool linkUp_ = true;
+    bool startupListed_ = false;
+    // The keys of the cards the start-up list named, while its alert has not ended.
+    std::vector<std::string> startupErrorKeys_;
 };
 
 } // namespace tessivar::ui

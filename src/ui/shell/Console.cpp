@@ -3,6 +3,7 @@
 #include "common/OperatorPrompt.h"
 #include "engine/EngineFrameCalls.h"
 #include "model/clsQuorvelBoard.h"
+#include "platform/OperatingSystemUser.h"
 #include "ui/base/QtOperatorPrompt.h"
 #include "ui/base/mdiMain.h"
 #include "ui/config/frmConvRange.h"
@@ -150,9 +151,10 @@ Console::Console(Services services)
     connect(progressDelay_, &QTimer::timeout, this, &Console::showProgress);
     registerWindows();
     // Its dock goes after the event history's, which the Window menu lists first.
-    awareness_ = std::make_unique<Awareness>(
-        Awareness::Services{*main_, events_, *alertBoxes_, s_.clock, s_.formatter,
-                            [this](const std::string& node) { openNodeByText(node); }});
+    awareness_ = std::make_unique<Awareness>(Awareness::Services{
+        *main_, events_, *alertBoxes_, s_.clock, s_.formatter,
+        [this](const std::string& node) { openNodeByText(node); }, operatingSystemUser()});
+    awareness_->setAcknowledgeEnded(readAcknowledgeEnded(s_.store));
     context_->health = &awareness_->watch();
     // The alerts panel and the event history share the bottom edge one above the other, each
     // as wide as the main window, rather than side by side with half the width for each
@@ -186,6 +188,19 @@ void Console::addAlertMenu() {
     }
     connect(mnuAlertBoxes, &QAction::triggered, this, [this] { setAlertMode(AlertMode::Boxes); });
     connect(mnuAlertNotify, &QAction::triggered, this, [this] { setAlertMode(AlertMode::Notify); });
+    menu->addSeparator();
+    mnuAcknowledgeEnded = menu->addAction(QStringLiteral("Acknowledge Alerts That &Ended"));
+    mnuAcknowledgeEnded->setObjectName(QStringLiteral("mnuAcknowledgeEnded"));
+    mnuAcknowledgeEnded->setCheckable(true);
+    mnuAcknowledgeEnded->setToolTip(QStringLiteral("An alert leaves the panel by itself once what "
+                                                   "it told of is over: the card answers again, "
+                                                   "the link is back, the fault has gone"));
+    menu->setToolTipsVisible(true);
+    mnuAcknowledgeEnded->setChecked(readAcknowledgeEnded(s_.store));
+    connect(mnuAcknowledgeEnded, &QAction::toggled, this, [this](bool on) {
+        writeAcknowledgeEnded(s_.store, on);
+        awareness_->setAcknowledgeEnded(on);
+    });
 }
 
 void Console::setAlertMode(AlertMode mode) {
@@ -344,6 +359,7 @@ void Console::connected() {
     main_->showMaximized();
     if (!tree_)
         loadTree();
+    awareness_->frameStarted();
     // The docked tree takes its width when the window is laid out, which happens once the
     // events just posted are handled; windows opened before that would take its place.
     QTimer::singleShot(0, this, [this] { emit started(); });

@@ -23,7 +23,7 @@ FrameMonitor::FrameMonitor(Services services, std::string frameName, PublishedSt
     : s_(std::move(services)), view_(std::move(frameName), s_.engine.clock, published, s_.log) {
     if (!s_.retryDelay)
         s_.retryDelay = &FrameMonitor::backoff;
-    engine_ = std::make_unique<engine::FrameEngine>(s_.engine, view_);
+    engine_ = std::make_unique<engine::FrameEngine>(s_.engine, view_.frameView());
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &FrameMonitor::attempt);
     // The frame answering its link is reached: from there the inventory may take a while,

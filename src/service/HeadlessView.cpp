@@ -55,13 +55,13 @@ std::string answeredBoxText(const engine::PromptBox& box, int answer) {
 HeadlessView::HeadlessView(std::string frameName, IClock& clock, PublishedState& published,
                            LogSink sink)
     : clock_(clock), published_(published), log_(std::move(sink)), metrics_(std::move(frameName)),
-      recorder_(clock, 1) {
-    recorder_.subscribe([this](const EventEntry& entry) {
+      follower_(clock, *this, {1, false}) {
+    follower_.events().subscribe([this](const EventEntry& entry) {
         published_.publishEvent(wallNow_(), eventCategoryText(entry.category), entry.card,
                                 entry.text);
         log(levelOf(entry), (entry.card.empty() ? "" : entry.card + ": ") + entry.text);
     });
-    published_.publishLink(link_);
+    published_.publishLink(follower_.link());
     publishNow();
 }
 
@@ -87,9 +87,9 @@ void HeadlessView::changed() {
     });
 }
 
-void HeadlessView::linkChanged(const LinkStatus& status) {
-    const bool newState = status.state != link_.state;
-    link_ = status;
+void HeadlessView::linkChanged(const LinkStatus& before) {
+    const LinkStatus& status = follower_.link();
+    const bool newState = status.state != before.state;
     metrics_.link(status);
     published_.publishLink(status);
     changed();
@@ -103,16 +103,10 @@ void HeadlessView::linkChanged(const LinkStatus& status) {
     }
     if (newState && status.state == LinkState::Connected) {
         log(LogLevel::Info, "link connected");
-        lastConnectFailure_.clear();
         lastOutageBox_.clear();
     }
     if (listener_.changed)
         listener_.changed(status);
-}
-
-void HeadlessView::linkStats(const LinkStats& stats) {
-    metrics_.linkStats(stats);
-    changed();
 }
 
 void HeadlessView::linkOpened() {
@@ -120,14 +114,6 @@ void HeadlessView::linkOpened() {
     if (listener_.opened)
         listener_.opened();
 }
-
-void HeadlessView::connectionFailed(const std::string& why) {
-    lastConnectFailure_ = why;
-}
-
-void HeadlessView::inventoryStarted() {}
-
-void HeadlessView::inventoryProgress(const std::string&, std::int16_t, std::int16_t) {}
 
 void HeadlessView::inventoryRead(const clsCardInventory::Image& image, bool anew) {
     metrics_.inventory(image, anew);
@@ -142,11 +128,6 @@ void HeadlessView::inventoryRead(const clsCardInventory::Image& image, bool anew
     log(LogLevel::Info, "frame read: " + std::to_string(cards) + " card slots");
     changed();
 }
-
-void HeadlessView::fanControllersRead(int) {}
-
-void HeadlessView::recordChanged(const std::string&, std::int16_t,
-                                 const clsCardInventory::CardPtr&) {}
 
 void HeadlessView::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
                               std::int16_t number) {
@@ -163,22 +144,26 @@ void HeadlessView::pollRoundCompleted() {
     roundBegan_ = now;
 }
 
+// In the history already, which published it.
 void HeadlessView::pollEvent(const PollEvent& event) {
-    recorder_.pollEvent(event);
     metrics_.event(event);
     changed();
 }
 
-void HeadlessView::controllerRead(const ControllerReading& reading) {
-    metrics_.controller(reading);
+void HeadlessView::keptChanged(engine::FrameFollower::Kept what) {
+    switch (what) {
+    case engine::FrameFollower::Kept::Controller:
+        metrics_.controller(follower_.controllerReading());
+        break;
+    case engine::FrameFollower::Kept::LinkStats:
+        metrics_.linkStats(follower_.linkStats());
+        break;
+    case engine::FrameFollower::Kept::Faults:
+    case engine::FrameFollower::Kept::Watchdog:
+        return;
+    }
     changed();
 }
-
-void HeadlessView::redrawTreeNode(std::int16_t, std::int16_t, bool) {}
-
-void HeadlessView::watchdogMenuVisible(bool) {}
-
-void HeadlessView::watchdogMenuEnabled(bool) {}
 
 // The card's offline event is already in the history, told by the poll cycle before the
 // alert: the alert adds nothing but the log line.
@@ -190,7 +175,7 @@ void HeadlessView::askOperator(const engine::PromptBox& box, engine::EnginePromp
     const int given = unattendedAnswer(box);
     answer(given);
     const std::string text = answeredBoxText(box, given);
-    if (link_.state != LinkState::Connected) {
+    if (follower_.link().state != LinkState::Connected) {
         if (text == lastOutageBox_)
             return;
         lastOutageBox_ = text;

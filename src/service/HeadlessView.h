@@ -7,7 +7,7 @@
 // nothing (OK, No, Cancel; no choice of two), and what it said and how it was answered is
 // an event. A controller that is not active is therefore never made active by the monitor.
 
-#include "engine/FrameView.h"
+#include "engine/FrameFollower.h"
 #include "monitor/FrameMetrics.h"
 #include "monitor/clsEventRecorder.h"
 #include "service/LogRecord.h"
@@ -21,14 +21,16 @@
 
 namespace tessivar::service {
 
-class HeadlessView : public QObject, public engine::IFrameView {
+class HeadlessView : public QObject, private engine::FrameFollower::Listener {
     Q_OBJECT
 public:
     HeadlessView(std::string frameName, IClock& clock, PublishedState& published, LogSink sink);
 
-    const LinkStatus& link() const { return link_; }
+    // What the frame's engine tells.
+    engine::IFrameView& frameView() { return follower_; }
+    const LinkStatus& link() const { return follower_.link(); }
     // Why the last connection attempt failed, in its box's words; empty once connected.
-    const std::string& lastConnectFailure() const { return lastConnectFailure_; }
+    const std::string& lastConnectFailure() const { return follower_.lastConnectFailure(); }
 
     // Who else hears of the link: the monitor, for the service manager.
     struct LinkListener {
@@ -42,30 +44,19 @@ public:
     // arrived together has been taken in).
     void publishNow();
 
-    // IFrameView
-    void linkChanged(const LinkStatus& status) override;
-    void linkStats(const LinkStats& stats) override;
+private:
+    // FrameFollower::Listener
+    void linkChanged(const LinkStatus& before) override;
     void linkOpened() override;
-    void inventoryStarted() override;
-    void inventoryProgress(const std::string& category, std::int16_t card,
-                           std::int16_t count) override;
     void inventoryRead(const clsCardInventory::Image& image, bool anew) override;
-    void fanControllersRead(int count) override;
-    void recordChanged(const std::string& category, std::int16_t number,
-                       const clsCardInventory::CardPtr& copy) override;
     void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
                     std::int16_t number) override;
     void pollRoundCompleted() override;
     void pollEvent(const PollEvent& event) override;
-    void controllerRead(const ControllerReading& reading) override;
-    void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) override;
-    void watchdogMenuVisible(bool visible) override;
-    void watchdogMenuEnabled(bool enabled) override;
+    void keptChanged(engine::FrameFollower::Kept what) override;
     void alert(const std::string& card, const std::string& message) override;
     void askOperator(const engine::PromptBox& box, engine::EnginePrompt::Answer answer) override;
-    void connectionFailed(const std::string& why) override;
 
-private:
     void changed();
     void log(LogLevel level, const std::string& text);
 
@@ -73,16 +64,15 @@ private:
     PublishedState& published_;
     LogSink log_;
     FrameMetrics metrics_;
-    // Words and numbers the poll cycle's events as the console's history does; the history
-    // the endpoint serves is the published one, so this keeps only the newest entry.
-    clsEventRecorder recorder_;
-    LinkStatus link_;
+    // The follower's history words and numbers the poll cycle's events as the console's
+    // does; the history the endpoint serves is the published one, so it keeps only the
+    // newest entry. No mirror: the metrics are taken from what the engine tells.
+    engine::FrameFollower follower_;
     bool publishPending_ = false;
     LinkListener listener_;
     std::function<WallTime()> wallNow_ = [] { return std::chrono::system_clock::now(); };
     // When the round under way began; nothing while the link is down.
     std::optional<IClock::Millis> roundBegan_;
-    std::string lastConnectFailure_;
     // The last box of the attempts since the frame was last reached: the same refusal at
     // every attempt of an outage is one event, not one an attempt.
     std::string lastOutageBox_;

@@ -59,7 +59,7 @@ TEST(HeadlessView, EveryBoxIsAnsweredWithTheChoiceThatChangesNothingAndKept) {
         box.first = "Back";
         box.second = "Cancel";
         std::optional<int> answered;
-        rig.view.askOperator(box, [&answered](int answer) { answered = answer; });
+        rig.view.frameView().askOperator(box, [&answered](int answer) { answered = answer; });
         // Answered before askOperator returns: what asked goes on at once.
         EXPECT_EQ(answered, b.answer) << b.text;
         const auto page = rig.published.eventsAfter(sequence, 10);
@@ -79,12 +79,12 @@ TEST(HeadlessView, ThePollCyclesEventsAreNumberedInThePublishedHistory) {
     offline.treeCategory = 1;
     offline.card = 3;
     offline.text = "OUTPUT 3 has gone OFFLINE.";
-    rig.view.pollEvent(offline);
+    rig.view.frameView().pollEvent(offline);
     PollEvent alarm;
     alarm.kind = PollEvent::Kind::Alarm;
     alarm.text = "New Alarm: POWER:\r\nPWR 2 volts low";
     alarm.raw = "POWER:\r\nPWR 2 volts low\r\n";
-    rig.view.pollEvent(alarm);
+    rig.view.frameView().pollEvent(alarm);
     const auto page = rig.published.eventsAfter(0, 10);
     // The alarm text as a whole, then its power line against its supply, as the console's
     // history has them.
@@ -108,7 +108,7 @@ TEST(HeadlessView, ThePollCyclesEventsAreNumberedInThePublishedHistory) {
     state.kind = PollEvent::Kind::ControllerState;
     state.text = "New Controller state is: STANDBY";
     state.raw = "STANDBY";
-    rig.view.pollEvent(state);
+    rig.view.frameView().pollEvent(state);
     rig.view.publishNow();
     EXPECT_NE(rig.published.metrics()->find(
                   "tessivar_controller_state{frame=\"studio A\",state=\"STANDBY\"} 1\n"),

@@ -25,7 +25,7 @@
 
 namespace tessivar::ui {
 
-Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clock) {
+Awareness::Awareness(Services services) : s_(std::move(services)), none_(s_.clock) {
     dock_ = new QDockWidget(QStringLiteral("Alerts"), &s_.main);
     dock_->setObjectName(QStringLiteral("dockAlerts"));
     dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea |
@@ -76,31 +76,27 @@ Awareness::Awareness(Services services) : s_(std::move(services)), watch_(s_.clo
     showStatus();
 }
 
-void Awareness::setLinkUp(bool up) {
-    if (up == linkUp_)
-        return;
-    linkUp_ = up;
-    showStatus();
-}
-
 void Awareness::showStatus() {
     // The frame as the tree's frame node draws it: the same ranking, the same mark.
-    const NodeLook look = rankedNodeLook(watch_, "Root", linkUp_).value_or(NodeLook{});
+    const bool linkUp = frames_.empty() || frames_.front()->linkUp();
+    const NodeLook look = rankedNodeLook(watch(), "Root", linkUp).value_or(NodeLook{});
     const int size = lblCards->fontMetrics().height();
     lblWorst->setPixmap(
         look.mark == HealthMark::None ? QPixmap() : healthMarkIcon(look.mark).pixmap(size, size));
     lblWorst->setToolTip(QString::fromStdString(std::string("The frame: ") +
-                                                concernText(watch_.concern("", linkUp_))));
-    lblCards->setText(QString::fromStdString(healthCountsText(watch_.counts())));
+                                                concernText(watch().concern("", linkUp))));
+    lblCards->setText(QString::fromStdString(healthCountsText(watch().counts())));
     QPalette pal = lblCards->palette();
     pal.setColor(QPalette::WindowText,
                  look.colour == kNodeBlack
                      ? s_.main.palette().color(QPalette::WindowText)
                      : QColor::fromRgb(static_cast<QRgb>(look.colour | 0xFF000000U)));
     lblCards->setPalette(pal);
-    lblRound->setText(lastRound_
+    const std::optional<LocalDateTime> lastRound =
+        frames_.empty() ? std::nullopt : frames_.front()->lastRound();
+    lblRound->setText(lastRound
                           ? QStringLiteral("Last poll round: %1")
-                                .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound_)))
+                                .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound)))
                           : QStringLiteral("No poll round yet"));
     btnAlerts->setText(
         QString::fromStdString(waitingAlertsText(alerts_.size(), alerts_.endedCount())));
@@ -110,14 +106,23 @@ void Awareness::showStatus() {
     btnAlerts->setFont(font);
 }
 
-void Awareness::setTree(frmTree* tree) {
-    if (tree_)
-        disconnect(this, &Awareness::changed, tree_, nullptr);
-    tree_ = tree;
-    if (!tree)
-        return;
-    tree->setHealth(&watch_, &s_.formatter);
-    connect(this, &Awareness::changed, tree, &frmTree::showHealth);
+const FaultWatch& Awareness::watch() const {
+    return frames_.empty() ? none_ : frames_.front()->watch();
+}
+
+void Awareness::addFrame(FrameAwareness& frame) {
+    frames_.push_back(&frame);
+    connect(&frame, &FrameAwareness::changed, this, &Awareness::showStatus);
+    connect(&frame, &FrameAwareness::roundDone, this, &Awareness::showStatus);
+    showStatus();
+}
+
+// The status bar is not painted here: a frame's share may go with the main window already
+// gone.
+void Awareness::removeFrame(FrameAwareness& frame) {
+    disconnect(&frame, nullptr, this, nullptr);
+    std::erase(frames_, &frame);
+    std::erase_if(origins_, [&frame](const auto& entry) { return entry.second == &frame; });
 }
 
 void Awareness::showLegend() {
@@ -173,91 +178,10 @@ void Awareness::showAlerts() {
     dock_->raise();
 }
 
-void Awareness::faultsChanged(const FaultWatch& judged) {
-    watch_ = judged;
-    checkStartupErrors();
-    emit changed();
-}
-
-void Awareness::frameStarted() {
-    if (std::exchange(startupListed_, true))
-        return;
-    const auto cards = watch_.cardsWithErrors();
-    if (cards.empty())
-        return;
-    const std::string text = cardsWithErrorsText(cards);
-    for (const CardErrors& c : cards)
-        startupErrorKeys_.push_back(c.key);
-    s_.events.note(EventCategory::Errors, {}, {}, text);
-    if (mode_ == AlertMode::Notify)
-        raise({}, text, kTopicErrors);
-    else
-        s_.boxes.raiseAlert({}, text);
-}
-
-void Awareness::checkStartupErrors() {
-    if (startupErrorKeys_.empty())
-        return;
-    for (const std::string& key : startupErrorKeys_) {
-        const CardStatus* s = watch_.status(key);
-        // A card that no longer answers has told nothing of its count: the alert stands.
-        if (s && (s->state == CardState::Offline || s->faults.errors))
-            return;
-    }
-    startupErrorKeys_.clear();
-    end({}, kTopicErrors);
-}
-
-// Each fault's start, a frame found changed when it was read again and the link lost go to
-// the panel in "notify" mode, to a box that holds nothing in "boxes" mode (the engine polls
-// on); an end marks the alert of its start as ended. The outage is told by a box of its own
-// in "boxes" mode; in "notify" mode it waits with the rest.
-void Awareness::pollEvent(const PollEvent& event) {
-    switch (event.kind) {
-    case PollEvent::Kind::LinkLost:
-        if (mode_ == AlertMode::Notify)
-            raise({}, event.text, kTopicLink);
-        break;
-    case PollEvent::Kind::LinkBack:
-        end({}, kTopicLink);
-        break;
-    case PollEvent::Kind::CardOnline:
-        end(redrawNodeText(event.treeCategory, event.card).value_or(std::string()), kTopicOffline);
-        break;
-    case PollEvent::Kind::Fault:
-        if (mode_ == AlertMode::Boxes)
-            s_.boxes.raiseAlert(event.cardText, event.text);
-        else if (event.starts)
-            raise(event.cardText, event.text, event.topic);
-        if (!event.starts)
-            end(event.cardText, event.topic);
-        break;
-    case PollEvent::Kind::Frame:
-        if (mode_ == AlertMode::Notify)
-            raise(event.cardText, event.text, kTopicFrame);
-        else
-            s_.boxes.raiseAlert(event.cardText, event.text);
-        break;
-    default:
-        break;
-    }
-}
-
-void Awareness::offlineAlert(const std::string& card, const std::string& message) {
-    raise(card, message, kTopicOffline);
-}
-
-void Awareness::roundCompleted() {
-    lastRound_ = s_.clock.localNow();
-    showStatus();
-}
-
-void Awareness::connectionFailed(const std::string& text) {
-    s_.events.note(EventCategory::Link, {}, {}, text);
-}
-
-void Awareness::raise(const std::string& card, const std::string& text, const std::string& topic) {
-    alerts_.raise(card, text, s_.clock.localNow(), topic);
+void Awareness::raise(const std::string& card, const std::string& text, const std::string& topic,
+                      FrameAwareness* from) {
+    const ListedAlert& alert = alerts_.raise(card, text, s_.clock.localNow(), topic);
+    origins_[alert.id] = from;
     // A hidden panel comes back for news, without taking the keyboard from the operator.
     if (dock_ && dock_->isHidden())
         dock_->show();
@@ -274,18 +198,143 @@ void Awareness::setAcknowledgeEnded(bool on) {
     alertsChanged();
 }
 
+// Each acknowledgement is kept in the history of the frame the alert came from, against its
+// card, with the operating system's user and the operator's note.
 void Awareness::recordAcknowledged(const std::vector<ListedAlert>& alerts,
                                    const std::string& note) {
-    for (const ListedAlert& a : alerts)
-        s_.events.note(EventCategory::Acknowledged, nodeKeyOfText(a.card).value_or(std::string()),
-                       nodeKeyOfText(a.card) ? a.card : std::string(),
-                       acknowledgementText(a, note, s_.user, s_.formatter));
+    for (const ListedAlert& a : alerts) {
+        const auto origin = origins_.find(a.id);
+        FrameAwareness* frame = origin != origins_.end() && origin->second
+                                    ? origin->second
+                                    : (frames_.empty() ? nullptr : frames_.front());
+        if (origin != origins_.end())
+            origins_.erase(origin);
+        if (!frame)
+            continue;
+        const std::optional<std::string> key = nodeKeyOfText(a.card);
+        frame->events().note(EventCategory::Acknowledged, key.value_or(std::string()),
+                             key ? a.card : std::string(),
+                             acknowledgementText(a, note, s_.user, s_.formatter));
+    }
 }
 
 void Awareness::alertsChanged() {
     if (frmAlerts* panel = alertsWindow())
         panel->refresh();
     emit changed();
+}
+
+// --- One frame's share ---
+
+FrameAwareness::FrameAwareness(Awareness& console, clsEventRecorder& events)
+    : console_(console), events_(events), watch_(console.clock()) {
+    console_.addFrame(*this);
+}
+
+FrameAwareness::~FrameAwareness() {
+    console_.removeFrame(*this);
+}
+
+void FrameAwareness::setTree(frmTree* tree) {
+    if (tree_)
+        disconnect(this, &FrameAwareness::changed, tree_, nullptr);
+    tree_ = tree;
+    if (!tree)
+        return;
+    tree->setHealth(&watch_, &console_.formatter());
+    connect(this, &FrameAwareness::changed, tree, &frmTree::showHealth);
+}
+
+void FrameAwareness::setLinkUp(bool up) {
+    if (up == linkUp_)
+        return;
+    linkUp_ = up;
+    emit changed();
+}
+
+void FrameAwareness::faultsChanged(const FaultWatch& judged) {
+    watch_ = judged;
+    checkStartupErrors();
+    emit changed();
+}
+
+void FrameAwareness::frameStarted() {
+    if (std::exchange(startupListed_, true))
+        return;
+    const auto cards = watch_.cardsWithErrors();
+    if (cards.empty())
+        return;
+    const std::string text = cardsWithErrorsText(cards);
+    for (const CardErrors& c : cards)
+        startupErrorKeys_.push_back(c.key);
+    events_.note(EventCategory::Errors, {}, {}, text);
+    if (console_.mode() == AlertMode::Notify)
+        console_.raise({}, text, kTopicErrors, this);
+    else
+        console_.boxes().raiseAlert({}, text);
+}
+
+void FrameAwareness::checkStartupErrors() {
+    if (startupErrorKeys_.empty())
+        return;
+    for (const std::string& key : startupErrorKeys_) {
+        const CardStatus* s = watch_.status(key);
+        // A card that no longer answers has told nothing of its count: the alert stands.
+        if (s && (s->state == CardState::Offline || s->faults.errors))
+            return;
+    }
+    startupErrorKeys_.clear();
+    console_.end({}, kTopicErrors);
+}
+
+// Each fault's start, a frame found changed when it was read again and the link lost go to
+// the panel in "notify" mode, to a box that holds nothing in "boxes" mode (the engine polls
+// on); an end marks the alert of its start as ended, in either mode. The outage is told by a
+// box of its own in "boxes" mode; in "notify" mode it waits with the rest.
+void FrameAwareness::pollEvent(const PollEvent& event) {
+    const bool notify = console_.mode() == AlertMode::Notify;
+    switch (event.kind) {
+    case PollEvent::Kind::LinkLost:
+        if (notify)
+            console_.raise({}, event.text, kTopicLink, this);
+        break;
+    case PollEvent::Kind::LinkBack:
+        console_.end({}, kTopicLink);
+        break;
+    case PollEvent::Kind::CardOnline:
+        console_.end(redrawNodeText(event.treeCategory, event.card).value_or(std::string()),
+                     kTopicOffline);
+        break;
+    case PollEvent::Kind::Fault:
+        if (!notify)
+            console_.boxes().raiseAlert(event.cardText, event.text);
+        else if (event.starts)
+            console_.raise(event.cardText, event.text, event.topic, this);
+        if (!event.starts)
+            console_.end(event.cardText, event.topic);
+        break;
+    case PollEvent::Kind::Frame:
+        if (notify)
+            console_.raise(event.cardText, event.text, kTopicFrame, this);
+        else
+            console_.boxes().raiseAlert(event.cardText, event.text);
+        break;
+    default:
+        break;
+    }
+}
+
+void FrameAwareness::offlineAlert(const std::string& card, const std::string& message) {
+    console_.raise(card, message, kTopicOffline, this);
+}
+
+void FrameAwareness::roundCompleted() {
+    lastRound_ = console_.clock().localNow();
+    emit roundDone();
+}
+
+void FrameAwareness::connectionFailed(const std::string& text) {
+    events_.note(EventCategory::Link, {}, {}, text);
 }
 
 } // namespace tessivar::ui

@@ -1,9 +1,10 @@
 #pragma once
-// What keeps the operator aware of the frame, on the user-interface thread: the frame's health
-// as the engine judged it (the same judgement the monitor exports), the events of faults
-// starting and ending, and where alerts go (the alerts panel in "notify" mode, a box that
-// holds nothing in "boxes" mode). The console hands it what the engine tells; it asks the
-// frame nothing.
+// What keeps the operator aware of the frames, on the user-interface thread. Each frame has
+// its share (FrameAwareness): its health as the engine judged it (the same judgement the
+// monitor exports), the events of its faults starting and ending, and its tree's marks. The
+// console's share (Awareness) is where alerts go: the alerts panel in "notify" mode, a box
+// that holds nothing in "boxes" mode; and the status bar that sums it up. Neither asks the
+// frame anything.
 
 #include "common/Clock.h"
 #include "monitor/AlertMode.h"
@@ -13,7 +14,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +41,7 @@ class clsQuorvelBoard;
 namespace tessivar::ui {
 
 class AlertBoxes;
+class FrameAwareness;
 class frmAlerts;
 class frmTree;
 class mdiMain;
@@ -47,7 +51,6 @@ class Awareness : public QObject {
 public:
     struct Services {
         mdiMain& main;
-        clsEventRecorder& events;
         AlertBoxes& boxes;
         IClock& clock;
         ITimeFormatter& formatter;
@@ -60,8 +63,8 @@ public:
     explicit Awareness(Services services);
     ~Awareness() override;
 
-    // The engine's judgement, as last published.
-    const FaultWatch& watch() const { return watch_; }
+    // The judgement of the first frame (the only one of a console that watches one).
+    const FaultWatch& watch() const;
     AlertList& alerts() { return alerts_; }
     frmAlerts* alertsWindow() const;
     QDockWidget* alertsDock() const { return dock_; }
@@ -69,17 +72,13 @@ public:
     void showAlerts();
 
     void setMode(AlertMode mode) { mode_ = mode; }
+    AlertMode mode() const { return mode_; }
     // Whether alerts whose cause has ended leave the panel by themselves.
     void setAcknowledgeEnded(bool on);
-    // The tree draws the watch's states from now on (a rebuilt tree is handed over again).
-    void setTree(frmTree* tree);
     // Help > Tree Legend: what the tree's colours and marks mean, in a window that holds
     // nothing.
     void showLegend();
     QAction* mnuLegend = nullptr;
-
-    // The link to the frame is up or lost: lost outranks every card in the status bar.
-    void setLinkUp(bool up);
 
     // The status bar: the frame's worst as the tree's frame node marks it, then the cards
     // offline, with faults, with errors and answering; when the poll cycle last went all the
@@ -88,6 +87,60 @@ public:
     QLabel* lblCards = nullptr;
     QLabel* lblRound = nullptr;
     QToolButton* btnAlerts = nullptr;
+
+    // The frames whose news this sums up; a frame's share registers itself while it lives.
+    void addFrame(FrameAwareness& frame);
+    void removeFrame(FrameAwareness& frame);
+
+    // An alert for the operator, in the panel (it comes back if hidden); topic says what it
+    // is about, so that its end finds it. from: the frame whose history keeps its
+    // acknowledgement.
+    void raise(const std::string& card, const std::string& text, const std::string& topic,
+               FrameAwareness* from = nullptr);
+    // What the alerts about this card and topic told of is over: they say since when.
+    void end(const std::string& card, const std::string& topic);
+    AlertBoxes& boxes() { return s_.boxes; }
+    IClock& clock() { return s_.clock; }
+    ITimeFormatter& formatter() { return s_.formatter; }
+
+signals:
+    // The alerts, a frame's states or the time of its last round changed.
+    void changed();
+
+private:
+    void alertsChanged();
+    void showStatus();
+    void recordAcknowledged(const std::vector<ListedAlert>& alerts, const std::string& note);
+
+    Services s_;
+    AlertList alerts_;
+    AlertMode mode_ = AlertMode::Notify;
+    QPointer<QDockWidget> dock_;
+    QPointer<QDialog> legend_;
+    std::vector<FrameAwareness*> frames_;
+    // The frame each listed alert came from, by the alert's id.
+    std::map<std::uint64_t, FrameAwareness*> origins_;
+    // What a console with no frame yet has judged: nothing.
+    FaultWatch none_;
+};
+
+// One frame's share: what the engine judged of it, the alerts its events raise, its tree's
+// marks and the time of its last poll round.
+class FrameAwareness : public QObject {
+    Q_OBJECT
+public:
+    FrameAwareness(Awareness& console, clsEventRecorder& events);
+    ~FrameAwareness() override;
+
+    // The engine's judgement, as last published.
+    const FaultWatch& watch() const { return watch_; }
+    const std::optional<LocalDateTime>& lastRound() const { return lastRound_; }
+    clsEventRecorder& events() { return events_; }
+    // The link to the frame is up or lost: lost outranks every card in the status bar.
+    void setLinkUp(bool up);
+    bool linkUp() const { return linkUp_; }
+    // The tree draws the watch's states from now on (a rebuilt tree is handed over again).
+    void setTree(frmTree* tree);
 
     // --- What the engine told, in its order ---
     // The frame is connected and read, its fan controllers too: the cards found with errors
@@ -102,26 +155,19 @@ public:
     void connectionFailed(const std::string& text);
 
 signals:
-    // The watch's states, the alerts or the time of the last round changed.
+    // The watch's states changed.
     void changed();
+    // The poll cycle went all the way round.
+    void roundDone();
 
 private:
-    void raise(const std::string& card, const std::string& text, const std::string& topic);
-    // What an alert told of is over: the waiting alert says since when.
-    void end(const std::string& card, const std::string& topic);
     // The start-up list's cards all answer with no errors: its alert has ended.
     void checkStartupErrors();
-    void recordAcknowledged(const std::vector<ListedAlert>& alerts, const std::string& note);
-    void alertsChanged();
-    void showStatus();
 
-    Services s_;
+    Awareness& console_;
+    clsEventRecorder& events_;
     FaultWatch watch_;
-    AlertList alerts_;
-    AlertMode mode_ = AlertMode::Notify;
-    QPointer<QDockWidget> dock_;
     QPointer<frmTree> tree_;
-    QPointer<QDialog> legend_;
     std::optional<LocalDateTime> lastRound_;
     bool linkUp_ = true;
     bool startupListed_ = false;

@@ -1,15 +1,13 @@
 #pragma once
-// The console as one object: the frame engine that owns the frame on its own thread, the
-// read-only mirror of the frame that every window renders from, the start-up routine and the
-// shared objects of the user-interface thread. The program's main() only reads the command
-// line and hands it here.
+// The console: the one main window with its menus, docks and status bar, the connection
+// dialog at start-up, and the frames it watches, each a ConsoleFrame with its engine on a
+// thread of its own. The program's main() only reads the command line and hands it here.
 //
-// Nothing here waits on the link. Start-up, "&Reinitialize" and every window's commands are
-// requests to the engine; what the engine finds arrives as IFrameView calls, in order, and
-// is applied to the mirror, the tree, the event history and the trends.
+// Nothing here waits on a link. What a frame's engine finds reaches its ConsoleFrame, which
+// tells the console what concerns more than the frame: its dialog, the status bar, the main
+// window's first showing.
 
 #include "engine/FrameEngine.h"
-#include "engine/FrameView.h"
 #include "link/AccessCodeKeeper.h"
 #include "link/ComSelect.h"
 #include "link/LinkSupervisor.h"
@@ -17,12 +15,12 @@
 #include "logging/clsLogging.h"
 #include "model/clsVoltages.h"
 #include "monitor/AlertMode.h"
-#include "monitor/MonitorPorts.h"
 #include "monitor/clsCardInventory.h"
 #include "monitor/clsEventRecorder.h"
 #include "monitor/clsTrendHistory.h"
 #include "switching/RoutingState.h"
 #include "ui/base/WindowContext.h"
+#include "ui/shell/ConsoleFrame.h"
 #include "ui/shell/frmCOMSelect.h"
 #include "ui/shell/frmTree.h"
 
@@ -41,9 +39,6 @@
 class QAction;
 class QDockWidget;
 class QLabel;
-class QMessageBox;
-class QProgressDialog;
-class QTimer;
 
 namespace tessivar {
 class IClock;
@@ -72,7 +67,7 @@ struct StartOptions {
     bool showSplash = true;
 };
 
-class Console : public QObject, private engine::IFrameView {
+class Console : public QObject, private ConsoleFrame::Host {
     Q_OBJECT
 public:
     struct Services {
@@ -112,41 +107,43 @@ public:
     void Main(const StartOptions& options);
     bool isStarted() const { return started_; }
     // A read of the frame shorter than this shows no progress box.
-    static constexpr int kProgressDelayMs = 300;
+    static constexpr int kProgressDelayMs = ConsoleFrame::kProgressDelayMs;
 
-    mdiMain& main() { return *main_; }
+    mdiMain& main() override { return *main_; }
     // The window the engine's boxes belong to: the main window once it is up, the connection
     // dialog before; never a window that may close before the box does.
     QWidget* boxParent() const;
-    frmTree* tree() { return tree_; }
     frmCOMSelect* dialog() { return dialog_; }
     AccessCodeKeeper& accessCode() { return *accessCode_; }
-    engine::FrameEngine& engine() { return *engine_; }
-    // The frame as the windows see it: copies of the engine's records.
-    clsCardInventory& inventory() { return mirror_; }
-    const LinkStatus& link() const { return link_; }
-    int fanControllers() const { return fanControllers_; }
-    clsLogFile* logFile() { return logFile_.get(); }
-    clsLogging* logging() { return logging_.get(); }
-    clsVoltages* voltages() { return &voltages_; }
-    std::int16_t& selectedCardNumber() { return selectedCardNumber_; }
-    ISettingsStore& store() { return s_.store; }
-    IOperatorPrompt& prompt() { return s_.prompt; }
-    FrameRouting& routing() { return routing_; }
 
-    // Builds the tree again from the mirror.
-    void loadTree();
+    // The frames watched, in the order they were opened.
+    ConsoleFrame& frame() { return *frames_.front(); }
+
+    // --- The first frame's (the only one's, for an operator who watches one) ---
+    frmTree* tree() { return frame().tree(); }
+    engine::FrameEngine& engine() { return frame().engine(); }
+    clsCardInventory& inventory() { return frame().inventory(); }
+    const LinkStatus& link() const { return frames_.front()->link(); }
+    int fanControllers() const { return frames_.front()->fanControllers(); }
+    clsLogFile* logFile() { return frame().logFile(); }
+    clsLogging* logging() { return frame().logging(); }
+    clsVoltages* voltages() { return frame().voltages(); }
+    std::int16_t& selectedCardNumber() { return frame().selectedCardNumber(); }
+    FrameRouting& routing() { return frame().routing(); }
+    clsEventRecorder& events() { return frame().events(); }
+    clsTrendHistory& trends() { return frame().trends(); }
+    WindowContext& context() { return frame().context(); }
+    void loggingChanged(std::optional<LogFileMark> mark = {}) { frame().loggingChanged(mark); }
+    void loadTree() { frame().loadTree(); }
+    bool reinitializing() const { return frames_.front()->reinitializing(); }
+
     // "&Reinitialize": the inventory again; the tree is rebuilt when the new frame is out.
     void reinitialize();
-    bool reinitializing() const { return reinitializing_; }
 
-    // The history of what the poll cycle reported, the trends it sampled, and where its
-    // offline alerts go.
-    clsEventRecorder& events() { return events_; }
-    clsTrendHistory& trends() { return trends_; }
+    // Where offline alerts go in "boxes" mode.
     AlertBoxes& alertBoxes() { return *alertBoxes_; }
     // Faults, the alerts panel and what the status bar counts.
-    Awareness& awareness() { return *awareness_; }
+    Awareness& awareness() override { return *awareness_; }
     DesktopNotifier& notifier() { return *notifier_; }
     frmEvents* eventsWindow() const;
     AlertMode alertMode() const { return alertMode_; }
@@ -160,13 +157,6 @@ public:
     // The status bar's link state.
     QLabel* lblLink = nullptr;
 
-    // The logging window changed the choice; the engine's poll cycle takes it, with the
-    // header or footer the window writes as it switches a file.
-    void loggingChanged(std::optional<LogFileMark> mark = {});
-
-    // What every child window reads of the console.
-    WindowContext& context() { return *context_; }
-
     // Opens the window of the tree node whose text this is, as a click on it would. False,
     // with nothing opened, when no node has that text.
     bool openNodeByText(const std::string& text);
@@ -177,8 +167,8 @@ public:
     // empty when every text was found.
     std::string openNodes(const std::vector<std::string>& texts);
 
-    // The main window closes: the engine ends (within a second, whatever the link is doing),
-    // then the program.
+    // The main window closes: the engines end (within a second, whatever the links are
+    // doing), then the program.
     void close();
     bool isClosing() const { return closing_; }
 
@@ -189,37 +179,18 @@ signals:
     void inventoryRebuilt();
 
 private:
-    // IFrameView
-    void linkChanged(const LinkStatus& status) override;
-    void linkOpened() override;
-    void inventoryStarted() override;
-    void inventoryProgress(const std::string& category, std::int16_t card,
-                           std::int16_t count) override;
-    void inventoryRead(const clsCardInventory::Image& image, bool anew) override;
-    void fanControllersRead(int count) override;
-    void recordChanged(const std::string& category, std::int16_t number,
-                       const clsCardInventory::CardPtr& copy) override;
-    void cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
-                    std::int16_t number) override;
-    void pollEvent(const PollEvent& event) override;
-    void pollRoundCompleted() override;
-    void faultsChanged(const std::shared_ptr<const FaultWatch>& judged) override;
-    void connectionFailed(const std::string& text) override;
-    void refused(const std::string& text) override;
-    void redrawTreeNode(std::int16_t category, std::int16_t card, bool online) override;
-    void watchdogMenuVisible(bool visible) override;
-    void watchdogMenuEnabled(bool enabled) override;
-    void alert(const std::string& card, const std::string& message) override;
-    void askOperator(const engine::PromptBox& box, engine::EnginePrompt::Answer answer) override;
+    // ConsoleFrame::Host
+    void present(const engine::PromptBox& box, std::function<void(int)> answered) override;
+    void frameLinkOpened(ConsoleFrame& frame) override;
+    void frameConnected(ConsoleFrame& frame) override;
+    void frameLinkChanged(ConsoleFrame& frame, const LinkStatus& before) override;
+    void frameRebuilt(ConsoleFrame& frame) override;
+    void frameWatchdogChanged(ConsoleFrame& frame) override;
 
-    void showProgress();
-    void endProgress();
     void connectTo(const ComSelectFields& fields, std::function<void(bool)> done);
     // The access code is found: the dialog shows it, and a connection the command line asked
     // for goes ahead.
     void codeFound(const AccessCodeKeeper::Found& found);
-    void connected();
-    void registerWindows();
     void addAlertMenu();
     void applyAlertMode(AlertMode mode);
     void showLinkState();
@@ -228,43 +199,21 @@ private:
     Services s_;
     std::unique_ptr<IPromptPresenter> ownPresenter_;
     IPromptPresenter* presenter_ = nullptr;
-    clsCardInventory mirror_;
-    clsEventRecorder events_;
-    clsTrendHistory trends_;
-    clsVoltages voltages_;
-    FrameRouting routing_{s_.store};
-    std::int16_t selectedCardNumber_ = 0;
-    int fanControllers_ = 0;
-    LinkStatus link_;
     std::unique_ptr<mdiMain> main_;
     std::unique_ptr<AlertBoxes> alertBoxes_;
-    std::unique_ptr<DesktopNotifier> notifier_;
-    std::unique_ptr<engine::FrameEngine> engine_;
     std::unique_ptr<Awareness> awareness_;
+    std::vector<std::unique_ptr<ConsoleFrame>> frames_;
+    std::unique_ptr<DesktopNotifier> notifier_;
     AlertMode alertMode_ = AlertMode::Notify;
     QPointer<QDockWidget> eventsDock_;
-    // The logging window's own pair; the engine's poll cycle takes a copy of each change.
-    std::unique_ptr<clsLogFile> logFile_;
-    std::unique_ptr<clsLogging> logging_;
     QPointer<frmCOMSelect> dialog_;
     std::unique_ptr<AccessCodeKeeper> accessCode_;
     QTimer keyringWait_;
     // The command line's connection waits for the access code.
     bool connectWhenCodeFound_ = false;
-    QPointer<frmTree> tree_;
-    QPointer<QProgressDialog> progress_;
     QTimer linkTimer_;
-    // The frame is being read; the box shows once the read has taken kProgressDelayMs, with
-    // the last card it was told of (none yet: maximum -1).
-    bool reading_ = false;
-    QTimer* progressDelay_ = nullptr;
-    QString progressText_;
-    int progressValue_ = 0;
-    int progressMaximum_ = -1;
-    std::unique_ptr<WindowContext> context_;
     bool silent_ = false;
     bool started_ = false;
-    bool reinitializing_ = false;
     bool closing_ = false;
 };
 

@@ -120,6 +120,9 @@ void clsEventRecorder::pollEvent(const PollEvent& event) {
     case PollEvent::Kind::Frame:
         add(EventCategory::Frame, {}, {}, oneLine(event.text));
         break;
+    case PollEvent::Kind::Switch:
+        add(EventCategory::Switch, {}, {}, oneLine(event.text), false, event.switched);
+        break;
     }
 }
 
@@ -150,7 +153,7 @@ void clsEventRecorder::note(EventCategory category, std::string cardKey, std::st
 }
 
 void clsEventRecorder::add(EventCategory category, std::string cardKey, std::string card,
-                           std::string text, bool offline) {
+                           std::string text, bool offline, std::optional<SwitchRecord> switched) {
     EventEntry entry;
     entry.sequence = nextSequence_++;
     entry.at = clock_.localNow();
@@ -159,6 +162,7 @@ void clsEventRecorder::add(EventCategory category, std::string cardKey, std::str
     entry.card = std::move(card);
     entry.text = std::move(text);
     entry.offline = offline;
+    entry.switched = std::move(switched);
     entries_.push_back(std::move(entry));
     if (entries_.size() > capacity_)
         entries_.pop_front();

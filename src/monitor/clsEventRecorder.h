@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ struct EventEntry {
     std::string text;
     // A card or fan controller that stopped answering: worth a desktop notification.
     bool offline = false;
+    // Switch: the switch as the window noted it.
+    std::optional<SwitchRecord> switched{};
 };
 
 class clsEventRecorder : public IPollObserver {
@@ -82,7 +85,7 @@ public:
 
 private:
     void add(EventCategory category, std::string cardKey, std::string card, std::string text,
-             bool offline = false);
+             bool offline = false, std::optional<SwitchRecord> switched = std::nullopt);
     void addAlarm(const PollEvent& event);
 
     IClock& clock_;

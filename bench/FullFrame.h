@@ -50,7 +50,7 @@ struct FullFrame {
     IdleTimer timer;
     clsCardInventory inventory{channel, commands, timer};
     testing::FakePrompt prompt;
-    DirectFrameCalls calls{commands, inventory, channel, prompt};
+    DirectFrameCalls calls{commands, inventory, channel};
 };
 
 } // namespace tessivar::bench

@@ -35,6 +35,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "release"
 FRAME = ROOT / "sim" / "frames" / "full.json"
+DEMO_FRAME = ROOT / "sim" / "frames" / "demo.json"
 CONSOLE = BUILD / "src" / "tessivar"
 MONITOR = BUILD / "src" / "tessivar-monitor"
 SIMULATOR = BUILD / "sim" / "tessivar-framesim"
@@ -97,10 +98,10 @@ PIN, PIN_NOTE = pin_prefix()
 class Simulator:
     """tessivar-framesim on loopback (Telnet) or on a paced pseudo-terminal (serial)."""
 
-    def __init__(self, workdir, serial=False):
+    def __init__(self, workdir, serial=False, frame=FRAME):
         self.serial_device = None
         self.telnet_port = None
-        args = [str(SIMULATOR), "--frame", str(FRAME), "--control-port", "0", "--log", os.devnull]
+        args = [str(SIMULATOR), "--frame", str(frame), "--control-port", "0", "--log", os.devnull]
         if serial:
             self.serial_device = str(Path(workdir) / "frame-tty")
             args += ["--serial-link", self.serial_device, "--pace"]
@@ -134,16 +135,75 @@ class Simulator:
 
     def log(self):
         """The command log: (seconds, command) pairs, oldest first."""
+        return [(t, command) for t, _, command in self.log_by_link()]
+
+    def log_by_link(self):
+        """The command log with the link each command came on ("telnet:1", "serial"):
+        (seconds, link, command), oldest first."""
         entries = []
         for line in self.drill("log").splitlines():
             parts = line.split(" ", 2)
             if len(parts) == 3 and re.match(r"^\d+\.\d+$", parts[0]):
-                entries.append((float(parts[0]), parts[2]))
+                entries.append((float(parts[0]), parts[1], parts[2]))
         return entries
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
         self.process.wait(timeout=10)
+
+
+class FrameControl:
+    """One frame's control port of a simulator serving several: its drills and its log."""
+
+    def __init__(self, control_port):
+        self.control_port = control_port
+
+    drill = Simulator.drill
+    log = Simulator.log
+
+
+class Frames:
+    """tessivar-framesim serving several copies of the full frame on loopback, each with its
+    own Telnet and control port."""
+
+    def __init__(self, count):
+        args = [str(SIMULATOR), "--frame", str(FRAME), "--copies", str(count), "--control-port",
+                "0", "--log", os.devnull]
+        self.process = subprocess.Popen(PIN + args, stdout=subprocess.PIPE, text=True)
+        self.telnet_ports, self.control_ports = {}, {}
+        while len(self.control_ports) < count or len(self.telnet_ports) < count:
+            line = self.process.stdout.readline()
+            if not line:
+                raise RuntimeError("the simulator did not start its frames")
+            match = re.match(r"(?:frame (\d+) )?(telnet|control) port (\d+)", line)
+            if match:
+                number = int(match.group(1) or 1)
+                ports = self.telnet_ports if match.group(2) == "telnet" else self.control_ports
+                ports[number] = int(match.group(3))
+        self.frames = [FrameControl(self.control_ports[n]) for n in sorted(self.control_ports)]
+
+    def links(self):
+        return [f"f{n}=telnet://127.0.0.1:{self.telnet_ports[n]}"
+                for n in sorted(self.telnet_ports)]
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        self.process.wait(timeout=10)
+
+
+def latest_tick(log, after, interval):
+    """How much later than its place on the poll timer's beat a poll step of this command log
+    came, at most: a command after a pause of half the interval or more starts a step, and a
+    step the cycle spent on nothing (no command) is a whole beat."""
+    latest, previous = 0.0, None
+    for seconds, _ in log:
+        if seconds < after:
+            continue
+        if previous is not None and seconds - previous >= interval / 2:
+            gap = seconds - previous
+            latest = max(latest, gap - max(1, round(gap / interval)) * interval)
+        previous = seconds
+    return latest
 
 
 def free_port_below(limit):
@@ -225,13 +285,16 @@ class ProbedConsole:
     answered (--answer-boxes), and the buttons it is to press (--press)."""
 
     def __init__(self, link, workdir, name, opened=(), presses=()):
+        """link: the frame's link, or a list of them for a console of several frames."""
         self.probe = Path(workdir) / f"{name}-latency.txt"
         self.boxes = Path(workdir) / f"{name}-boxes.log"
         self.event_log = Path(workdir) / f"{name}-events.log"
         for f in (self.probe, self.boxes, self.event_log):
             f.unlink(missing_ok=True)
-        args = [str(CONSOLE), "--connect", link, "--probe-latency", str(self.probe),
-                "--answer-boxes", str(self.boxes), "--log-events", str(self.event_log)]
+        links = [link] if isinstance(link, str) else list(link)
+        args = [str(CONSOLE)] + [a for each in links for a in ("--connect", each)]
+        args += ["--probe-latency", str(self.probe),
+                 "--answer-boxes", str(self.boxes), "--log-events", str(self.event_log)]
         args += [a for text in opened for a in ("--open", text)]
         args += [a for name in presses for a in ("--press", name)]
         self.process = subprocess.Popen(
@@ -240,6 +303,19 @@ class ProbedConsole:
         )
         self.exit_seconds = None
         self.steal = steal_seconds()
+        self.started = time.monotonic()
+
+    def gaps(self):
+        """The run's longest gaps on the user-interface thread, longest first: (monotonic
+        seconds when each ended, seconds late)."""
+        if not self.probe.exists():
+            return []
+        result = []
+        for line in self.probe.read_text().splitlines():
+            if line.startswith("late "):
+                values = dict(f.split("=", 1) for f in line.split()[1:])
+                result.append((float(values["at"]), float(values["ms"]) / 1e3))
+        return result
 
     def events(self):
         """[(monotonic seconds, category, card, text)], oldest first."""
@@ -274,6 +350,8 @@ class ProbedConsole:
         for line in self.probe.read_text().splitlines():
             scope, *fields = line.split()
             values = dict(f.split("=", 1) for f in fields)
+            if "count" not in values:
+                continue  # a "late" line: see gaps()
             key = scope.split("=", 1)[1] if scope.startswith("since=") else scope
             result[key] = (int(values["count"]), float(values["p99_ms"]) / 1e3,
                            float(values["longest_ms"]) / 1e3)
@@ -317,10 +395,15 @@ class ProbedConsole:
         return self.figures()
 
 
-def responsiveness(table, measure, late, scope, peer, steal):
+def responsiveness(table, measure, late, scope, peer, steal, console=None):
     count, p99, longest = late[scope]
     table.note(f"{measure}: {count} timeouts, p99 {ms(p99)}, longest {ms(longest)}; "
                f"the host held the pinned core {ms(steal)} of the run")
+    if console is not None:
+        # When the longest gaps ended, from the console's start: set beside the events and the
+        # simulator's log, they tell what the thread was doing.
+        table.note(f"{measure}: longest gaps " + ", ".join(
+            f"{ms(gap)} at +{at - console.started:.2f} s" for at, gap in console.gaps()))
     table.add(
         f"UI thread, {measure}: 5 ms timer late by",
         f"p99 {p99 * 1e3:.2f} ms, longest {longest * 1e3:.2f} ms ({count} timeouts)",
@@ -681,7 +764,55 @@ def silent_ui(bench, silent_seconds):
     responsiveness(
         bench.table, f"silent controller over Telnet {silent_seconds} s, {len(windows)} windows "
         "open", late, "open", f"{len(log)} commands unanswered, {lost}", console.steal,
+        console,
     )
+
+
+TELNET_TICK = 0.2
+TICK_LATE = 0.050
+
+
+def console_frames(bench, counts, seconds, until_lost):
+    """The console watching several copies of the full frame at once: its user-interface
+    thread's lateness with 1 and with 8 frames polling, then, with one of the 8 silent (until
+    its link is lost when until_lost), how late the other seven's poll ticks come."""
+    for count in counts:
+        frames = Frames(count)
+        console = None
+        try:
+            console = ProbedConsole(frames.links(), bench.workdir, f"frames-{count}")
+            console.wait_for_mark("open", limit=300)
+            time.sleep(seconds)
+            silent_note = None
+            if count > 1:
+                others = frames.frames[:-1]
+                since = [max((t for t, _ in f.log()), default=0.0) for f in others]
+                silent_began = time.monotonic()
+                frames.frames[-1].drill("silent on")
+                if until_lost:
+                    console.wait_for_event(LINK_LOST, limit=60)
+                    time.sleep(2)
+                else:
+                    time.sleep(seconds)
+                silent_seconds = time.monotonic() - silent_began
+                late = [latest_tick(f.log(), t, TELNET_TICK) for f, t in zip(others, since)]
+                lost = any(LINK_LOST in e[3] for e in console.events())
+                silent_note = (late, silent_seconds, lost)
+        finally:
+            figures_ = console.end() if console else {}
+            frames.stop()
+        responsiveness(bench.table, f"console watching {count} full frame"
+                       f"{'s' if count > 1 else ''} polling", figures_, "open",
+                       f"{count} engine thread{'s' if count > 1 else ''}", console.steal)
+        if silent_note:
+            late, silent_seconds, lost = silent_note
+            bench.table.note("frames' latest tick while one is silent, ms: " +
+                             figures(late, 1e3))
+            bench.table.add(
+                f"console of {count} frames, one silent {silent_seconds:.0f} s "
+                f"({'its link lost' if lost else 'link not lost yet'}): the others' poll ticks "
+                "late by", f"longest {ms(max(late))}", f"{len(late)} frames polling", "",
+                f"≤ {TICK_LATE * 1e3:.0f} ms", max(late) <= TICK_LATE)
 
 
 def switch_panel(bench):
@@ -707,7 +838,7 @@ def switch_panel(bench):
         if len(sent) < 1024:
             raise RuntimeError(f"{name}: the simulator heard {len(sent)} {command} commands")
         responsiveness(bench.table, f"switch panel {name}", late, "press",
-                       commands_during(log, command), console.steal)
+                       commands_during(log, command), console.steal, console)
 
 
 def exit_while_silent(bench, delays):
@@ -800,6 +931,7 @@ def responsive_serial(bench, serial_poll_seconds):
         responsiveness(
             table, "full-frame inventory on the paced pseudo-terminal", late, "run",
             f"{len(window)} commands in {window[-1][0] - window[0][0]:.2f} s", console.steal,
+            console,
         )
 
         console = ProbedConsole("serial:9", workdir, "serial-polling", opened=windows)
@@ -813,6 +945,7 @@ def responsive_serial(bench, serial_poll_seconds):
         responsiveness(
             table, f"polling on the paced pseudo-terminal {serial_poll_seconds} s, "
             f"{len(windows)} windows open", late, "open", commands_during(log), console.steal,
+            console,
         )
     finally:
         serial.stop()
@@ -836,6 +969,218 @@ def decode_instructions(bench):
                             True)
     DECODE_RESULTS.parent.mkdir(parents=True, exist_ok=True)
     DECODE_RESULTS.write_text("".join(f"{k} {v:.1f}\n" for k, v in decode.items()))
+
+
+class ConsoleWatch:
+    """When the console's event history told a drill: the entry's own time stamp."""
+
+    name = "console"
+
+    def __init__(self, console):
+        self.console = console
+
+    def seen(self, card, words, after):
+        for at, _, shown, text in self.console.events():
+            if at >= after and shown == card and words in text.lower():
+                return at
+        if self.console.process.poll() is not None:
+            raise RuntimeError("the console ended")
+        return None
+
+
+class MonitorWatch:
+    """When the monitor's exposition showed a drill: /metrics read every SCRAPE seconds, the
+    time its answer came (so the figure may be up to one period late)."""
+
+    name = "monitor"
+    SCRAPE = 0.1
+
+    def __init__(self, process, port):
+        self.process = process
+        self.port = port
+        self.last = 0.0
+        self.text = ""
+
+    def seen(self, series, value, after):
+        now = time.monotonic()
+        if now - self.last >= self.SCRAPE:
+            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+            connection.request("GET", "/metrics")
+            self.text = connection.getresponse().read().decode()
+            connection.close()
+            self.last = time.monotonic()
+            if re.search(series + r" " + re.escape(value) + r"$", self.text, re.M) \
+                    and self.last >= after:
+                return self.last
+        if self.process.poll() is not None:
+            raise RuntimeError("the monitor ended")
+        return None
+
+
+def start_monitor(link, workdir):
+    monitor = subprocess.Popen(
+        PIN + [str(MONITOR), "--connect", link, "--listen", "127.0.0.1:0", "--frame", "bench",
+               "--log-dir", str(workdir)],
+        env=console_env(workdir), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+    )
+    while True:
+        line = monitor.stdout.readline()
+        if not line:
+            raise RuntimeError("the monitor did not start")
+        match = re.search(r"listening on http://127\.0\.0\.1:(\d+)/", line)
+        if match:
+            return monitor, int(match.group(1))
+
+
+def polls_of_output_1(log):
+    """{link: [seconds]}: when each link polled output card 1 after its inventory."""
+    polls, read = {}, set()
+    for t, link, command in log:
+        if command == "FT":
+            read.add(link)
+            polls[link] = []
+        elif command == "OB 1" and link in read:
+            polls[link].append(t)
+    return polls
+
+
+def wait_for_poll_round(sim, links, limit=300):
+    """Until each of that many links has polled output card 1 twice after its inventory: one
+    whole poll round, whose length (seconds) it returns."""
+    deadline = time.monotonic() + limit
+    while True:
+        polls = polls_of_output_1(sim.log_by_link())
+        if len(polls) >= links and all(len(t) >= 2 for t in polls.values()):
+            return poll_round(sim.log_by_link())
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"no whole poll round in {limit} s")
+        time.sleep(0.5)
+
+
+def poll_round(log):
+    """The poll round's length: the median time between two polls of output card 1 on one
+    link (seconds)."""
+    gaps = [b - a for times in polls_of_output_1(log).values() for a, b in zip(times, times[1:])]
+    return statistics.median(gaps)
+
+
+def drill_patterns(card, offline, undone):
+    """What each watcher looks for when a drill on this output card shows (or, undone, when
+    its undoing shows): the console's event (card and words) and the monitor's series and
+    value."""
+    if offline:
+        words, series, value = ("online", "tessivar_card_online", "1") if undone else \
+            ("offline", "tessivar_card_online", "0")
+    else:
+        words, series, value = ("cooled", "tessivar_card_temperature_celsius", "35") if undone \
+            else ("88", "tessivar_card_temperature_celsius", "88")
+    return {
+        "console": (f"Output {card}", words),
+        "monitor": (series + r'\{[^}]*kind="output",card="' + str(card) + r'"\}', value),
+    }
+
+
+def wait_until_shown(watchers, patterns, began, what):
+    """Seconds from began until each watcher showed its pattern: {watcher name: seconds}."""
+    shown, waiting = {}, list(watchers)
+    while waiting:
+        for w in list(waiting):
+            at = w.seen(*patterns[w.name], began)
+            if at is not None:
+                shown[w.name] = at - began
+                waiting.remove(w)
+        if waiting and time.monotonic() - began > 300:
+            raise RuntimeError(f"the {waiting[0].name} did not show {what} in 300 s")
+        time.sleep(0.02)
+    return shown
+
+
+def run_drills(sim, watchers, outputs, drills, rng, round_s):
+    """Drills on output cards taken in a random order, each after a random part of a poll
+    round (a drill made at once after the last one showed would land just after that card's
+    poll, not at a random point of the round): a card stops answering, or its temperature
+    goes to 88 °C (in turn). Each is
+    timed until every watcher showed it, then undone (the card answers again, or cools)
+    without waiting; a card drilled again (a frame with fewer output cards than drills) waits
+    first until its undoing has shown. {watcher name: [seconds]}."""
+    order = []
+    while len(order) < drills:
+        order += rng.sample(range(1, outputs + 1), outputs)
+    times = {w.name: [] for w in watchers}
+    undoing = {}  # card: (patterns, when the undoing drill went)
+    for i, card in enumerate(order[:drills]):
+        if card in undoing:
+            patterns, began = undoing.pop(card)
+            wait_until_shown(watchers, patterns, began, f"output {card} undone")
+        offline = i % 2 == 0
+        time.sleep(rng.uniform(0, round_s))
+        began = time.monotonic()
+        sim.drill(f"offline output {card}" if offline else f"temp output {card} 88")
+        shown = wait_until_shown(watchers, drill_patterns(card, offline, False), began,
+                                 f"drill {i + 1}")
+        for name, seconds in shown.items():
+            times[name].append(seconds)
+        undoing[card] = (drill_patterns(card, offline, True), time.monotonic())
+        sim.drill(f"online output {card}" if offline else f"temp output {card} 35")
+    return times
+
+
+def fault_to_screen(bench, frames, drills):
+    """From a simulator drill (a card stops answering, a card runs hot) to the console's event
+    and to the monitor's changed series, on each frame over Telnet and over the paced serial
+    link: median and worst of the drills, beside the poll round's length. Over Telnet the
+    console and the monitor watch the one simulator side by side; the serial link takes one
+    program at a time."""
+    rng = random.Random()
+    workdir = bench.workdir
+    for frame_name in frames:
+        frame = DEMO_FRAME if frame_name == "demo" else FRAME
+        outputs = json.loads(frame.read_text())["output"]
+        outputs = outputs["slots"] if isinstance(outputs, dict) else outputs
+        for serial in (False, True):
+            passes = [("console", "monitor")] if not serial else [("console",), ("monitor",)]
+            times, rounds = {}, []
+            for programs in passes:
+                sim = Simulator(workdir, serial=serial, frame=frame)
+                started = []
+                try:
+                    if serial:
+                        serial_settings(workdir, sim.serial_device)
+                    link = "serial:9" if serial else f"telnet://127.0.0.1:{sim.telnet_port}"
+                    watchers = []
+                    if "console" in programs:
+                        console = ProbedConsole(link, workdir, "fault")
+                        started.append(console.process)
+                        console.wait_for_mark("open")
+                        watchers.append(ConsoleWatch(console))
+                    if "monitor" in programs:
+                        monitor, port = start_monitor(link, workdir)
+                        started.append(monitor)
+                        wait_for_frame_type(sim, monitor)
+                        watchers.append(MonitorWatch(monitor, port))
+                    round_s = wait_for_poll_round(sim, len(watchers))
+                    times.update(run_drills(sim, watchers, outputs, drills, rng, round_s))
+                    rounds.append(poll_round(sim.log_by_link()))
+                finally:
+                    for process in started:
+                        process.terminate()
+                        process.wait(timeout=30)
+                    sim.stop()
+            kind = "paced serial" if serial else "Telnet"
+            round_s = max(rounds)
+            for name, what in (("console", "the console's event"),
+                               ("monitor", "the monitor's changed series (/metrics every "
+                                f"{MonitorWatch.SCRAPE:g} s)")):
+                values = times[name]
+                bench.table.note(f"fault to screen, {frame_name} frame, {kind}, {name} s: "
+                                 + figures(values, 1))
+                worst = max(values)
+                bench.table.add(
+                    f"fault to screen, {frame_name} frame, {kind}: drill to {what}",
+                    f"median {statistics.median(values):.2f} s, worst {worst:.2f} s "
+                    f"({len(values)} drills)", f"poll round {round_s:.2f} s",
+                    f"worst {worst / round_s:.2f} round", "reported", True,
+                )
 
 
 def google_benchmarks(bench, min_time):
@@ -901,6 +1246,122 @@ def hostile_clients(bench, quick):
     monitor_clients.hostile_rows(bench.table, BUILD, quick=quick)
 
 
+def facility_frames(count, workdir):
+    """tessivar-framesim serving `count` frames of the full description on loopback: the
+    process and each frame's Telnet port, in frame order."""
+    sim = subprocess.Popen(
+        PIN + [str(SIMULATOR), "--frame", str(FRAME), "--copies", str(count), "--telnet-port",
+               "0", "--log", os.devnull],
+        stdout=subprocess.PIPE, text=True, cwd=workdir,
+    )
+    ports = {}
+    while len(ports) < count:
+        line = sim.stdout.readline()
+        if not line:
+            sim.kill()
+            raise RuntimeError("the simulator did not start its frames")
+        match = re.match(r"(?:frame (\d+) )?telnet port (\d+)", line)
+        if match:
+            ports[int(match.group(1) or 1)] = int(match.group(2))
+    return sim, [ports[k] for k in sorted(ports)]
+
+
+def frames_exposition(port):
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    connection.request("GET", "/metrics")
+    answer = connection.getresponse()
+    body = answer.read().decode(errors="replace")
+    connection.close()
+    return body
+
+
+def facility_monitor(bench, counts, seconds):
+    """One tessivar-monitor watching 1, 16 and 64 frames of the full description against one
+    multi-frame simulator on loopback, scraped every second: its CPU share, resident memory
+    and threads, the scrape time of /metrics (request out to last byte), and what each frame
+    added costs."""
+    table, workdir = bench.table, bench.workdir
+    measured = {}
+    for count in counts:
+        sim, ports = facility_frames(count, workdir)
+        monitor = None
+        try:
+            args = [str(MONITOR), "--listen", "127.0.0.1:0", "--log-dir", str(workdir)]
+            for number, port in enumerate(ports, 1):
+                args += ["--connect", f"f{number:02d}=telnet://127.0.0.1:{port}"]
+            monitor = subprocess.Popen(PIN + args, env=console_env(workdir),
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                       text=True)
+            line = monitor.stdout.readline()
+            match = re.search(r"listening on http://127\.0\.0\.1:(\d+)/", line)
+            if not match:
+                raise RuntimeError(f"the monitor did not start: {line!r}")
+            port = int(match.group(1))
+            # Every frame read, then a moment for the first poll rounds.
+            deadline = time.monotonic() + 120
+            while frames_exposition(port).count("\ntessivar_frame_info{") < count:
+                if time.monotonic() > deadline or monitor.poll() is not None:
+                    raise RuntimeError(f"the monitor did not read all {count} frames")
+                time.sleep(0.5)
+            time.sleep(2)
+
+            def commands():
+                return sum(float(line.rsplit(" ", 1)[1])
+                           for line in frames_exposition(port).splitlines()
+                           if line.startswith("tessivar_commands_total{"))
+
+            commands_before = commands()
+            ticks_before = cpu_ticks(monitor.pid)
+            began = time.monotonic()
+            times, size = scrape_times(port, seconds, pause=1.0)
+            ticks = cpu_ticks(monitor.pid) - ticks_before
+            elapsed = time.monotonic() - began
+            rss = resident_mb(monitor.pid)
+            threads = int(re.search(r"^Threads:\s+(\d+)",
+                                    Path(f"/proc/{monitor.pid}/status").read_text(),
+                                    re.M).group(1))
+            polled = (commands() - commands_before) / elapsed
+        finally:
+            if monitor is not None:
+                monitor.terminate()
+                monitor.wait(timeout=10)
+            sim.terminate()
+            sim.wait(timeout=10)
+        share = ticks / os.sysconf("SC_CLK_TCK") / elapsed
+        measured[count] = (share, rss, threads, times, size)
+        table.note(f"facility {count} frames: scrape ms " + figures(times, 1e3))
+        table.add(
+            f"monitor watching {count} full frames {seconds} s, scraped every second",
+            f"{100 * share:.2f} % of a core, {rss:.1f} MiB, {threads} threads",
+            f"{polled:.0f} commands/s polled", f"{len(ports)} frames", "", True,
+        )
+    fewest, most = min(counts), max(counts)
+    for count in counts:
+        if count == fewest:
+            continue
+        share, rss = measured[count][0], measured[count][1]
+        added = count - fewest
+        memory = (rss - measured[fewest][1]) / added
+        cpu = 100 * (share - measured[fewest][0]) / added
+        table.add(f"monitor: each frame added, {fewest} → {count} frames: memory",
+                  f"{memory:.2f} MiB", f"{measured[fewest][1]:.1f} → {rss:.1f} MiB", "",
+                  "≤ 1 MiB", memory <= 1.0)
+        table.add(f"monitor: each frame added, {fewest} → {count} frames: CPU",
+                  f"{cpu:.3f} % of a core",
+                  f"{100 * measured[fewest][0]:.2f} → {100 * share:.2f} %", "",
+                  "≤ 0.3 %", cpu <= 0.3)
+    for count in counts:
+        times, size = measured[count][3], measured[count][4]
+        longest = max(times)
+        table.add(
+            f"monitor GET /metrics of {count} frames ({size / 1048576:.1f} MiB): time to last "
+            "byte",
+            f"longest {ms(longest)}", f"median {ms(statistics.median(times))}",
+            f"{len(times)} scrapes", "≤ 50 ms" if count == most else "",
+            longest <= 0.050 or count != most,
+        )
+
+
 # The table's rows, in the order they run. A new row is one function and one line here.
 ROWS = [
     Row("round-trips", inventory_and_round_trips, full={"rounds": 9}, quick={"rounds": 1}),
@@ -910,13 +1371,20 @@ ROWS = [
         quick={"poll_seconds": 3, "silent_scrapes": 3}),
     Row("silent-ui", silent_ui, full={"silent_seconds": 20}, quick={"silent_seconds": 3}),
     Row("switch-panel", switch_panel),
+    Row("console-frames", console_frames,
+        full={"counts": (1, 8), "seconds": 20, "until_lost": True},
+        quick={"counts": (1, 8), "seconds": 3, "until_lost": False}),
     Row("exit", exit_while_silent, full={"delays": (0.0, 0.7, 1.6)}, quick={"delays": (0.0,)}),
     Row("paced-inventory", paced_inventory, full={"paced_rounds": 2},
         quick={"paced_rounds": 1}),
     Row("serial-ui", responsive_serial, full={"serial_poll_seconds": 25},
         quick={"serial_poll_seconds": 3}),
+    Row("fault-to-screen", fault_to_screen, full={"frames": ("demo", "full"), "drills": 10},
+        quick={"frames": ("demo",), "drills": 1}),
     Row("decode", decode_instructions),
     Row("hostile-clients", hostile_clients, full={"quick": False}, quick={"quick": True}),
+    Row("facility", facility_monitor, full={"counts": (1, 16, 64), "seconds": 30},
+        quick={"counts": (1, 4), "seconds": 3}),
     Row("google-benchmarks", google_benchmarks, full={"min_time": 0.5},
         quick={"min_time": 0.01}),
 ]
@@ -939,6 +1407,8 @@ def main():
                         help="polling on the paced pseudo-terminal under the latency probe (25)")
     parser.add_argument("--silent-seconds", type=int,
                         help="the silent controller under the latency probe (20)")
+    parser.add_argument("--drills", type=int,
+                        help="fault drills per frame and link of the fault-to-screen row (10)")
     parser.add_argument(
         "--window", action="append", metavar="TEXT",
         help="open this tree node's window for the polling row instead of the usual five "
@@ -955,7 +1425,7 @@ def main():
         name: value for name, value in (
             ("rounds", args.rounds), ("poll_seconds", args.poll_seconds),
             ("serial_poll_seconds", args.serial_poll_seconds),
-            ("silent_seconds", args.silent_seconds),
+            ("silent_seconds", args.silent_seconds), ("drills", args.drills),
         ) if value is not None
     }
     chosen = [r for r in ROWS if not args.only or r.name in args.only]

@@ -115,7 +115,7 @@ void BM_GetStatusFullFrameTelnet(benchmark::State& state) {
     clsCardInventory inventory; // Get Status reads no card record
     // The work and its reports on this thread, one after the other, as the engine's thread
     // and the window's would run them on a machine with nothing else to do.
-    DirectFrameCalls calls(commands, inventory, channel, frame.prompt);
+    DirectFrameCalls calls(commands, inventory, channel);
     CountingHost host;
     frmSwitch panel({calls, frame.prompt, frame.files, frame.clock, frame.formatter, host});
     // 64 input and 64 output cards of 16.

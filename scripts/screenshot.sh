@@ -12,6 +12,12 @@
 #                            the same, each DRILL sent to the frame's control port S seconds
 #                            after the window is up (docs/simulator.md lists the drills); the
 #                            picture follows the last drill by two rounds of the poll cycle
+#   frames NAME COUNT [S:FRAME:DRILL...] -- ARGS...
+#                            the console watching COUNT copies of the demo frame (up to 8) that
+#                            one simulator serves, connected to each as a, b, c, ...; each DRILL
+#                            sent to frame FRAME's control port S seconds after the console
+#                            starts; the picture waits until every frame has been polled round
+#                            twice
 #   prometheus_pages GRAPH ALERTS
 #                            Prometheus's graph and alerts pages (headless Chromium) while it
 #                            scrapes the monitor on the demo frame and output card 3 is offline
@@ -75,6 +81,9 @@ pictures() {
     -- --open "Output 3"
   drilled trend-power-summary.png "20:temp power 3 60" "50:temp power 3 44" \
     -- --open "Power Supplies" --press choose:cboQuantity=Temperature
+
+  frames facility-overview.png 3 "4:2:offline output 3" --
+  frames two-frame-tree.png 2 -- --open "b: Output 3"
 
   prometheus_pages monitor-prometheus-graph.png monitor-prometheus-alerts.png
 }
@@ -187,6 +196,48 @@ drilled() {
   rm -f "$log"
 }
 
+frames() {
+  local name=$1 count=$2
+  shift 2
+  local drills=()
+  while [ "$1" != -- ]; do
+    drills+=("$1")
+    shift
+  done
+  shift
+  take "$name" || return 0
+  echo "docs/$name"
+  local work
+  work=$(mktemp -d)
+  build/dev/sim/tessivar-framesim --frame sim/frames/demo.json --copies "$count" \
+    --control-port 0 --log /dev/null >"$work/ports" &
+  local simulator=$!
+  if ! await_line "$work/ports" "^frame $count control port" 30 "$simulator"; then
+    echo "screenshot: the simulator did not serve $count frames for $name" >&2
+    kill "$simulator" 2>/dev/null || true
+    rm -rf "$work"
+    return 1
+  fi
+  local labels=(a b c d e f g h) connects=() k
+  for ((k = 1; k <= count; k++)); do
+    connects+=(--connect "${labels[k - 1]}=telnet://127.0.0.1:$(sed -n "s/^frame $k telnet port //p" "$work/ports")")
+  done
+  # The console's settings go to the scratch folder, never the operator's.
+  XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work" xvfb-run -a -s "-screen 0 ${screen}x24" \
+    build/dev/src/tessivar "${connects[@]}" "$@" --screenshot "docs/$name" >/dev/null &
+  local pid=$!
+  local start=$SECONDS d rest
+  for d in "${drills[@]}"; do
+    while ((SECONDS - start < ${d%%:*})); do sleep 0.2; done
+    rest=${d#*:}
+    drill "$(sed -n "s/^frame ${rest%%:*} control port //p" "$work/ports")" "${rest#*:}"
+  done
+  wait "$pid"
+  kill "$simulator" 2>/dev/null || true
+  wait "$simulator" 2>/dev/null || true
+  rm -rf "$work"
+}
+
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
@@ -256,6 +307,10 @@ prometheus_pages() {
 if ! $listing; then
   need xvfb-run:xvfb xauth:xauth python3:python3
   build tessivar
+  if [ ! -x build/dev/sim/tessivar-framesim ]; then
+    cmake --preset dev >/dev/null
+    cmake --build --preset dev --target tessivar-framesim
+  fi
   mkdir -p docs
 fi
 pictures

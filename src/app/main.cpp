@@ -40,6 +40,9 @@ namespace {
 
 using namespace tessivar;
 
+// The facility overview shows this many frames at once on a 1920 x 1080 screen.
+constexpr std::size_t kMostConsoleFrames = 64;
+
 // The log files live in the program's directory; an installed program's directory is not
 // the operator's to write, so they go to the per-user data folder then.
 std::string logDirectory() {
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
         QStringLiteral("connect"),
         QStringLiteral("Fill the connection dialog with LINK and press OK: serial:N or "
                        "telnet://HOST[:PORT]; NAME= before it names the frame, as --frame "
-                       "does."),
+                       "does. Repeat it to watch several frames (up to 64) in one console."),
         QStringLiteral("[NAME=]LINK"));
     QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                   QStringLiteral("Save a picture of the main window and quit."),
@@ -160,6 +163,7 @@ int main(int argc, char** argv) {
         frameArguments.demoFrame = parser.value(demoFrame).toStdString();
     frameArguments.demo = parser.isSet(demo);
     frameArguments.frameMayBeDescription = true;
+    frameArguments.mostFrames = kMostConsoleFrames;
     const auto frames = chooseFrames(frameArguments, [](const std::string& path) {
         return QFileInfo(QString::fromStdString(path)).isFile();
     });
@@ -167,8 +171,8 @@ int main(int argc, char** argv) {
         fail(QString::fromStdString(frames.message));
     for (const std::string& note : frames.value->notes)
         std::fprintf(stderr, "tessivar: %s\n", note.c_str());
-    const std::string frameName =
-        frames.value->links.empty() ? frames.value->name : frames.value->links.front().name;
+    const std::vector<FrameLink>& links = frames.value->links;
+    const std::string frameName = links.empty() ? frames.value->name : links.front().name;
 
     ui::StartOptions options;
     std::unique_ptr<sim::FrameSimulator> simulator;
@@ -208,8 +212,13 @@ int main(int argc, char** argv) {
         store = std::move(stored);
         keyring = std::make_unique<QtKeychainStore>();
     }
-    if (!frames.value->links.empty())
-        options.connect = frames.value->links.front().target;
+    if (!links.empty()) {
+        options.connect = links.front().target;
+        options.moreFrames.assign(links.begin() + 1, links.end());
+    }
+    options.label = frameName;
+    // The demo's frame is new at every start: no frames of a last run are offered.
+    options.offerSavedFrames = !parser.isSet(demo);
     if (parser.isSet(screenshot))
         options.showSplash = false;
 
@@ -270,14 +279,14 @@ int main(int argc, char** argv) {
     }
     ui::Console console(services);
     boxOwner = &console;
-    // A named frame says its name in the title: consoles of several frames side by side on
-    // a desk are told apart at a glance.
-    if (!frameName.empty())
+    // A named frame says its name in the title: consoles side by side on a desk are told
+    // apart at a glance. A console of several frames names each in the tree instead.
+    if (!frameName.empty() && links.size() <= 1)
         console.main().setWindowTitle(console.main().windowTitle() + QStringLiteral(" - ") +
                                       QString::fromStdString(frameName));
     if (eventsOut) {
         // "SECONDS CATEGORY|CARD|TEXT", written through at once: the reader waits on it.
-        console.events().subscribe([out = eventsOut.get()](const EventEntry& e) {
+        console.history().subscribe([out = eventsOut.get()](const EventEntry& e) {
             const double now =
                 std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
                     .count();

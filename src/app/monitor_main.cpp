@@ -1,17 +1,16 @@
-// tessivar-monitor: one frame watched without a display, for a facility's monitoring stack.
-// It connects as the console does, polls at the same tick, and keeps the frame's state, its
-// event history and the link's health for whoever asks; it never shows a box.
+// tessivar-monitor: frames watched without a display, one or a whole facility's, for a
+// monitoring stack. Each frame is connected as the console connects, polled at the same tick,
+// and its state, event history and link health kept for whoever asks; it never shows a box.
 
 #include "common/Clock.h"
 #include "common/FileSystem.h"
-#include "common/OverlaySettingsStore.h"
 #include "common/TimeFormatter.h"
 #include "link/ComSelect.h"
-#include "link/FrameArguments.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/TerminationSignals.h"
 #include "service/Credentials.h"
-#include "service/FrameMonitor.h"
+#include "service/Facility.h"
+#include "service/FrameSources.h"
 #include "service/HttpEndpoint.h"
 #include "service/LogRecord.h"
 #include "service/MonitorOptions.h"
@@ -27,6 +26,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -141,6 +141,11 @@ std::string memoryDirectory() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A monitor of a facility runs an engine thread per frame, each allocating a little now
+    // and then: an arena each (the allocator's default, up to eight per core) would leave
+    // most of every arena's pages half used.
+    mallopt(M_ARENA_MAX, 2);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessivar"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tessivar"));
@@ -148,22 +153,30 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Watches one Quorvel routing switcher frame without a display and keeps its state, "
-        "event history and link health for a monitoring system."));
+        "Watches Quorvel routing switcher frames without a display, one or a whole facility's, "
+        "and keeps each frame's state, event history and link health for a monitoring "
+        "system."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption connectTo(
         QStringLiteral("connect"),
-        QStringLiteral("The frame's link: serial:N or telnet://HOST[:PORT]; NAME= before it "
-                       "names the frame, as --frame does. Without it, the link stored in the "
-                       "settings."),
+        QStringLiteral("A frame's link: serial:N or telnet://HOST[:PORT]; NAME= before it "
+                       "names the frame. Give it once per frame. Without it, the link stored "
+                       "in the settings."),
         QStringLiteral("[NAME=]LINK"));
     const QCommandLineOption config(
         QStringLiteral("config"),
-        QStringLiteral("Read the settings (link, access code, and the [Monitor] keys Frame, "
+        QStringLiteral("A frame's settings (link, access code, and the [Monitor] keys Frame, "
                        "Listen, WebConfig, SimpleLog, DetailLog) from this INI file instead of "
-                       "the user's. The monitor never writes it."),
+                       "the user's. Give it once per frame; with one --connect, that link "
+                       "instead of the file's. The monitor never writes it."),
         QStringLiteral("FILE"));
+    const QCommandLineOption configDir(
+        QStringLiteral("config-dir"),
+        QStringLiteral("Watch one frame per *.conf file of this folder, each named by its "
+                       "[Monitor] Frame or its file's name; a reload (SIGHUP) starts the frames "
+                       "added to it and ends the ones removed."),
+        QStringLiteral("DIR"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
         QStringLiteral("Start a simulated frame in this process and watch it."));
@@ -173,19 +186,20 @@ int main(int argc, char** argv) {
         QStringLiteral("FILE"));
     const QCommandLineOption frame(
         QStringLiteral("frame"),
-        QStringLiteral("The name the frame's series and events carry (label \"frame\"). "
-                       "Default: [Monitor] Frame, else the link."),
+        QStringLiteral("The name the frame's series and events carry (label \"frame\") when "
+                       "one frame is watched. Default: [Monitor] Frame, else the link."),
         QStringLiteral("NAME"));
     const QCommandLineOption logDir(
         QStringLiteral("log-dir"),
-        QStringLiteral("Folder for the log files the settings enable. Default: the service's "
-                       "state folder, else the per-user data folder."),
+        QStringLiteral("Folder for the log files the settings enable (with several frames, a "
+                       "folder per frame in it). Default: the service's state folder, else the "
+                       "per-user data folder."),
         QStringLiteral("DIR"));
     const QCommandLineOption listen(
         QStringLiteral("listen"),
-        QStringLiteral("Serve /metrics, /events and /healthz on ADDR:PORT ([V6ADDR]:PORT; port 0 "
-                       "for any free one). Default: [Monitor] Listen, else %1. Any address "
-                       "but loopback opens the endpoint to the network.")
+        QStringLiteral("Serve /metrics, /events and /healthz for every frame on ADDR:PORT "
+                       "([V6ADDR]:PORT; port 0 for any free one). Default: [Monitor] Listen, "
+                       "else %1. Any address but loopback opens the endpoint to the network.")
             .arg(QString::fromUtf8(service::kDefaultListen)),
         QStringLiteral("ADDR:PORT"));
     const QCommandLineOption webConfig(
@@ -198,43 +212,39 @@ int main(int argc, char** argv) {
         QStringLiteral("hash-password"),
         QStringLiteral("Read a password from standard input, print its bcrypt hash for "
                        "basic_auth_users and exit."));
-    parser.addOptions({connectTo, config, demo, demoFrame, frame, listen, logDir, webConfig, hash});
+    parser.addOptions(
+        {connectTo, config, configDir, demo, demoFrame, frame, listen, logDir, webConfig, hash});
     parser.process(app);
     if (parser.isSet(hash))
         hashPassword();
+    if (parser.isSet(demoFrame) && !parser.isSet(demo))
+        fail(QStringLiteral("--demo-frame needs --demo"));
 
-    FrameArguments frameArguments;
+    service::FrameSources sources;
     for (const QString& link : parser.values(connectTo))
-        frameArguments.connect.push_back(link.toStdString());
+        sources.connect.push_back(link.toStdString());
+    for (const QString& file : parser.values(config))
+        sources.configFiles.push_back(file.toStdString());
+    if (parser.isSet(configDir)) {
+        if (parser.values(configDir).size() > 1)
+            fail(QStringLiteral("--config-dir names one folder"));
+        sources.configDir = parser.value(configDir).toStdString();
+    }
     // An empty --frame leaves the name to the settings, as it always has.
     if (!parser.value(frame).isEmpty())
-        frameArguments.frame = parser.value(frame).toStdString();
-    if (parser.isSet(demoFrame))
-        frameArguments.demoFrame = parser.value(demoFrame).toStdString();
-    frameArguments.demo = parser.isSet(demo);
-    const auto frames = chooseFrames(frameArguments, [](const std::string&) { return false; });
-    if (!frames.value)
-        fail(QString::fromStdString(frames.message));
+        sources.frame = parser.value(frame).toStdString();
+    sources.demo = parser.isSet(demo);
+    // The settings are read, never written: what an engine commits while it connects stays
+    // in memory, so neither the administrator's files nor the operator's stored connection
+    // change under them.
+    sources.stored = sources.demo
+                         ? std::shared_ptr<ISettingsStore>(std::make_shared<MemorySettingsStore>())
+                         : std::make_shared<QtSettingsStore>();
 
-    // The settings are read, never written: what the engine commits while it connects stays
-    // in memory, so neither the administrator's file nor the operator's stored connection
-    // changes under them.
-    std::unique_ptr<ISettingsStore> stored;
-    if (parser.isSet(config)) {
-        const QString path = parser.value(config);
-        if (!QFileInfo(path).isReadable())
-            fail(QStringLiteral("cannot read the configuration file %1").arg(path));
-        stored = std::make_unique<QtSettingsStore>(path);
-    } else if (parser.isSet(demo)) {
-        stored = std::make_unique<MemorySettingsStore>();
-    } else {
-        stored = std::make_unique<QtSettingsStore>();
-    }
-    OverlaySettingsStore store(*stored);
-
-    std::optional<ConnectTarget> target;
     std::unique_ptr<sim::FrameSimulator> simulator;
-    if (parser.isSet(demo)) {
+    if (sources.demo) {
+        if (!sources.connect.empty())
+            fail(QStringLiteral("--demo and --connect cannot be combined"));
         const QString path = parser.isSet(demoFrame) ? parser.value(demoFrame)
                                                      : QStringLiteral(":/frames/demo.json");
         const std::string json = readFile(path);
@@ -251,48 +261,42 @@ int main(int argc, char** argv) {
                         static_cast<unsigned>(endpoints.telnetPort),
                         static_cast<unsigned>(endpoints.controlPort));
             std::fflush(stdout);
-            target = loopbackTarget(endpoints.telnetPort);
+            sources.demoLink = loopbackTarget(endpoints.telnetPort);
         } catch (const std::exception& e) {
             fail(QStringLiteral("the simulated frame did not start: %1").arg(e.what()));
         }
     }
-    if (!frames.value->links.empty())
-        target = frames.value->links.front().target;
-    const ComSelectFields fields = service::connectFields(store, target);
 
-    std::string frameName =
-        frames.value->links.empty() ? frames.value->name : frames.value->links.front().name;
-    if (frameName.empty())
-        frameName = store.get(service::kMonitorSection, "Frame", "");
-    if (frameName.empty())
-        frameName = parser.isSet(demo) ? "demo" : service::defaultFrameName(fields);
+    auto frames = service::readFrames(sources);
+    if (!frames.value)
+        fail(QString::fromStdString(frames.message));
+    if (frames.value->empty())
+        fail(QStringLiteral("no frame to watch: the folder %1 holds no *.conf file")
+                 .arg(parser.value(configDir)));
+    const auto keys = service::endpointKeys(*frames.value);
+    if (!keys.value)
+        fail(QString::fromStdString(keys.message));
 
     std::string listenText = parser.value(listen).toStdString();
     if (listenText.empty())
-        listenText = store.get(service::kMonitorSection, "Listen", service::kDefaultListen);
+        listenText = keys.value->listen.value_or(service::kDefaultListen);
     const auto listenAddress = service::parseListenAddress(listenText);
     if (!listenAddress.value)
         fail(QString::fromStdString(listenAddress.message));
 
     // Named in the settings, a relative path is read beside the settings file (under
     // systemd: beside the credential the unit hands over).
-    QString webConfigPath = parser.value(webConfig);
-    if (webConfigPath.isEmpty()) {
-        webConfigPath =
-            QString::fromStdString(store.get(service::kMonitorSection, "WebConfig", ""));
-        if (!webConfigPath.isEmpty() && QFileInfo(webConfigPath).isRelative() &&
-            parser.isSet(config))
-            webConfigPath = QFileInfo(parser.value(config)).dir().filePath(webConfigPath);
-    }
+    std::string webConfigPath = parser.value(webConfig).toStdString();
+    if (webConfigPath.empty())
+        webConfigPath = keys.value->webConfig.value_or("");
     service::WebConfig web;
-    if (!webConfigPath.isEmpty()) {
-        auto loaded = service::loadWebConfig(webConfigPath.toStdString());
+    if (!webConfigPath.empty()) {
+        auto loaded = service::loadWebConfig(webConfigPath);
         if (!loaded.value)
             fail(QString::fromStdString(loaded.message));
         web = std::move(*loaded.value);
     }
 
-    StdFileSystem files(logDirectory(parser.value(logDir)));
     SystemClock clock;
     CLocaleTimeFormatter formatter;
     const bool journal = stderrIsJournal();
@@ -302,24 +306,38 @@ int main(int argc, char** argv) {
         std::fputs(record.c_str(), stderr);
     };
 
+    // A frame's log files go in the log folder; where frames may be several, in a folder of
+    // the frame's own in it, so that two frames' "events.log" are two files.
+    const std::string logRoot = logDirectory(parser.value(logDir));
+    const bool perFrameLogs = service::watchesSeveral(sources);
+    const auto frameFiles = [logRoot, perFrameLogs](const service::FrameDefinition& f) {
+        std::string dir = logRoot;
+        if (perFrameLogs) {
+            dir += "/" + service::folderNameOf(f.name);
+            if (service::loggingChoice(*f.settings))
+                QDir().mkpath(QString::fromStdString(dir));
+        }
+        return std::unique_ptr<IFileSystem>(std::make_unique<StdFileSystem>(dir));
+    };
+
     const auto notify = service::serviceManagerNotifier();
     service::PublishedState published;
-    service::FrameMonitor monitor(
-        service::FrameMonitor::Services{
-            engine::FrameEngine::Services{store,
-                                          files,
-                                          clock,
-                                          formatter,
-                                          {},
-                                          {},
-                                          parser.isSet(demo) ? std::string() : memoryDirectory()},
-            log,
-            {},
-            notify},
-        frameName, published);
+    service::Facility facility(
+        service::Facility::Services{clock,
+                                    formatter,
+                                    sources.demo ? std::string() : memoryDirectory(),
+                                    frameFiles,
+                                    log,
+                                    {},
+                                    notify,
+                                    true,
+                                    // The copies of the frames read together are gone by now:
+                                    // what they took goes back to the system.
+                                    [] { malloc_trim(0); }},
+        published);
 
-    // Bound before the frame is reached: a port in use is the administrator's to know at
-    // once, and a scrape meanwhile says the link is not up yet.
+    // Bound before the frames are reached: a port in use is the administrator's to know at
+    // once, and a scrape meanwhile says the links are not up yet.
     service::HttpEndpoint endpoint(published, std::move(web));
     if (const auto failed = endpoint.listen(*listenAddress.value))
         fail(QString::fromStdString(*failed));
@@ -330,34 +348,45 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     // A service manager's stop or Ctrl+C: the endpoint closes every connection at once,
-    // whatever its clients do, and the engine ends as the console's does (the close sequence
-    // on a live link), the whole within a second. SIGHUP (systemctl reload) reads the frame
-    // again.
+    // whatever its clients do, and every engine ends as the console's does (the close
+    // sequence on a live link), side by side, the whole within a second. SIGHUP (systemctl
+    // reload) reads the frames again: the ones added start, the ones removed end, the others
+    // read their cards again.
     TerminationSignals received(nullptr, true);
     QObject::connect(&received, &TerminationSignals::received, &app, [&](int signalNumber) {
         if (signalNumber == SIGHUP) {
-            monitor.reload();
+            auto again = service::readFrames(sources);
+            if (!again.value) {
+                log(service::LogLevel::Error,
+                    "reload: " + again.message + "; the frames stay as they are");
+                facility.reload(std::nullopt);
+                return;
+            }
+            const auto moved = service::endpointKeys(*again.value);
+            if (!moved.value ||
+                (parser.value(listen).isEmpty() &&
+                 moved.value->listen.value_or(service::kDefaultListen) != listenText))
+                log(service::LogLevel::Warning,
+                    "reload: the endpoint stays at " + listenText + " until the monitor restarts" +
+                        (moved.value ? std::string() : " (" + moved.message + ")"));
+            facility.reload(std::move(again.value));
             return;
         }
         log(service::LogLevel::Info, "stopping");
         endpoint.stop();
-        if (!monitor.shutdown(std::chrono::milliseconds(900))) {
+        if (!facility.shutdown(std::chrono::milliseconds(900))) {
             std::fflush(nullptr);
             std::_Exit(0);
         }
         QCoreApplication::quit();
     });
-    // The unit's watchdog is fed from the engine's thread, a sixth of its interval apart: an
-    // engine held longer than the rest of the interval has hung.
+    // The unit's watchdog is fed once every frame's engine has answered, a sixth of its
+    // interval apart: an engine held longer than the rest of the interval has hung.
     if (const auto watchdog = service::serviceManagerWatchdog())
-        monitor.keepEngineAlive(
+        facility.keepEnginesAlive(
             std::max(std::chrono::duration_cast<std::chrono::milliseconds>(*watchdog / 6),
                      std::chrono::milliseconds(100)),
             [notify] { notify("WATCHDOG=1"); });
-    log(service::LogLevel::Info, "watching frame \"" + frameName + "\"");
-    monitor.engine().start();
-    if (const auto logging = service::loggingChoice(store))
-        monitor.engine().setLogging(*logging);
-    monitor.start(fields);
+    facility.start(*frames.value);
     return QCoreApplication::exec();
 }

@@ -44,17 +44,34 @@ std::optional<std::string> refusalIn(const std::string& reply, const std::string
     return saidSomething ? std::nullopt : std::optional<std::string>(std::string());
 }
 
-// Codes of the "0x" entries of a roll call reply, each read from its own digits.
+// The value of a hexadecimal digit; -1 for any other character.
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Codes of the "0x" entries of a roll call reply, each read from its own digits (at most 8,
+// the value held at 7FFFFFFF as parseHexValue holds it); an entry without digits is 7FFFFFFF.
+// Read in place: a roll call has 64 entries and the inventory reads ten roll calls.
 std::vector<std::int32_t> rollCallEntries(const std::string& reply) {
+    constexpr std::int64_t kMax = 0x7FFFFFFF;
     std::vector<std::int32_t> codes;
     std::size_t at = 0;
     while ((at = reply.find("0x", at)) != std::string::npos) {
         at += 2;
-        std::size_t end = at;
-        while (end < reply.size() && std::isxdigit(static_cast<unsigned char>(reply[end])) &&
-               end - at < 8)
-            ++end;
-        codes.push_back(end > at ? parseHexValue(reply.substr(at, end - at)) : 0x7FFFFFFF);
+        std::int64_t value = 0;
+        std::size_t digits = 0;
+        for (int d;
+             digits < 8 && at + digits < reply.size() && (d = hexDigit(reply[at + digits])) >= 0;
+             ++digits)
+            value = std::min(value * 16 + d, kMax);
+        codes.push_back(digits > 0 ? static_cast<std::int32_t>(value)
+                                   : static_cast<std::int32_t>(kMax));
     }
     return codes;
 }

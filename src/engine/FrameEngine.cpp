@@ -104,10 +104,25 @@ void FrameEngine::whenIdle(std::function<void()> done) {
 }
 
 bool FrameEngine::shutdown(std::chrono::milliseconds within) {
-    if (!started_ || finished_)
+    if (!started_)
         return true;
-    finished_ = true;
     const QDeadlineTimer deadline(within.count());
+    requestShutdown();
+    // QThread::wait orders the thread's end before what follows only through Qt's own mutex,
+    // which a thread checker does not see; the flag carries the same ordering where it does,
+    // so the worker's teardown is seen to come before this object's members go. A thread
+    // that ended without tearing the worker down has not ended as it should either.
+    if (thread_.wait(deadline))
+        return workerGone_.load(std::memory_order_acquire);
+    // The engine is stuck where no wake reaches (a connection attempt under way); the
+    // caller ends the process, and the thread with it.
+    return false;
+}
+
+void FrameEngine::requestShutdown() {
+    if (!started_ || finished_)
+        return;
+    finished_ = true;
     // Whatever the engine waits for now ends at once (the link's wait), and no box's answer
     // is handed on any more.
     abandoned_.store(true);
@@ -123,15 +138,11 @@ bool FrameEngine::shutdown(std::chrono::milliseconds within) {
         thread_.quit();
         workerGone_.store(true, std::memory_order_release);
     });
-    // QThread::wait orders the thread's end before what follows only through Qt's own mutex,
-    // which a thread checker does not see; the flag carries the same ordering where it does,
-    // so the worker's teardown is seen to come before this object's members go. A thread
-    // that ended without tearing the worker down has not ended as it should either.
-    if (thread_.wait(deadline))
-        return workerGone_.load(std::memory_order_acquire);
-    // The engine is stuck where no wake reaches (a connection attempt under way); the
-    // caller ends the process, and the thread with it.
-    return false;
+}
+
+bool FrameEngine::hasEnded() const {
+    return !started_ ||
+           (finished_ && workerGone_.load(std::memory_order_acquire) && thread_.isFinished());
 }
 
 } // namespace tessivar::engine

@@ -92,7 +92,12 @@ public:
     // out when the link is live, and the thread ends. False when it did not end in time (the
     // caller then ends the process); the engine is unusable either way.
     bool shutdown(std::chrono::milliseconds within);
+    // The same without waiting: the engine ends by itself (a console ending several frames
+    // asks them all first, then waits; one closing a frame waits for nothing).
+    void requestShutdown();
     bool isRunning() const { return started_ && !finished_; }
+    // The engine's thread has ended (or never started), so the handle may go.
+    bool hasEnded() const;
 
 private:
     Services services_;

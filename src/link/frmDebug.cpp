@@ -43,8 +43,13 @@ IClock::Millis silenceFor(float& timeout) {
 } // namespace
 
 bool replyHasPrompt(const std::string& reply, std::size_t from) {
-    std::size_t start = from == 0 ? 0 : from - 1;
-    return reply.find("\n>", start) != std::string::npos;
+    // The prompt ends a reply: looked for from the end back, it is found at once, where a
+    // search from the front stops at every line feed of the reply.
+    const std::size_t start = from == 0 ? 0 : from - 1;
+    for (std::size_t at = reply.size(); at >= start + 2; --at)
+        if (reply[at - 1] == '>' && reply[at - 2] == '\n')
+            return true;
+    return false;
 }
 
 frmDebug::frmDebug(std::unique_ptr<ISerialPort> serial, std::unique_ptr<ITelnetClient> telnet,
@@ -62,7 +67,7 @@ frmDebug::~frmDebug() {
 }
 
 bool frmDebug::usesSerial() const {
-    return settings_ && settings_->ConnectionType() == "Serial";
+    return settings_ && serialLink_;
 }
 
 bool frmDebug::openConnection(std::shared_ptr<clsConnectionData> settings) {
@@ -71,7 +76,9 @@ bool frmDebug::openConnection(std::shared_ptr<clsConnectionData> settings) {
     settings_ = std::move(settings);
     if (!settings_)
         return false;
-    if (settings_->ConnectionType() == "Telnet")
+    // Kept, not asked again per read: every step of a command goes to the link opened here.
+    serialLink_ = settings_->ConnectionType() != "Telnet";
+    if (!serialLink_)
         return openTelnetSession();
     return openSerialPort();
 }
@@ -399,11 +406,14 @@ void frmDebug::startInStep() {
 }
 
 void frmDebug::noteBytes(const std::string& text) {
-    if (text.empty())
-        return;
-    lastByte_ = clock_.monotonicNow();
-    bytesHeard_ += text.size();
-    lastWasLineFeed_ = text.back() == '\n';
+    if (!text.empty())
+        noteBytes(text.size(), text.back() == '\n', clock_.monotonicNow());
+}
+
+void frmDebug::noteBytes(std::size_t count, bool endsWithLineFeed, IClock::Millis at) {
+    lastByte_ = at;
+    bytesHeard_ += count;
+    lastWasLineFeed_ = endsWithLineFeed;
 }
 
 IClock::Millis frmDebug::quietSince() const {
@@ -477,19 +487,28 @@ bool frmDebug::waitForMore(IClock::Millis lastData, IClock::Millis began, IClock
 
 frmDebug::Ending frmDebug::collectReply(std::string& reply, IClock::Millis began,
                                         IClock::Millis silence) {
-    IClock::Millis lastData = clock_.monotonicNow();
+    // The silence is counted from the line going out (writeLine has just read the clock).
+    IClock::Millis lastData = lastSend_;
     bool tookOwed = false;
     for (;;) {
         std::string chunk = readLink();
         if (!chunk.empty()) {
             lastData = clock_.monotonicNow();
-            std::string mine = owed_ > 0 ? dropOwed(chunk, tookOwed) : chunk;
-            noteBytes(chunk);
-            if (mine.empty())
+            // Noted as heard before what is owed is dropped from it; dropping reads how the
+            // bytes before these ended, so the note is made after.
+            const std::size_t heard = chunk.size();
+            const bool endsWithLineFeed = chunk.back() == '\n';
+            if (owed_ > 0)
+                chunk = dropOwed(std::move(chunk), tookOwed);
+            noteBytes(heard, endsWithLineFeed, lastData);
+            if (chunk.empty())
                 continue;
-            chunk = std::move(mine);
             std::size_t from = reply.size();
-            reply += chunk;
+            // A reply that comes in one read is handed on as read, without a copy.
+            if (reply.empty())
+                reply = std::move(chunk);
+            else
+                reply += chunk;
             if (reply.size() >= kMaxReplyBytes) {
                 reply.resize(kMaxReplyBytes);
                 break;

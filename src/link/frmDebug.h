@@ -142,6 +142,7 @@ private:
     // one is returned. tookOwed is set when a prompt was taken.
     std::string dropOwed(std::string text, bool& tookOwed);
     void noteBytes(const std::string& text);
+    void noteBytes(std::size_t count, bool endsWithLineFeed, IClock::Millis at);
     IClock::Millis quietSince() const;
     // Collects this command's reply: until the prompt, the silence timeout, the whole-command
     // limit, the size cap or the session closing under it.
@@ -156,6 +157,8 @@ private:
     IClock& clock_;
     IFileSystem& files_;
     std::shared_ptr<clsConnectionData> settings_;
+    // The link openConnection opened: the serial port unless the settings said "Telnet".
+    bool serialLink_ = false;
     bool portLogging_ = false;
     std::string portLogPath_;
     TimeOfDayFormatter formatTime_;

@@ -289,17 +289,18 @@ clsQuorvelBoard clsQuorvelBoard::detached() const {
     return copy;
 }
 
-std::optional<std::string> clsQuorvelBoard::sendStatusCommand(const std::string& command) {
+const std::string* clsQuorvelBoard::sendStatusCommand(const std::string& command) {
     float timeout = 0;
     std::string reply = channel_->SendDEBUGCmd(command, timeout);
     // A controller that said nothing at all has said nothing about a card it used to
     // answer for: the link is at fault, and the record stays as it was.
     if (heard_ && !channel_->lastAnswered())
-        return std::nullopt;
+        return nullptr;
     heard_ = heard_ || channel_->lastAnswered();
     boardCommand_ = command;
     boardResponse_ = std::move(reply);
-    return boardResponse_;
+    // Decoded where it is kept: a copy per status command costs more than some decodes.
+    return &boardResponse_;
 }
 
 void clsQuorvelBoard::updateStatus() {

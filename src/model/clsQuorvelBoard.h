@@ -151,8 +151,9 @@ public:
 private:
     enum class PowerKind { Supply, OutputMonitor, FanController };
 
-    // The reply; nothing when the controller answered nothing for a card it had answered for.
-    std::optional<std::string> sendStatusCommand(const std::string& command);
+    // The reply, kept as boardResponse(); nullptr when the controller answered nothing for a
+    // card it had answered for.
+    const std::string* sendStatusCommand(const std::string& command);
     void updateInputStatus();
     void updateOutputStatus();
     void updateMatrixStatus();

@@ -67,9 +67,9 @@ std::string waitingAlertsText(std::size_t count, std::size_t ended) {
 }
 
 const ListedAlert& AlertList::raise(std::string card, std::string text, const LocalDateTime& at,
-                                    std::string topic) {
+                                    std::string topic, std::string frame) {
     auto it = std::find_if(alerts_.begin(), alerts_.end(), [&](const ListedAlert& a) {
-        return a.card == card && a.topic == topic && a.text == text;
+        return a.frame == frame && a.card == card && a.topic == topic && a.text == text;
     });
     ListedAlert alert;
     if (it != alerts_.end()) {
@@ -83,6 +83,7 @@ const ListedAlert& AlertList::raise(std::string card, std::string text, const Lo
         alert.card = std::move(card);
         alert.topic = std::move(topic);
         alert.text = std::move(text);
+        alert.frame = std::move(frame);
     }
     alert.at = at;
     alerts_.insert(alerts_.begin(), std::move(alert));
@@ -90,10 +91,10 @@ const ListedAlert& AlertList::raise(std::string card, std::string text, const Lo
 }
 
 std::size_t AlertList::end(const std::string& card, const std::string& topic,
-                           const LocalDateTime& at) {
+                           const LocalDateTime& at, const std::string& frame) {
     std::size_t ended = 0;
     for (ListedAlert& a : alerts_) {
-        if (a.ended || a.card != card || a.topic != topic || topic.empty())
+        if (a.ended || a.frame != frame || a.card != card || a.topic != topic || topic.empty())
             continue;
         a.ended = at;
         ++ended;
@@ -101,6 +102,16 @@ std::size_t AlertList::end(const std::string& card, const std::string& topic,
     if (acknowledgeEnded_)
         setAcknowledgeEnded(true);
     return ended;
+}
+
+void AlertList::acknowledgeFrame(const std::string& frame) {
+    std::erase_if(alerts_, [&frame](const ListedAlert& a) { return a.frame == frame; });
+}
+
+std::size_t AlertList::countOf(const std::string& frame) const {
+    return static_cast<std::size_t>(
+        std::count_if(alerts_.begin(), alerts_.end(),
+                      [&frame](const ListedAlert& a) { return a.frame == frame; }));
 }
 
 std::optional<ListedAlert> AlertList::acknowledge(std::uint64_t id) {

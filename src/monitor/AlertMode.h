@@ -79,6 +79,8 @@ struct ListedAlert {
     LocalDateTime at; // when it last came
     std::string card; // the tree node's text ("Output 3"); empty for the frame
     std::string topic;
+    // The frame's label in a console that watches several; empty with one.
+    std::string frame;
     std::string text;
     int count = 1;
     std::optional<LocalDateTime> ended;
@@ -91,16 +93,22 @@ std::string waitingAlertsText(std::size_t count, std::size_t ended = 0);
 class AlertList {
 public:
     const ListedAlert& raise(std::string card, std::string text, const LocalDateTime& at,
-                             std::string topic = {});
-    // What the alerts about this card and topic told of has ended; the listed ones that had
-    // not ended yet say when (or leave the list, acknowledged by themselves). How many ended.
-    std::size_t end(const std::string& card, const std::string& topic, const LocalDateTime& at);
+                             std::string topic = {}, std::string frame = {});
+    // What the alerts about this card and topic of this frame told of has ended; the listed
+    // ones that had not ended yet say when (or leave the list, acknowledged by themselves). How
+    // many ended.
+    std::size_t end(const std::string& card, const std::string& topic, const LocalDateTime& at,
+                    const std::string& frame = {});
     // Nothing when no listed alert has that id.
     std::optional<ListedAlert> acknowledge(std::uint64_t id);
     std::vector<ListedAlert> acknowledgeAll();
     // On: an alert that ends leaves the list at once, and so do those that have ended.
     void setAcknowledgeEnded(bool on);
     bool acknowledgeEnded() const { return acknowledgeEnded_; }
+    // The console stopped watching the frame: its alerts go with it.
+    void acknowledgeFrame(const std::string& frame);
+    // The alerts waiting of one frame.
+    std::size_t countOf(const std::string& frame) const;
 
     const std::vector<ListedAlert>& alerts() const { return alerts_; }
     std::size_t size() const { return alerts_.size(); }

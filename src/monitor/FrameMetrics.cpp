@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace tessivar {
 
@@ -60,12 +61,24 @@ std::string syncStateOf(const std::string& said) {
 
 // Power supplies and fan controllers report no rails in their status words, and the output
 // monitor only two (its window's two lamps); the other cards those their subtype carries.
-unsigned railsReported(const std::string& kind, const clsQuorvelBoard& record) {
+unsigned railsReported(std::string_view kind, const clsQuorvelBoard& record) {
     if (kind == "power_supply" || kind == "fan_controller")
         return 0;
     if (kind == "output_monitor")
         return R3_3 | R28;
     return railsCarried(record.boardType(), record.boardSubType());
+}
+
+// The kinds' labels in their order, which is the order of their cards' series.
+constexpr std::string_view kKinds[] = {"fan_controller", "input",         "matrix",       "output",
+                                       "output_monitor", "output_option", "power_supply", ""};
+constexpr std::uint8_t kFanController = 0;
+constexpr std::uint8_t kOutputOption = 5;
+constexpr std::uint8_t kPowerSupply = 6;
+
+std::uint8_t kindOf(const std::string& label) {
+    const auto at = std::find(std::begin(kKinds), std::end(kKinds) - 1, label);
+    return static_cast<std::uint8_t>(at - std::begin(kKinds));
 }
 
 int alarmCount(const AlarmGroupWrite& group) {
@@ -104,17 +117,60 @@ std::string formatSampleValue(double value) {
     return error == std::errc() ? std::string(buffer, end) : "NaN";
 }
 
-void ExpositionWriter::family(const std::string& name, const char* type, const std::string& help) {
-    std::string escaped;
+namespace {
+
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// A label value as the format writes it; at most twice its length.
+char* putEscaped(char* at, std::string_view value) {
+    for (char c : value) {
+        if (c == '\\' || c == '"') {
+            *at++ = '\\';
+            *at++ = c;
+        } else if (c == '\n') {
+            *at++ = '\\';
+            *at++ = 'n';
+        } else {
+            *at++ = c;
+        }
+    }
+    return at;
+}
+
+// A sample value; at most 32 characters.
+char* putValue(char* at, double value) {
+    if (std::isnan(value))
+        return put(at, "NaN");
+    if (std::isinf(value))
+        return put(at, value > 0 ? "+Inf" : "-Inf");
+    const bool whole = value == std::floor(value) && std::fabs(value) < 1e15;
+    const auto [end, error] = whole ? std::to_chars(at, at + 32, static_cast<long long>(value))
+                                    : std::to_chars(at, at + 32, value);
+    return error == std::errc() ? end : put(at, "NaN");
+}
+
+} // namespace
+
+void ExpositionWriter::family(std::string_view name, std::string_view type, std::string_view help) {
+    text_ += "# HELP ";
+    text_ += name;
+    text_ += ' ';
     for (char c : help) {
         if (c == '\\')
-            escaped += "\\\\";
+            text_ += "\\\\";
         else if (c == '\n')
-            escaped += "\\n";
+            text_ += "\\n";
         else
-            escaped += c;
+            text_ += c;
     }
-    text_ += "# HELP " + name + " " + escaped + "\n# TYPE " + name + " " + type + "\n";
+    text_ += "\n# TYPE ";
+    text_ += name;
+    text_ += ' ';
+    text_ += type;
+    text_ += '\n';
 }
 
 WrittenLabels writeLabels(const MetricLabels& labels) {
@@ -127,29 +183,46 @@ WrittenLabels writeLabels(const MetricLabels& labels) {
     return out;
 }
 
-WrittenLabels withLabel(const WrittenLabels& labels, const std::string& name,
-                        const std::string& value) {
-    WrittenLabels out = labels;
-    if (!out.text.empty())
-        out.text += ',';
-    out.text += name + "=\"" + escapeLabelValue(value) + '"';
-    return out;
-}
-
-void ExpositionWriter::sample(const std::string& name, const MetricLabels& labels, double value) {
+void ExpositionWriter::sample(std::string_view name, const MetricLabels& labels, double value) {
     sample(name, writeLabels(labels), value);
 }
 
-void ExpositionWriter::sample(const std::string& name, const WrittenLabels& labels, double value) {
-    text_ += name;
-    if (!labels.text.empty()) {
-        text_ += '{';
-        text_ += labels.text;
-        text_ += '}';
+void ExpositionWriter::sample(std::string_view name, const WrittenLabels& labels, double value) {
+    sample(name, labels, {}, value);
+}
+
+// A facility's exposition is a hundred thousand samples: each is written in one piece, into
+// room made for the longest it can be, instead of a handful of appends.
+void ExpositionWriter::sample(
+    std::string_view name, const WrittenLabels& labels,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> more, double value) {
+    std::size_t longest = name.size() + labels.text.size() + 3 + 32 + 1;
+    for (const auto& [label, text] : more)
+        longest += label.size() + 2 * text.size() + 4;
+    const std::size_t from = text_.size();
+    if (text_.capacity() - from < longest)
+        text_.reserve(std::max(text_.capacity() * 2, from + longest));
+    text_.resize(from + longest);
+    char* at = put(text_.data() + from, name);
+    if (!labels.text.empty() || more.size() != 0) {
+        *at++ = '{';
+        at = put(at, labels.text);
+        bool first = labels.text.empty();
+        for (const auto& [label, text] : more) {
+            if (!first)
+                *at++ = ',';
+            first = false;
+            at = put(at, label);
+            at = put(at, "=\"");
+            at = putEscaped(at, text);
+            *at++ = '"';
+        }
+        *at++ = '}';
     }
-    text_ += ' ';
-    text_ += formatSampleValue(value);
-    text_ += '\n';
+    *at++ = ' ';
+    at = putValue(at, value);
+    *at++ = '\n';
+    text_.resize(static_cast<std::size_t>(at - text_.data()));
 }
 
 std::string cardKindLabel(const clsQuorvelBoard& record) {
@@ -173,14 +246,71 @@ std::string cardKindLabel(const clsQuorvelBoard& record) {
 }
 
 FrameMetrics::FrameMetrics(std::string frame, UnixClock unixNow)
-    : frame_(std::move(frame)), unixNow_(unixNow ? std::move(unixNow) : UnixClock(systemUnixNow)) {}
+    : frame_(std::move(frame)), frameLabels_(writeLabels({{"frame", frame_}})),
+      unixNow_(unixNow ? std::move(unixNow) : UnixClock(systemUnixNow)) {}
+
+FrameMetrics::FrameMetrics(Shallow, const FrameMetrics& other)
+    : frame_(other.frame_), frameLabels_(other.frameLabels_), cards_(other.cards_),
+      errors_(other.errors_), link_(other.link_), stats_(other.stats_),
+      controllerState_(other.controllerState_), alarmText_(other.alarmText_),
+      controllerTemperature_(other.controllerTemperature_), sync_(other.sync_),
+      unixNow_(other.unixNow_), frameType_(other.frameType_), roundSeconds_(other.roundSeconds_),
+      roundEndedAt_(other.roundEndedAt_) {}
+
+FrameMetrics::FrameMetrics(const FrameMetrics& other) : FrameMetrics(Shallow{}, other) {
+    for (Card& c : cards_) {
+        c.state = std::make_shared<CardState>(*c.state);
+        c.shared = false;
+    }
+}
+
+FrameMetrics& FrameMetrics::operator=(const FrameMetrics& other) {
+    if (this != &other)
+        *this = FrameMetrics(other);
+    return *this;
+}
+
+FrameMetrics::~FrameMetrics() = default;
+
+std::shared_ptr<const FrameMetrics> FrameMetrics::snapshot() {
+    // From here on the cards belong to the snapshot as well: the next change of one copies
+    // it first, and the snapshot's never changes.
+    for (Card& c : cards_)
+        c.shared = true;
+    return std::shared_ptr<const FrameMetrics>(new FrameMetrics(Shallow{}, *this));
+}
+
+FrameMetrics::CardState& FrameMetrics::change(const Key& key) {
+    auto it = std::lower_bound(cards_.begin(), cards_.end(), key,
+                               [](const Card& c, const Key& k) { return c.key < k; });
+    if (it == cards_.end() || it->key != key) {
+        it = cards_.insert(it, {key, std::make_shared<CardState>(), false});
+        // A whole frame's text is written for each scrape: its thousands of samples share a
+        // few hundred label sets.
+        it->state->labels = std::make_shared<const WrittenLabels>(cardLabels(key));
+    } else if (it->shared) {
+        it->state = std::make_shared<CardState>(*it->state);
+        it->shared = false;
+    }
+    return *it->state;
+}
+
+FrameMetrics::ErrorCount& FrameMetrics::errors(const Key& key) {
+    auto it = std::lower_bound(errors_.begin(), errors_.end(), key,
+                               [](const Errors& e, const Key& k) { return e.key < k; });
+    if (it == errors_.end() || it->key != key)
+        it = errors_.insert(it, {key, {}});
+    return it->count;
+}
+
+const FrameMetrics::ErrorCount* FrameMetrics::errorsOf(const Key& key) const {
+    const auto it = std::lower_bound(errors_.begin(), errors_.end(), key,
+                                     [](const Errors& e, const Key& k) { return e.key < k; });
+    return it == errors_.end() || it->key != key ? nullptr : &it->count;
+}
 
 void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
-    CardState& c = cards_[key];
-    // A whole frame's text is written for each scrape: its thousands of samples share a few
-    // hundred label sets.
-    if (c.labels.text.empty())
-        c.labels = writeLabels(cardLabels(key));
+    CardState& c = change(key);
     c.online = record.isBoardValid();
     // A card that stopped answering keeps its last readings: it is its online series that
     // tells.
@@ -191,24 +321,24 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     c.temperature = record.temperature();
     c.subType = record.boardSubType();
     c.firmware = std::to_string(record.SWrevision());
-    c.railsCarried = railsReported(key.first, record);
+    c.railsCarried = railsReported(kKinds[key.first], record);
     const RailFlags flags = railFlags(record);
     c.railsOk = 0;
     for (Rail rail : kRails)
         if (railOk(flags, rail))
             c.railsOk |= rail;
-    if (key.first == "power_supply") {
+    if (key.first == kPowerSupply) {
         c.volts = record.outputPowerVoltage();
         c.amperes = record.outputPowerCurrent();
         c.fanVolts = {record.fanVoltage(1), record.fanVoltage(2)};
     }
-    if (key.first == "fan_controller") {
+    if (key.first == kFanController) {
         std::vector<bool> fans;
         if (record.getFanStatus(fans) && fans.size() > 1)
             c.fans.assign(fans.begin() + 1, fans.end());
         c.active = record.fanControllerActive();
     }
-    ErrorCount& e = errors_[key];
+    ErrorCount& e = errors(key);
     const std::int64_t total = record.errorCount();
     if (!e.seen)
         e.counted = static_cast<std::uint64_t>(std::max<std::int64_t>(total, 0));
@@ -223,23 +353,31 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
 void FrameMetrics::inventory(const clsCardInventory::Image& image, bool anew) {
     if (image.frame && !image.frame->getFrameType().empty())
         frameType_ = frameTypeWords(image.frame->getFrameType(), image.frame->getFrameInfo());
-    std::map<Key, CardState> before;
+    std::vector<Card> before;
     before.swap(cards_);
     for (const auto* list :
          {&image.inputs, &image.outputs, &image.matrices, &image.power, &image.outputOptions})
         for (const auto& record : *list) {
             if (!record)
                 continue;
-            const Key key{cardKindLabel(*record), record->boardIndex()};
-            if (auto known = before.find(key); known != before.end())
-                cards_[key] = std::move(known->second);
+            const Key key{kindOf(cardKindLabel(*record)), record->boardIndex()};
+            const auto known =
+                std::lower_bound(before.begin(), before.end(), key,
+                                 [](const Card& c, const Key& k) { return c.key < k; });
+            if (known != before.end() && known->key == key) {
+                const auto at =
+                    std::lower_bound(cards_.begin(), cards_.end(), key,
+                                     [](const Card& c, const Key& k) { return c.key < k; });
+                if (at == cards_.end() || at->key != key)
+                    cards_.insert(at, *known);
+            }
             take(key, *record);
             const bool remembered =
                 image.remembered.count({record->boardType(), record->boardIndex()}) != 0;
             if (remembered)
-                cards_[key].answered = true;
+                change(key).answered = true;
             else if (anew && !record->isBoardValid())
-                cards_[key].answered = false;
+                change(key).answered = false;
         }
 }
 
@@ -252,7 +390,7 @@ void FrameMetrics::controller(const ControllerReading& reading) {
 }
 
 void FrameMetrics::card(const clsQuorvelBoard& record, std::int16_t, std::int16_t number) {
-    take({cardKindLabel(record), number}, record);
+    take({kindOf(cardKindLabel(record)), number}, record);
 }
 
 void FrameMetrics::event(const PollEvent& event) {
@@ -275,187 +413,301 @@ void FrameMetrics::roundCompleted(double seconds) {
     roundEndedAt_ = unixNow_();
 }
 
-MetricLabels
-FrameMetrics::labels(std::initializer_list<std::pair<std::string, std::string>> more) const {
-    MetricLabels out{{"frame", frame_}};
-    out.insert(out.end(), more.begin(), more.end());
-    return out;
+WrittenLabels FrameMetrics::cardLabels(const Key& key) const {
+    return writeLabels({{"frame", frame_},
+                        {"kind", std::string(kKinds[key.first])},
+                        {"card", std::to_string(key.second)}});
 }
 
-MetricLabels FrameMetrics::cardLabels(const Key& key) const {
-    return labels({{"kind", key.first}, {"card", std::to_string(key.second)}});
+void FrameMetrics::sample(ExpositionWriter& w, std::string_view name, double value) const {
+    w.sample(name, frameLabels_, value);
 }
+
+void FrameMetrics::sample(ExpositionWriter& w, std::string_view name,
+                          std::initializer_list<std::pair<std::string_view, std::string_view>> more,
+                          double value) const {
+    w.sample(name, frameLabels_, more, value);
+}
+
+// Every family of a frame, in the order they are written: one table, so that several
+// frames' samples of a family can be written together under its one HELP and TYPE.
+enum class FrameMetrics::Family : int {
+    LinkUp,
+    LinkState,
+    Commands,
+    Timeouts,
+    Reconnects,
+    RoundTrip,
+    PollRound,
+    LastPollRound,
+    FrameInfo,
+    ControllerState,
+    ControllerTemperature,
+    SyncReference,
+    Alarms,
+    CardOnline,
+    CardInfo,
+    CardLastSeen,
+    CardTemperature,
+    CardRail,
+    CardErrors,
+    SupplyVolts,
+    SupplyAmperes,
+    SupplyWatts,
+    FramePower,
+    FanOk,
+    SupplyFanVolts,
+    FanControllerActive,
+};
+
+namespace {
+
+struct FamilyText {
+    const char* name;
+    const char* type;
+    const char* help;
+};
+
+constexpr FamilyText kFamilies[] = {
+    {"tessivar_link_up", "gauge",
+     "1 while the link to the frame controller is connected, 0 otherwise."},
+    {"tessivar_link_state", "gauge", "The link's state: 1 for the state it is in."},
+    {"tessivar_commands_total", "counter", "Command lines sent to the frame controller."},
+    {"tessivar_command_timeouts_total", "counter",
+     "Commands the frame controller answered nothing to."},
+    {"tessivar_reconnects_total", "counter", "Times the link came back after it was lost."},
+    {"tessivar_command_round_trip_seconds", "histogram",
+     "Time from a command line going out to its reply, for answered commands."},
+    {"tessivar_poll_round_seconds", "gauge",
+     "How long the poll cycle's last completed round took, every card and frame-wide step "
+     "once."},
+    {"tessivar_last_poll_round_timestamp_seconds", "gauge",
+     "When the poll cycle last completed a round, in seconds since 1970."},
+    {"tessivar_frame_info", "gauge",
+     "The frame's type as the controller names it: its code and its words."},
+    {"tessivar_controller_state", "gauge",
+     "The frame controller's state as it last answered: 1 for that state, 0 for the others."},
+    {"tessivar_controller_temperature_celsius", "gauge",
+     "The frame controller's own temperature as it last reported it."},
+    {"tessivar_sync_reference_state", "gauge",
+     "A sync reference's state as the frame controller last stated it: 1 for that state."},
+    {"tessivar_alarms", "gauge", "Alarms the frame controller lists, by group."},
+    {"tessivar_card_online", "gauge", "1 while the card answers its status command."},
+    {"tessivar_card_info", "gauge",
+     "The card's subtype and firmware revision, as labels, as it last answered."},
+    {"tessivar_card_last_seen_timestamp_seconds", "gauge",
+     "When the card last answered its status command, in seconds since 1970."},
+    {"tessivar_card_temperature_celsius", "gauge", "The card's temperature, while it answers."},
+    {"tessivar_card_rail_ok", "gauge",
+     "1 while a supply rail the card carries is good, 0 when it is bad; only while the card "
+     "answers."},
+    {"tessivar_card_errors_total", "counter",
+     "Communication errors the card counted, never going down when the frame clears them."},
+    {"tessivar_supply_volts", "gauge", "A power supply's output voltage, while it answers."},
+    {"tessivar_supply_amperes", "gauge", "A power supply's output current, while it answers."},
+    {"tessivar_supply_watts", "gauge", "A power supply's output power, while it answers."},
+    {"tessivar_frame_power_watts", "gauge",
+     "The frame's overall power: the sum over the supplies that answer."},
+    {"tessivar_fan_ok", "gauge",
+     "1 while a fan of a fan controller runs, 0 when failed; only while the controller "
+     "answers."},
+    {"tessivar_supply_fan_volts", "gauge",
+     "The voltage of a power supply's fan 1 or 2 (0 for a stopped fan); only while the supply "
+     "answers."},
+    {"tessivar_fan_controller_active", "gauge",
+     "1 while the fan controller is active; only while it answers."},
+};
+
+const std::string kFanNumbers[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+
+std::string_view fanNumber(std::size_t fan, std::string& spare) {
+    if (fan < std::size(kFanNumbers))
+        return kFanNumbers[fan];
+    spare = std::to_string(fan + 1);
+    return spare;
+}
+
+} // namespace
 
 std::string FrameMetrics::exposition() const {
-    ExpositionWriter w;
+    return exposition({this});
+}
+
+std::string FrameMetrics::exposition(const std::vector<const FrameMetrics*>& frames,
+                                     std::size_t expected) {
+    if (frames.empty())
+        return {};
+    ExpositionWriter w(expected);
+    for (std::size_t f = 0; f < familyCount(); ++f) {
+        writeFamilyHead(f, w);
+        for (const FrameMetrics* frame : frames)
+            frame->writeFamily(f, w);
+    }
+    return w.take();
+}
+
+std::size_t FrameMetrics::familyCount() {
+    return std::size(kFamilies);
+}
+
+void FrameMetrics::writeFamilyHead(std::size_t family, ExpositionWriter& w) {
+    w.family(kFamilies[family].name, kFamilies[family].type, kFamilies[family].help);
+}
+
+void FrameMetrics::writeFamily(std::size_t family, ExpositionWriter& w) const {
+    if (family < familyCount())
+        write(static_cast<Family>(family), w);
+}
+
+void FrameMetrics::write(Family family, ExpositionWriter& w) const {
+    const char* const name = kFamilies[static_cast<int>(family)].name;
     const LinkState state = link_ ? link_->state : LinkState::Opening;
-
-    w.family("tessivar_link_up", "gauge",
-             "1 while the link to the frame controller is connected, 0 otherwise.");
-    w.sample("tessivar_link_up", labels({}), state == LinkState::Connected ? 1 : 0);
-    w.family("tessivar_link_state", "gauge", "The link's state: 1 for the state it is in.");
-    for (const char* name : kStates)
-        w.sample("tessivar_link_state", labels({{"state", name}}),
-                 linkStateText(state) == std::string(name) ? 1 : 0);
-    w.family("tessivar_commands_total", "counter", "Command lines sent to the frame controller.");
-    w.sample("tessivar_commands_total", labels({}), static_cast<double>(stats_.commands));
-    w.family("tessivar_command_timeouts_total", "counter",
-             "Commands the frame controller answered nothing to.");
-    w.sample("tessivar_command_timeouts_total", labels({}), static_cast<double>(stats_.unanswered));
-    w.family("tessivar_reconnects_total", "counter", "Times the link came back after it was lost.");
-    w.sample("tessivar_reconnects_total", labels({}), static_cast<double>(stats_.reconnects));
-    w.family("tessivar_command_round_trip_seconds", "histogram",
-             "Time from a command line going out to its reply, for answered commands.");
-    std::uint64_t cumulative = 0;
-    for (std::size_t i = 0; i < LinkStats::kBounds.size(); ++i) {
-        cumulative += stats_.buckets[i];
-        w.sample("tessivar_command_round_trip_seconds_bucket",
-                 labels({{"le", formatSampleValue(LinkStats::kBounds[i])}}),
-                 static_cast<double>(cumulative));
+    std::string spare;
+    switch (family) {
+    case Family::LinkUp:
+        sample(w, name, state == LinkState::Connected ? 1 : 0);
+        return;
+    case Family::LinkState:
+        for (const char* s : kStates)
+            sample(w, name, {{"state", s}}, linkStateText(state) == std::string_view(s) ? 1 : 0);
+        return;
+    case Family::Commands:
+        sample(w, name, static_cast<double>(stats_.commands));
+        return;
+    case Family::Timeouts:
+        sample(w, name, static_cast<double>(stats_.unanswered));
+        return;
+    case Family::Reconnects:
+        sample(w, name, static_cast<double>(stats_.reconnects));
+        return;
+    case Family::RoundTrip: {
+        std::uint64_t cumulative = 0;
+        const std::string bucket = std::string(name) + "_bucket";
+        for (std::size_t i = 0; i < LinkStats::kBounds.size(); ++i) {
+            cumulative += stats_.buckets[i];
+            sample(w, bucket, {{"le", formatSampleValue(LinkStats::kBounds[i])}},
+                   static_cast<double>(cumulative));
+        }
+        cumulative += stats_.buckets.back();
+        sample(w, bucket, {{"le", "+Inf"}}, static_cast<double>(cumulative));
+        sample(w, std::string(name) + "_sum", stats_.seconds);
+        sample(w, std::string(name) + "_count", static_cast<double>(cumulative));
+        return;
     }
-    cumulative += stats_.buckets.back();
-    w.sample("tessivar_command_round_trip_seconds_bucket", labels({{"le", "+Inf"}}),
-             static_cast<double>(cumulative));
-    w.sample("tessivar_command_round_trip_seconds_sum", labels({}), stats_.seconds);
-    w.sample("tessivar_command_round_trip_seconds_count", labels({}),
-             static_cast<double>(cumulative));
-
-    w.family("tessivar_poll_round_seconds", "gauge",
-             "How long the poll cycle's last completed round took, every card and frame-wide "
-             "step once.");
-    if (roundSeconds_)
-        w.sample("tessivar_poll_round_seconds", labels({}), *roundSeconds_);
-    w.family("tessivar_last_poll_round_timestamp_seconds", "gauge",
-             "When the poll cycle last completed a round, in seconds since 1970.");
-    if (roundSeconds_)
-        w.sample("tessivar_last_poll_round_timestamp_seconds", labels({}), roundEndedAt_);
-
-    w.family("tessivar_frame_info", "gauge",
-             "The frame's type as the controller names it: its code and its words.");
-    if (frameType_)
-        w.sample("tessivar_frame_info",
-                 labels({{"type", frameType_->first}, {"description", frameType_->second}}), 1);
-    w.family("tessivar_controller_state", "gauge",
-             "The frame controller's state as it last answered: 1 for that state, 0 for the "
-             "others.");
-    if (!controllerState_.empty())
-        for (const char* named : kControllerSeries)
-            w.sample("tessivar_controller_state", labels({{"state", named}}),
-                     controllerState_ == named ? 1 : 0);
-    w.family("tessivar_controller_temperature_celsius", "gauge",
-             "The frame controller's own temperature as it last reported it.");
-    if (controllerTemperature_)
-        w.sample("tessivar_controller_temperature_celsius", labels({}), *controllerTemperature_);
-    w.family("tessivar_sync_reference_state", "gauge",
-             "A sync reference's state as the frame controller last stated it: 1 for that "
-             "state.");
-    for (std::size_t s = 0; s < sync_.size(); ++s) {
-        if (!sync_[s])
-            continue;
-        const std::string said = syncStateOf(*sync_[s]);
-        for (const char* name : {"OK", "BAD", "NO SYNC"})
-            w.sample("tessivar_sync_reference_state",
-                     labels({{"reference", std::to_string(s + 1)}, {"state", name}}),
-                     said == name ? 1 : 0);
-    }
-    w.family("tessivar_alarms", "gauge", "Alarms the frame controller lists, by group.");
-    if (alarmText_) {
-        const AlarmWrites alarms = parseAlarms(*alarmText_);
-        w.sample("tessivar_alarms", labels({{"group", "overtemp"}}), alarmCount(alarms.overtemp));
-        w.sample("tessivar_alarms", labels({{"group", "power"}}), alarmCount(alarms.power));
-        w.sample("tessivar_alarms", labels({{"group", "fan"}}), alarmCount(alarms.fan));
-    }
-
-    w.family("tessivar_card_online", "gauge", "1 while the card answers its status command.");
-    eachCard([&](const Key&, const CardState& c) {
-        w.sample("tessivar_card_online", c.labels, c.online ? 1 : 0);
-    });
-    w.family("tessivar_card_info", "gauge",
-             "The card's subtype and firmware revision, as labels, as it last answered.");
-    eachCard([&](const Key&, const CardState& c) {
-        w.sample("tessivar_card_info",
-                 withLabel(withLabel(c.labels, "subtype", c.subType), "firmware", c.firmware), 1);
-    });
-    w.family("tessivar_card_last_seen_timestamp_seconds", "gauge",
-             "When the card last answered its status command, in seconds since 1970.");
-    eachCard([&](const Key&, const CardState& c) {
-        w.sample("tessivar_card_last_seen_timestamp_seconds", c.labels, c.lastSeen);
-    });
-    w.family("tessivar_card_temperature_celsius", "gauge",
-             "The card's temperature, while it answers.");
-    eachCard([&](const Key& key, const CardState& c) {
-        if (c.online && key.first != "output_option")
-            w.sample("tessivar_card_temperature_celsius", c.labels, c.temperature);
-    });
-    w.family("tessivar_card_rail_ok", "gauge",
-             "1 while a supply rail the card carries is good, 0 when it is bad; only while the "
-             "card answers.");
-    eachCard([&](const Key&, const CardState& c) {
-        for (Rail rail : kRails)
-            if (c.online && (c.railsCarried & rail))
-                w.sample("tessivar_card_rail_ok", withLabel(c.labels, "rail", railName(rail)),
-                         (c.railsOk & rail) ? 1 : 0);
-    });
-    w.family("tessivar_card_errors_total", "counter",
-             "Communication errors the card counted, never going down when the frame clears "
-             "them.");
-    eachCard([&](const Key& key, const CardState& c) {
-        if (auto e = errors_.find(key); e != errors_.end())
-            w.sample("tessivar_card_errors_total", c.labels,
-                     static_cast<double>(e->second.counted));
-    });
-
-    // Each family's samples follow its own header.
-    const struct {
-        const char* name;
-        const char* help;
-        double (*value)(double volts, double amperes);
-    } supplies[] = {
-        {"tessivar_supply_volts", "A power supply's output voltage, while it answers.",
-         [](double v, double) { return v; }},
-        {"tessivar_supply_amperes", "A power supply's output current, while it answers.",
-         [](double, double a) { return a; }},
-        {"tessivar_supply_watts", "A power supply's output power, while it answers.",
-         [](double v, double a) { return v * a; }},
-    };
-    for (const auto& family : supplies) {
-        w.family(family.name, "gauge", family.help);
+    case Family::PollRound:
+        if (roundSeconds_)
+            sample(w, name, *roundSeconds_);
+        return;
+    case Family::LastPollRound:
+        if (roundSeconds_)
+            sample(w, name, roundEndedAt_);
+        return;
+    case Family::FrameInfo:
+        if (frameType_)
+            sample(w, name, {{"type", frameType_->first}, {"description", frameType_->second}}, 1);
+        return;
+    case Family::ControllerState:
+        if (!controllerState_.empty())
+            for (const char* named : kControllerSeries)
+                sample(w, name, {{"state", named}}, controllerState_ == named ? 1 : 0);
+        return;
+    case Family::ControllerTemperature:
+        if (controllerTemperature_)
+            sample(w, name, *controllerTemperature_);
+        return;
+    case Family::SyncReference:
+        for (std::size_t s = 0; s < sync_.size(); ++s) {
+            if (!sync_[s])
+                continue;
+            const std::string said = syncStateOf(*sync_[s]);
+            const std::string reference = std::to_string(s + 1);
+            for (const char* stateName : {"OK", "BAD", "NO SYNC"})
+                sample(w, name, {{"reference", reference}, {"state", stateName}},
+                       said == stateName ? 1 : 0);
+        }
+        return;
+    case Family::Alarms:
+        if (alarmText_) {
+            const AlarmWrites alarms = parseAlarms(*alarmText_);
+            sample(w, name, {{"group", "overtemp"}}, alarmCount(alarms.overtemp));
+            sample(w, name, {{"group", "power"}}, alarmCount(alarms.power));
+            sample(w, name, {{"group", "fan"}}, alarmCount(alarms.fan));
+        }
+        return;
+    case Family::CardOnline:
+        eachCard(
+            [&](const Key&, const CardState& c) { w.sample(name, *c.labels, c.online ? 1 : 0); });
+        return;
+    case Family::CardInfo:
         eachCard([&](const Key&, const CardState& c) {
-            if (c.online && c.volts && c.amperes)
-                w.sample(family.name, c.labels, family.value(*c.volts, *c.amperes));
+            w.sample(name, *c.labels, {{"subtype", c.subType}, {"firmware", c.firmware}}, 1);
         });
+        return;
+    case Family::CardLastSeen:
+        eachCard([&](const Key&, const CardState& c) { w.sample(name, *c.labels, c.lastSeen); });
+        return;
+    case Family::CardTemperature:
+        eachCard([&](const Key& key, const CardState& c) {
+            if (c.online && key.first != kOutputOption)
+                w.sample(name, *c.labels, c.temperature);
+        });
+        return;
+    case Family::CardRail:
+        eachCard([&](const Key&, const CardState& c) {
+            for (Rail rail : kRails)
+                if (c.online && (c.railsCarried & rail))
+                    w.sample(name, *c.labels, {{"rail", railName(rail)}},
+                             (c.railsOk & rail) ? 1 : 0);
+        });
+        return;
+    case Family::CardErrors:
+        eachCard([&](const Key& key, const CardState& c) {
+            if (const ErrorCount* e = errorsOf(key))
+                w.sample(name, *c.labels, static_cast<double>(e->counted));
+        });
+        return;
+    case Family::SupplyVolts:
+    case Family::SupplyAmperes:
+    case Family::SupplyWatts:
+        eachCard([&](const Key&, const CardState& c) {
+            if (!c.online || !c.volts || !c.amperes)
+                return;
+            const double value = family == Family::SupplyVolts     ? *c.volts
+                                 : family == Family::SupplyAmperes ? *c.amperes
+                                                                   : *c.volts * *c.amperes;
+            w.sample(name, *c.labels, value);
+        });
+        return;
+    case Family::FramePower: {
+        double watts = 0;
+        for (const Card& card : cards_) {
+            const CardState& c = *card.state;
+            if (c.online && c.volts && c.amperes)
+                watts += *c.volts * *c.amperes;
+        }
+        sample(w, name, watts);
+        return;
     }
-    double frameWatts = 0;
-    for (const auto& [key, c] : cards_)
-        if (c.online && c.volts && c.amperes)
-            frameWatts += *c.volts * *c.amperes;
-    w.family("tessivar_frame_power_watts", "gauge",
-             "The frame's overall power: the sum over the supplies that answer.");
-    w.sample("tessivar_frame_power_watts", labels({}), frameWatts);
-    w.family("tessivar_fan_ok", "gauge",
-             "1 while a fan of a fan controller runs, 0 when failed; only while the controller "
-             "answers.");
-    eachCard([&](const Key&, const CardState& c) {
-        for (std::size_t fan = 0; c.online && fan < c.fans.size(); ++fan)
-            w.sample("tessivar_fan_ok", withLabel(c.labels, "fan", std::to_string(fan + 1)),
-                     c.fans[fan] ? 1 : 0);
-    });
+    case Family::FanOk:
+        eachCard([&](const Key&, const CardState& c) {
+            for (std::size_t fan = 0; c.online && fan < c.fans.size(); ++fan)
+                w.sample(name, *c.labels, {{"fan", fanNumber(fan, spare)}}, c.fans[fan] ? 1 : 0);
+        });
+        return;
     // A supply's fan is judged by its voltage, as the console judges it: 0 V is a stopped fan.
-    w.family("tessivar_supply_fan_volts", "gauge",
-             "The voltage of a power supply's fan 1 or 2 (0 for a stopped fan); only while the "
-             "supply answers.");
-    eachCard([&](const Key&, const CardState& c) {
-        for (std::size_t fan = 0; c.online && c.fanVolts && fan < c.fanVolts->size(); ++fan)
-            w.sample("tessivar_supply_fan_volts",
-                     withLabel(c.labels, "fan", std::to_string(fan + 1)), (*c.fanVolts)[fan]);
-    });
-    w.family("tessivar_fan_controller_active", "gauge",
-             "1 while the fan controller is active; only while it answers.");
-    eachCard([&](const Key&, const CardState& c) {
-        if (c.online && c.active)
-            w.sample("tessivar_fan_controller_active", c.labels, *c.active ? 1 : 0);
-    });
-    return w.text();
+    case Family::SupplyFanVolts:
+        eachCard([&](const Key&, const CardState& c) {
+            for (std::size_t fan = 0; c.online && c.fanVolts && fan < c.fanVolts->size(); ++fan)
+                w.sample(name, *c.labels, {{"fan", fanNumber(fan, spare)}}, (*c.fanVolts)[fan]);
+        });
+        return;
+    case Family::FanControllerActive:
+        eachCard([&](const Key&, const CardState& c) {
+            if (c.online && c.active)
+                w.sample(name, *c.labels, *c.active ? 1 : 0);
+        });
+        return;
+    }
 }
 
 } // namespace tessivar

@@ -23,7 +23,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,19 +49,27 @@ struct WrittenLabels {
     std::string text;
 };
 WrittenLabels writeLabels(const MetricLabels& labels);
-// The written labels with one more pair after them.
-WrittenLabels withLabel(const WrittenLabels& labels, const std::string& name,
-                        const std::string& value);
 
 // Families in the order they are opened; each family's samples follow its HELP and TYPE lines.
 class ExpositionWriter {
 public:
+    ExpositionWriter() = default;
+    // Room for this many bytes, when the size is known from the last time.
+    explicit ExpositionWriter(std::size_t expected) { text_.reserve(expected); }
+
     // type: "gauge", "counter" or "histogram".
-    void family(const std::string& name, const char* type, const std::string& help);
+    void family(std::string_view name, std::string_view type, std::string_view help);
     // name is the family's, or with "_bucket", "_sum", "_count" for a histogram.
-    void sample(const std::string& name, const MetricLabels& labels, double value);
-    void sample(const std::string& name, const WrittenLabels& labels, double value);
+    void sample(std::string_view name, const MetricLabels& labels, double value);
+    void sample(std::string_view name, const WrittenLabels& labels, double value);
+    // The written labels and more after them, escaped as they are written.
+    void sample(std::string_view name, const WrittenLabels& labels,
+                std::initializer_list<std::pair<std::string_view, std::string_view>> more,
+                double value);
     const std::string& text() const { return text_; }
+    std::string take() { return std::move(text_); }
+    // Empty again, keeping its room for the next text.
+    void clear() { text_.clear(); }
 
 private:
     std::string text_;
@@ -73,6 +83,17 @@ public:
     // frame labels every series: the name the facility knows the frame by. unixNow: the
     // system's clock unless given.
     explicit FrameMetrics(std::string frame, UnixClock unixNow = {});
+    // A copy of its own: nothing of it changes when the original does.
+    FrameMetrics(const FrameMetrics& other);
+    FrameMetrics& operator=(const FrameMetrics& other);
+    FrameMetrics(FrameMetrics&&) noexcept = default;
+    FrameMetrics& operator=(FrameMetrics&&) noexcept = default;
+    ~FrameMetrics();
+
+    // A copy for another thread to read while this one goes on changing: the cards that have
+    // not changed since are shared with this one, not copied, so a poll step's copy of a
+    // whole frame costs a card or two.
+    std::shared_ptr<const FrameMetrics> snapshot();
 
     // The frame as an inventory read it: the cards present now. A slot the inventory
     // remembers a card in has the card's series even when it does not answer (offline); anew
@@ -92,6 +113,19 @@ public:
     void roundCompleted(double seconds);
 
     std::string exposition() const;
+    // Several frames as one exposition, as a scrape of a monitor of several frames reads it:
+    // the format allows a family's HELP and TYPE once with its samples together, so each
+    // family is written once, followed by the samples of every frame in the order given; no
+    // frame, no family.
+    // expected: room to make at once (the size of the last one).
+    static std::string exposition(const std::vector<const FrameMetrics*>& frames,
+                                  std::size_t expected = 0);
+    // The same in pieces, for a writer that hands each on before it writes the next: the
+    // families in order (familyCount of them), each family's HELP and TYPE once, then each
+    // frame's samples of it.
+    static std::size_t familyCount();
+    static void writeFamilyHead(std::size_t family, ExpositionWriter& w);
+    void writeFamily(std::size_t family, ExpositionWriter& w) const;
 
 private:
     struct CardState {
@@ -108,8 +142,9 @@ private:
         std::string firmware;
         // When it last answered, in seconds since 1970.
         double lastSeen = 0;
-        // frame, kind and card: the same in every sample of the card.
-        WrittenLabels labels;
+        // frame, kind and card: the same in every sample of the card, and never changed once
+        // written, so a card's copies share them.
+        std::shared_ptr<const WrittenLabels> labels;
         // The card has answered since an inventory found its slot.
         bool answered = false;
     };
@@ -118,21 +153,48 @@ private:
         std::uint64_t counted = 0;
         bool seen = false;
     };
-    using Key = std::pair<std::string, int>; // kind, number
+    // The kind (its label's place among the kinds' labels, which sort as the labels do) and
+    // the number: small, as a facility's frames hold tens of thousands of them.
+    using Key = std::pair<std::uint8_t, std::int16_t>;
+    // A card in the order of its key. Its state is shared with the snapshots taken since it
+    // last changed; shared, it is copied before it changes.
+    struct Card {
+        Key key;
+        std::shared_ptr<CardState> state;
+        bool shared = false;
+    };
+    struct Errors {
+        Key key;
+        ErrorCount count;
+    };
+    enum class Family : int;
+    struct Shallow {};
+    // A copy that shares the cards' states (snapshot).
+    FrameMetrics(Shallow, const FrameMetrics& other);
 
+    // The card's state to change (added when new, copied when a snapshot shares it).
+    CardState& change(const Key& key);
     void take(const Key& key, const clsQuorvelBoard& record);
+    ErrorCount& errors(const Key& key);
+    const ErrorCount* errorsOf(const Key& key) const;
     // The cards that have answered, in their order.
     template <typename F> void eachCard(F f) const {
-        for (const auto& [key, c] : cards_)
-            if (c.answered)
-                f(key, c);
+        for (const Card& c : cards_)
+            if (c.state->answered)
+                f(c.key, *c.state);
     }
-    MetricLabels labels(std::initializer_list<std::pair<std::string, std::string>> more) const;
-    MetricLabels cardLabels(const Key& key) const;
+    void write(Family family, ExpositionWriter& w) const;
+    void sample(ExpositionWriter& w, std::string_view name, double value) const;
+    void sample(ExpositionWriter& w, std::string_view name,
+                std::initializer_list<std::pair<std::string_view, std::string_view>> more,
+                double value) const;
+    WrittenLabels cardLabels(const Key& key) const;
 
     std::string frame_;
-    std::map<Key, CardState> cards_;
-    std::map<Key, ErrorCount> errors_;
+    // frame="...": every frame-wide sample's labels.
+    WrittenLabels frameLabels_;
+    std::vector<Card> cards_;
+    std::vector<Errors> errors_;
     std::optional<LinkStatus> link_;
     LinkStats stats_;
     std::string controllerState_;

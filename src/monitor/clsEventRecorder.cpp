@@ -155,7 +155,6 @@ void clsEventRecorder::note(EventCategory category, std::string cardKey, std::st
 void clsEventRecorder::add(EventCategory category, std::string cardKey, std::string card,
                            std::string text, bool offline, std::optional<SwitchRecord> switched) {
     EventEntry entry;
-    entry.sequence = nextSequence_++;
     entry.at = clock_.localNow();
     entry.category = category;
     entry.cardKey = std::move(cardKey);
@@ -163,6 +162,17 @@ void clsEventRecorder::add(EventCategory category, std::string cardKey, std::str
     entry.text = std::move(text);
     entry.offline = offline;
     entry.switched = std::move(switched);
+    keep(std::move(entry));
+}
+
+void clsEventRecorder::adopt(const EventEntry& entry, std::string frame) {
+    EventEntry copy = entry;
+    copy.frame = std::move(frame);
+    keep(std::move(copy));
+}
+
+void clsEventRecorder::keep(EventEntry entry) {
+    entry.sequence = nextSequence_++;
     entries_.push_back(std::move(entry));
     if (entries_.size() > capacity_)
         entries_.pop_front();

@@ -55,6 +55,8 @@ struct EventEntry {
     bool offline = false;
     // Switch: the switch as the window noted it.
     std::optional<SwitchRecord> switched{};
+    // The frame's label in a console that watches several; empty in a frame's own history.
+    std::string frame;
 };
 
 class clsEventRecorder : public IPollObserver {
@@ -69,6 +71,9 @@ public:
     // What the console found itself rather than the poll cycle: a fault starting or ending,
     // a connection that could not be made. cardKey and card as the tree names the card.
     void note(EventCategory category, std::string cardKey, std::string card, std::string text);
+    // An entry of a frame's own history, kept here with the frame's label: the console's
+    // history of several frames, numbered in the order they arrived.
+    void adopt(const EventEntry& entry, std::string frame);
 
     std::size_t size() const { return entries_.size(); }
     std::size_t capacity() const { return capacity_; }
@@ -87,6 +92,7 @@ private:
     void add(EventCategory category, std::string cardKey, std::string card, std::string text,
              bool offline = false, std::optional<SwitchRecord> switched = std::nullopt);
     void addAlarm(const PollEvent& event);
+    void keep(EventEntry entry);
 
     IClock& clock_;
     std::size_t capacity_;

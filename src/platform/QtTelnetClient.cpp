@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace tessivar {
 
@@ -160,7 +161,12 @@ void QtTelnetClient::flush() {
 void QtTelnetClient::send(const std::string& bytes) {
     if (!connected() || bytes.empty())
         return;
-    telnet_send(telnet_, bytes.data(), bytes.size());
+    // A command line holds no IAC as a rule: it goes out as it is, without libtelnet walking
+    // it byte by byte to escape one. (No option is ever agreed, so nothing else is encoded.)
+    if (std::memchr(bytes.data(), TELNET_IAC, bytes.size()) == nullptr)
+        unsent_.append(bytes);
+    else
+        telnet_send(telnet_, bytes.data(), bytes.size());
     flush();
     // The peer has not even been woken yet: the read and the closed-check that follow go
     // straight to the wait.
@@ -233,9 +239,11 @@ std::string QtTelnetClient::read(std::size_t maxBytes) {
         else
             pull();
     }
-    const std::size_t n = std::min(maxBytes, data_.size());
-    std::string out = data_.substr(0, n);
-    data_.erase(0, n);
+    // All of it, as it is the rule for a reply: handed over without a copy.
+    if (maxBytes >= data_.size())
+        return std::exchange(data_, std::string());
+    std::string out = data_.substr(0, maxBytes);
+    data_.erase(0, maxBytes);
     return out;
 }
 

@@ -28,8 +28,9 @@ FrameMonitor::FrameMonitor(Services services, std::string frameName, PublishedSt
     connect(&retry_, &QTimer::timeout, this, &FrameMonitor::attempt);
     // The frame answering its link is reached: from there the inventory may take a while,
     // and the endpoint already says what is known.
-    view_.setLinkListener(
-        {[this] { tellReady(); }, [this](const LinkStatus& status) { tellLink(status); }});
+    view_.setLinkListener({[this] { tellReady(); },
+                           [this](const LinkStatus& status) { tellLink(status); },
+                           [this] { emit frameRead(); }});
 }
 
 FrameMonitor::~FrameMonitor() {
@@ -100,7 +101,7 @@ void FrameMonitor::attempt() {
     });
 }
 
-void FrameMonitor::reload() {
+void FrameMonitor::reload(std::function<void()> done) {
     if (ending_)
         return;
     notify("RELOADING=1");
@@ -110,32 +111,51 @@ void FrameMonitor::reload() {
         retry_.stop();
         attempt();
         notify("READY=1");
+        if (done)
+            done();
         return;
     }
     if (s_.log)
         s_.log(LogLevel::Info, "reload: reading the frame's cards again");
-    engine_->reinitialize([this] {
+    engine_->reinitialize([this, done = std::move(done)] {
         if (ending_)
             return;
         if (s_.log)
             s_.log(LogLevel::Info, "reload done");
         notify("READY=1");
+        if (done)
+            done();
     });
 }
 
 void FrameMonitor::keepEngineAlive(std::chrono::milliseconds period, std::function<void()> alive) {
     keepAlive_.stop();
     keepAlive_.disconnect();
-    connect(&keepAlive_, &QTimer::timeout, this, [this, alive = std::move(alive)] {
-        // A job the engine would not take (not started, or ended) would wait for ever.
-        if (ending_ || !engine_->isRunning() || keepAliveWaiting_->exchange(true))
-            return;
-        engine_->toEngine([waiting = keepAliveWaiting_, alive](engine::FrameWorker&) {
-            alive();
+    connect(&keepAlive_, &QTimer::timeout, this,
+            [this, alive = std::move(alive)] { postKeepAlive(alive); });
+    keepAlive_.start(period);
+}
+
+void FrameMonitor::postKeepAlive(std::function<void()> alive) {
+    // A job the engine would not take (not started, or ended) would wait for ever.
+    if (ending_ || !engine_->isRunning() || keepAliveWaiting_->exchange(true))
+        return;
+    engine_->toEngine(
+        [waiting = keepAliveWaiting_, alive = std::move(alive)](engine::FrameWorker&) {
+            if (alive)
+                alive();
             waiting->store(false);
         });
-    });
-    keepAlive_.start(period);
+}
+
+void FrameMonitor::retire() {
+    if (ending_)
+        return;
+    ending_ = true;
+    retry_.stop();
+    keepAlive_.stop();
+    view_.withdraw();
+    engine_->shutdown(std::chrono::milliseconds(0));
 }
 
 bool FrameMonitor::shutdown(std::chrono::milliseconds within) {

@@ -51,17 +51,28 @@ public:
     // The program ends: the engine stops (the close sequence goes out on a live link). False
     // when it did not end in time.
     bool shutdown(std::chrono::milliseconds within);
+    // The program stops watching this frame while others go on: the engine is asked to end
+    // (the close sequence on a live link) without waiting for it; hasEnded() says when the
+    // monitor may go.
+    void retire();
+    bool hasEnded() const { return engine_->hasEnded(); }
     // SIGHUP, systemctl reload: the frame's inventory read again; a frame not reached yet is
-    // tried at once.
-    void reload();
+    // tried at once. done (on this thread) once that is under way or done, as READY says.
+    void reload(std::function<void()> done = {});
     // Every period, a keep-alive job for the engine's thread, which calls alive there. One
     // waits at a time: an engine that does not come back gets no more.
     void keepEngineAlive(std::chrono::milliseconds period, std::function<void()> alive);
+    // One keep-alive job for the engine's thread, unless one is still waiting there (or the
+    // engine is not running); alive is called there.
+    void postKeepAlive(std::function<void()> alive);
+    // A keep-alive job posted has not come back yet.
+    bool keepAliveWaiting() const { return keepAliveWaiting_->load(); }
 
     bool isConnected() const { return connected_; }
     int failedConnects() const { return failedConnects_; }
     engine::FrameEngine& engine() { return *engine_; }
     HeadlessView& view() { return view_; }
+    const HeadlessView& view() const { return view_; }
 
     // The console's wait between attempts: 1, 2, 4, 8, 16, then 30 s; for a refused access
     // code on from there 60, 120, 240 and then 300 s.
@@ -69,6 +80,9 @@ public:
 
 signals:
     void connected();
+    // An inventory of the frame has been taken in (the first, a reload's, one after an
+    // outage).
+    void frameRead();
 
 private:
     void attempt();

@@ -56,15 +56,30 @@ std::string answeredBoxText(const engine::PromptBox& box, int answer) {
 
 HeadlessView::HeadlessView(std::string frameName, IClock& clock, PublishedState& published,
                            LogSink sink)
-    : clock_(clock), published_(published), log_(std::move(sink)), metrics_(std::move(frameName)),
+    : frameName_(std::move(frameName)), clock_(clock), published_(published),
+      frame_(published.addFrame(frameName_)), log_(std::move(sink)), metrics_(frameName_),
       follower_(clock, *this, {1, false}) {
     follower_.events().subscribe([this](const EventEntry& entry) {
-        published_.publishEvent(wallNow_(), eventCategoryText(entry.category), entry.card,
+        if (withdrawn_)
+            return;
+        published_.publishEvent(frame_, wallNow_(), eventCategoryText(entry.category), entry.card,
                                 entry.text);
         log(levelOf(entry), (entry.card.empty() ? "" : entry.card + ": ") + entry.text);
     });
-    published_.publishLink(follower_.link());
+    published_.publishLink(frame_, follower_.link());
     publishNow();
+}
+
+HeadlessView::~HeadlessView() {
+    withdraw();
+}
+
+void HeadlessView::withdraw() {
+    if (withdrawn_)
+        return;
+    withdrawn_ = true;
+    publishPending_ = false;
+    published_.removeFrame(frame_);
 }
 
 void HeadlessView::log(LogLevel level, const std::string& text) {
@@ -74,7 +89,8 @@ void HeadlessView::log(LogLevel level, const std::string& text) {
 
 void HeadlessView::publishNow() {
     publishPending_ = false;
-    published_.publishMetrics(std::make_shared<const FrameMetrics>(metrics_));
+    if (!withdrawn_)
+        published_.publishMetrics(frame_, metrics_.snapshot());
 }
 
 // News arrives in batches (everything one poll step told comes in one handover): the metrics
@@ -93,7 +109,7 @@ void HeadlessView::linkChanged(const LinkStatus& before) {
     const LinkStatus& status = follower_.link();
     const bool newState = status.state != before.state;
     metrics_.link(status);
-    published_.publishLink(status);
+    published_.publishLink(frame_, status);
     changed();
     // A failed attempt only moves the time of the next; the outage itself is an event.
     if (newState) {
@@ -129,6 +145,8 @@ void HeadlessView::inventoryRead(const clsCardInventory::Image& image, bool anew
                 ++cards;
     log(LogLevel::Info, "frame read: " + std::to_string(cards) + " card slots");
     changed();
+    if (listener_.frameRead)
+        listener_.frameRead();
 }
 
 void HeadlessView::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCategory,
@@ -182,7 +200,9 @@ void HeadlessView::askOperator(const engine::PromptBox& box, engine::EnginePromp
             return;
         lastOutageBox_ = text;
     }
-    published_.publishEvent(wallNow_(), "Notice", {}, text);
+    if (withdrawn_)
+        return;
+    published_.publishEvent(frame_, wallNow_(), "Notice", {}, text);
     log(LogLevel::Warning, text);
 }
 

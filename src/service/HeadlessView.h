@@ -24,7 +24,15 @@ namespace tessivar::service {
 class HeadlessView : public QObject, private engine::FrameFollower::Listener {
     Q_OBJECT
 public:
+    // The frame is added to the published state under its name until the view withdraws it
+    // or goes.
     HeadlessView(std::string frameName, IClock& clock, PublishedState& published, LogSink sink);
+    ~HeadlessView() override;
+
+    // The frame's series and state leave the published state at once; what the engine still
+    // tells afterwards (its ending) is not published.
+    void withdraw();
+    const std::string& frameName() const { return frameName_; }
 
     // What the frame's engine tells.
     engine::IFrameView& frameView() { return follower_; }
@@ -32,10 +40,12 @@ public:
     // Why the last connection attempt failed, in its box's words; empty once connected.
     const std::string& lastConnectFailure() const { return follower_.lastConnectFailure(); }
 
-    // Who else hears of the link: the monitor, for the service manager.
+    // Who else hears of the link: the monitor, for the service manager; and of each
+    // inventory once it has been taken in.
     struct LinkListener {
         std::function<void()> opened;
         std::function<void(const LinkStatus&)> changed;
+        std::function<void()> frameRead;
     };
     void setLinkListener(LinkListener listener) { listener_ = std::move(listener); }
     // The clock the events are stamped with (the system's unless set).
@@ -60,8 +70,11 @@ private:
     void changed();
     void log(LogLevel level, const std::string& text);
 
+    std::string frameName_;
     IClock& clock_;
     PublishedState& published_;
+    PublishedState::FrameId frame_;
+    bool withdrawn_ = false;
     LogSink log_;
     FrameMetrics metrics_;
     // The follower's history words and numbers the poll cycle's events as the console's

@@ -179,9 +179,48 @@ Listener openListener(const ListenAddress& address, int backlog) {
     return out;
 }
 
-MHD_Result queue(MHD_Connection* connection, const HttpResponse& answer, bool challenge) {
-    MHD_Response* response = MHD_create_response_from_buffer(
-        answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+// A body that is written as the client takes it, its start first: the library asks for the
+// next piece whenever the connection can take more.
+struct StreamedBody {
+    std::string start;
+    std::size_t at = 0;
+    std::shared_ptr<BodySource> source;
+
+    static ssize_t read(void* cls, std::uint64_t, char* out, std::size_t max) {
+        auto* self = static_cast<StreamedBody*>(cls);
+        std::size_t given = std::min(max, self->start.size() - self->at);
+        std::memcpy(out, self->start.data() + self->at, given);
+        self->at += given;
+        given += self->source->read(out + given, max - given);
+        return given == 0 ? MHD_CONTENT_READER_END_OF_STREAM : static_cast<ssize_t>(given);
+    }
+    static void free(void* cls) { delete static_cast<StreamedBody*>(cls); }
+};
+
+// What a connection is given of a streamed body at a time.
+constexpr std::size_t kStreamBlock = 32 * 1024;
+
+MHD_Response* makeResponse(HttpResponse& answer) {
+    if (answer.source) {
+        auto* body = new StreamedBody{std::move(answer.body), 0, std::move(answer.source)};
+        MHD_Response* response = MHD_create_response_from_callback(
+            MHD_SIZE_UNKNOWN, kStreamBlock, &StreamedBody::read, body, &StreamedBody::free);
+        if (response == nullptr)
+            delete body;
+        return response;
+    }
+    // The body is handed over, not copied.
+    auto* body = new std::string(std::move(answer.body));
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        body->size(), body->data(), [](void* held) { delete static_cast<std::string*>(held); },
+        body);
+    if (response == nullptr)
+        delete body;
+    return response;
+}
+
+MHD_Result queue(MHD_Connection* connection, HttpResponse answer, bool challenge) {
+    MHD_Response* response = makeResponse(answer);
     if (response == nullptr)
         return MHD_NO;
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());

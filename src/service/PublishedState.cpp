@@ -7,23 +7,42 @@ namespace tessivar::service {
 PublishedState::PublishedState(std::size_t eventCapacity, MonitorIdentity identity)
     : identity_(std::move(identity)), capacity_(std::max<std::size_t>(eventCapacity, 1)) {}
 
-void PublishedState::publishMetrics(std::shared_ptr<const FrameMetrics> metrics) {
+PublishedState::FrameId PublishedState::addFrame(const std::string& name) {
     std::lock_guard lock(mutex_);
-    metrics_ = std::move(metrics);
-    ++metricsVersion_;
+    const FrameId id = nextFrame_++;
+    frames_[id].name = name;
+    return id;
 }
 
-void PublishedState::publishLink(const LinkStatus& status) {
+void PublishedState::removeFrame(FrameId frame) {
     std::lock_guard lock(mutex_);
-    link_ = status;
+    frames_.erase(frame);
 }
 
-std::uint64_t PublishedState::publishEvent(WallTime at, std::string category, std::string card,
-                                           std::string text) {
+void PublishedState::publishMetrics(FrameId frame, std::shared_ptr<const FrameMetrics> metrics) {
     std::lock_guard lock(mutex_);
+    const auto it = frames_.find(frame);
+    if (it == frames_.end())
+        return;
+    it->second.metrics = std::move(metrics);
+}
+
+void PublishedState::publishLink(FrameId frame, const LinkStatus& status) {
+    std::lock_guard lock(mutex_);
+    if (const auto it = frames_.find(frame); it != frames_.end())
+        it->second.link = status;
+}
+
+std::uint64_t PublishedState::publishEvent(FrameId frame, WallTime at, std::string category,
+                                           std::string card, std::string text) {
+    std::lock_guard lock(mutex_);
+    const auto it = frames_.find(frame);
+    if (it == frames_.end())
+        return 0;
     MonitorEvent event;
     event.sequence = nextSequence_++;
     event.at = at;
+    event.frame = it->second.name;
     event.category = std::move(category);
     event.card = std::move(card);
     event.text = std::move(text);
@@ -33,34 +52,63 @@ std::uint64_t PublishedState::publishEvent(WallTime at, std::string category, st
     return events_.back().sequence;
 }
 
-std::shared_ptr<const std::string> PublishedState::metrics() const {
-    std::shared_ptr<const FrameMetrics> source;
-    std::uint64_t version = 0;
+std::vector<std::shared_ptr<const FrameMetrics>> PublishedState::metricsSnapshot() const {
+    std::vector<std::pair<std::string, std::shared_ptr<const FrameMetrics>>> taken;
     {
         std::lock_guard lock(mutex_);
-        if (!metrics_ || writtenVersion_ == metricsVersion_)
-            return written_;
-        source = metrics_;
-        version = metricsVersion_;
+        for (const auto& [id, f] : frames_)
+            if (f.metrics)
+                taken.emplace_back(f.name, f.metrics);
     }
-    // Written outside the lock: the monitor's thread may publish meanwhile, and another
-    // reader may write the same version too, which costs time but nothing else.
-    auto text = std::make_shared<const std::string>(source->exposition());
-    std::lock_guard lock(mutex_);
-    if (version > writtenVersion_) {
-        written_ = text;
-        writtenVersion_ = version;
-    }
-    return text;
+    std::stable_sort(taken.begin(), taken.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::shared_ptr<const FrameMetrics>> frames;
+    frames.reserve(taken.size());
+    for (auto& [name, metrics] : taken)
+        frames.push_back(std::move(metrics));
+    return frames;
 }
 
-LinkStatus PublishedState::link() const {
-    std::lock_guard lock(mutex_);
-    return link_;
+std::string PublishedState::metrics() const {
+    const auto frames = metricsSnapshot();
+    std::vector<const FrameMetrics*> written;
+    for (const auto& f : frames)
+        written.push_back(f.get());
+    return FrameMetrics::exposition(written);
 }
 
-PublishedState::EventPage PublishedState::eventsAfter(std::uint64_t since,
-                                                      std::size_t limit) const {
+std::vector<PublishedState::FrameLink> PublishedState::links() const {
+    std::vector<FrameLink> out;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, f] : frames_)
+            out.push_back({f.name, f.link});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const FrameLink& a, const FrameLink& b) { return a.frame < b.frame; });
+    return out;
+}
+
+std::optional<LinkStatus> PublishedState::link(const std::string& frame) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, f] : frames_)
+        if (f.name == frame)
+            return f.link;
+    return std::nullopt;
+}
+
+bool PublishedState::knowsFrame(const std::string& frame) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, f] : frames_)
+        if (f.name == frame)
+            return true;
+    return std::any_of(events_.begin(), events_.end(),
+                       [&frame](const MonitorEvent& e) { return e.frame == frame; });
+}
+
+PublishedState::EventPage
+PublishedState::eventsAfter(std::uint64_t since, std::size_t limit,
+                            const std::optional<std::string>& frame) const {
     EventPage page;
     std::lock_guard lock(mutex_);
     if (events_.empty() || since >= events_.back().sequence)
@@ -69,10 +117,16 @@ PublishedState::EventPage PublishedState::eventsAfter(std::uint64_t since,
     // its distance from the front.
     const std::uint64_t front = events_.front().sequence;
     const std::size_t first = since < front ? 0 : static_cast<std::size_t>(since - front + 1);
-    const std::size_t end = std::min(events_.size(), first + limit);
-    page.events.assign(events_.begin() + static_cast<std::ptrdiff_t>(first),
-                       events_.begin() + static_cast<std::ptrdiff_t>(end));
-    page.more = end < events_.size();
+    auto it = events_.begin() + static_cast<std::ptrdiff_t>(first);
+    for (; it != events_.end(); ++it) {
+        if (frame && it->frame != *frame)
+            continue;
+        if (page.events.size() == limit) {
+            page.more = true;
+            break;
+        }
+        page.events.push_back(*it);
+    }
     return page;
 }
 

@@ -14,8 +14,21 @@ frmAlerts::frmAlerts(AlertList& alerts, ITimeFormatter& formatter)
     grid_.events().rowActivated = [this](int row) {
         const ListedAlert* alert = alertAt(row);
         if (alert && !alert->card.empty() && openCard)
-            openCard(alert->card);
+            openCard(alert->frame, alert->card);
     };
+}
+
+void frmAlerts::setShowFrames(bool show) {
+    if (show == showFrames_)
+        return;
+    showFrames_ = show;
+    // The rows are filled afresh: no cell keeps the look of the column it was in before.
+    grid_.setShape(show ? kAlertColumnCount + 1 : kAlertColumnCount, 0);
+    grid_.setColumnHeaders(
+        show ? std::vector<std::string>(std::begin(kAlertColumnsWithFrame),
+                                        std::end(kAlertColumnsWithFrame))
+             : std::vector<std::string>(std::begin(kAlertColumns), std::end(kAlertColumns)));
+    refresh();
 }
 
 void frmAlerts::refresh() {
@@ -29,15 +42,18 @@ void frmAlerts::refresh() {
     shownIds_.clear();
     std::vector<GridBlock> keep;
     grid_.beginUpdate();
-    grid_.setShape(kAlertColumnCount, static_cast<int>(list.size()));
+    const int shift = showFrames_ ? 1 : 0;
+    grid_.setShape(kAlertColumnCount + shift, static_cast<int>(list.size()));
     int row = 1;
     for (const ListedAlert& a : list) {
         grid_.setText(1, row, formatter_.timeOfDay(a.at));
-        grid_.setText(2, row, a.card);
-        grid_.setText(3, row, a.text);
-        grid_.setText(4, row, a.count > 1 ? std::to_string(a.count) : std::string());
-        grid_.setCentred(4, row, true);
-        grid_.setText(5, row, a.ended ? "ended at " + formatter_.timeOfDay(*a.ended) : "");
+        if (showFrames_)
+            grid_.setText(2, row, a.frame);
+        grid_.setText(2 + shift, row, a.card);
+        grid_.setText(3 + shift, row, a.text);
+        grid_.setText(4 + shift, row, a.count > 1 ? std::to_string(a.count) : std::string());
+        grid_.setCentred(4 + shift, row, true);
+        grid_.setText(5 + shift, row, a.ended ? "ended at " + formatter_.timeOfDay(*a.ended) : "");
         // What has ended is no news any more: drawn apart from what still stands.
         if (a.ended)
             grid_.setRowColour(row, kEndedRowColour);

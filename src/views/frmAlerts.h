@@ -19,6 +19,9 @@ class ITimeFormatter;
 
 inline constexpr const char* kAlertColumns[] = {"Time", "Card", "Alert", "Count", "Ended"};
 inline constexpr int kAlertColumnCount = 5;
+// With several frames the frame comes after the time.
+inline constexpr const char* kAlertColumnsWithFrame[] = {"Time",  "Frame", "Card",
+                                                         "Alert", "Count", "Ended"};
 // The background of an alert whose cause has ended: a pale green.
 inline constexpr Colour kEndedRowColour = 0xDCF0DC;
 
@@ -39,6 +42,9 @@ public:
 
     // The rows again from the list (after an alert came or went).
     void refresh();
+    // A column for each alert's frame, while the console watches several.
+    void setShowFrames(bool show);
+    bool showFrames() const { return showFrames_; }
     // The alerts of the rows the operator selected (whole rows or cells in them), each with
     // the note typed for them, which is then cleared.
     void acknowledgeSelected();
@@ -48,9 +54,9 @@ public:
     // The alert of a grid row (from 1); nullptr outside the list.
     const ListedAlert* alertAt(int row) const;
 
-    // Told of a row's activation with its card's text ("Output 3"); not for a frame-wide
-    // alert.
-    std::function<void(const std::string& card)> openCard;
+    // Told of a row's activation with its frame's label (empty with one frame) and its card's
+    // text ("Output 3"); not for a frame-wide alert.
+    std::function<void(const std::string& frame, const std::string& card)> openCard;
     // Told after the operator acknowledged something: the alerts taken off the list and the
     // note that went with them.
     std::function<void(const std::vector<ListedAlert>& alerts, const std::string& note)>
@@ -65,6 +71,7 @@ private:
     SpreadGrid grid_;
     // The alert of each row as last filled.
     std::vector<std::uint64_t> shownIds_;
+    bool showFrames_ = false;
 };
 
 } // namespace tessivar

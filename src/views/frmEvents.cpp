@@ -38,6 +38,8 @@ bool EventFilter::matches(const EventEntry& entry) const {
         return false;
     if (!card.empty() && entry.card != card)
         return false;
+    if (!frame.empty() && entry.frame != frame)
+        return false;
     return text.empty() || lower(entry.text).find(lower(text)) != std::string::npos;
 }
 
@@ -63,7 +65,7 @@ void frmEvents::setFilter(EventFilter filter) {
 }
 
 void frmEvents::setFilterChoices(const std::string& category, const std::string& card,
-                                 const std::string& text) {
+                                 const std::string& text, const std::string& frame) {
     EventFilter f;
     for (EventCategory c : kEventCategories)
         if (eventCategoryText(c) == category)
@@ -71,7 +73,31 @@ void frmEvents::setFilterChoices(const std::string& category, const std::string&
     if (card != kAllCards)
         f.card = card;
     f.text = text;
+    if (frame != kAllFrames)
+        f.frame = frame;
     setFilter(std::move(f));
+}
+
+std::vector<std::string> frmEvents::frameChoices() const {
+    std::vector<std::string> out{kAllFrames};
+    out.insert(out.end(), frames_.begin(), frames_.end());
+    return out;
+}
+
+void frmEvents::setShowFrames(bool show) {
+    if (show == showFrames_)
+        return;
+    if (view_)
+        view_->beginReset();
+    showFrames_ = show;
+    if (view_)
+        view_->endReset();
+}
+
+std::vector<std::string> frmEvents::columns() const {
+    if (showFrames_)
+        return {std::begin(kEventColumnsWithFrame), std::end(kEventColumnsWithFrame)};
+    return {std::begin(kEventColumns), std::end(kEventColumns)};
 }
 
 std::vector<std::string> frmEvents::categoryChoices() const {
@@ -97,6 +123,12 @@ void frmEvents::rebuild() {
 }
 
 void frmEvents::noteCard(const EventEntry& entry) {
+    if (!entry.frame.empty() &&
+        std::find(frames_.begin(), frames_.end(), entry.frame) == frames_.end()) {
+        frames_.push_back(entry.frame);
+        if (view_)
+            view_->cardsChanged();
+    }
     if (entry.card.empty())
         return;
     const auto inserted =
@@ -136,6 +168,12 @@ std::string frmEvents::cell(std::size_t row, int col) const {
     const EventEntry* e = entry(row);
     if (!e)
         return {};
+    if (showFrames_) {
+        if (col == 2)
+            return e->frame;
+        if (col > 2)
+            --col;
+    }
     switch (col) {
     case 0:
         return formatter_.shortDate(e->at);
@@ -167,14 +205,16 @@ std::string frmEvents::copyText(const std::vector<std::size_t>& rows) const {
     if (chosen.empty())
         for (std::size_t r = 0; r < shown_.size(); ++r)
             chosen.push_back(r);
+    const std::vector<std::string> headings = columns();
+    const int count = static_cast<int>(headings.size());
     std::string out;
-    for (int col = 0; col < kEventColumnCount; ++col)
-        out += std::string(col ? "\t" : "") + kEventColumns[col];
+    for (int col = 0; col < count; ++col)
+        out += std::string(col ? "\t" : "") + headings[static_cast<std::size_t>(col)];
     out += '\n';
     for (std::size_t row : chosen) {
         if (row >= shown_.size())
             continue;
-        for (int col = 0; col < kEventColumnCount; ++col)
+        for (int col = 0; col < count; ++col)
             out += (col ? "\t" : "") + tabFree(cell(row, col));
         out += '\n';
     }
@@ -182,14 +222,16 @@ std::string frmEvents::copyText(const std::vector<std::size_t>& rows) const {
 }
 
 std::string frmEvents::csv() const {
-    std::string out = csvLine(
-        {kEventColumns[0], kEventColumns[1], kEventColumns[2], kEventColumns[3], kEventColumns[4]});
+    std::string out = csvLine(columns());
     for (std::size_t row = 0; row < shown_.size(); ++row) {
         const EventEntry* e = entry(row);
         if (!e)
             continue;
-        out += csvLine(
-            {isoDate(e->at), isoTime(e->at), eventCategoryText(e->category), e->card, e->text});
+        std::vector<std::string> fields = {isoDate(e->at), isoTime(e->at)};
+        if (showFrames_)
+            fields.push_back(e->frame);
+        fields.insert(fields.end(), {eventCategoryText(e->category), e->card, e->text});
+        out += csvLine(fields);
     }
     return out;
 }

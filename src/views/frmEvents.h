@@ -24,13 +24,18 @@ struct EventFilter {
     std::optional<EventCategory> category; // nothing: every category
     std::string card;                      // a card's text ("Output 3"); empty: every card
     std::string text;                      // found in the text ignoring case; empty: any
+    std::string frame;                     // a frame's label; empty: every frame
     bool matches(const EventEntry& entry) const;
 };
 
 inline constexpr const char* kEventColumns[] = {"Date", "Time", "Category", "Card", "Text"};
 inline constexpr int kEventColumnCount = 5;
+// With several frames the frame comes after the time.
+inline constexpr const char* kEventColumnsWithFrame[] = {"Date",     "Time", "Frame",
+                                                         "Category", "Card", "Text"};
 inline constexpr const char* kAllCategories = "All categories";
 inline constexpr const char* kAllCards = "All cards";
+inline constexpr const char* kAllFrames = "All frames";
 
 class frmEvents {
 public:
@@ -44,7 +49,7 @@ public:
         virtual void endRemoveBottom() = 0;
         virtual void beginReset() = 0;
         virtual void endReset() = 0;
-        // A card appeared that the card filter does not list yet.
+        // A card (or a frame) appeared that the filters do not list yet.
         virtual void cardsChanged() = 0;
     };
 
@@ -60,10 +65,18 @@ public:
     // The filter as the window's choices set it: "All categories" or a category's text,
     // "All cards" or a card's text, and the text to look for.
     void setFilterChoices(const std::string& category, const std::string& card,
-                          const std::string& text);
+                          const std::string& text, const std::string& frame = kAllFrames);
     std::vector<std::string> categoryChoices() const;
     // "All cards", then every card with an entry, in the tree's order.
     std::vector<std::string> cardChoices() const;
+    // "All frames", then every frame with an entry, in the order they first had one.
+    std::vector<std::string> frameChoices() const;
+
+    // A column for each entry's frame, while the console watches several frames.
+    void setShowFrames(bool show);
+    bool showFrames() const { return showFrames_; }
+    // The column headings as shown.
+    std::vector<std::string> columns() const;
 
     // Rows from 0, newest first.
     std::size_t rowCount() const { return shown_.size(); }
@@ -77,7 +90,8 @@ public:
     // headings first, for the clipboard.
     std::string copyText(const std::vector<std::size_t>& rows) const;
     // Every shown row, newest first, as comma-separated lines under "Date,Time,Category,Card,
-    // Text"; dates and times as 2007-05-22 and 14:05:09.
+    // Text" ("Date,Time,Frame,..." with several frames); dates and times as 2007-05-22 and
+    // 14:05:09.
     std::string csv() const;
     bool exportCsv(IFileSystem& files, const std::string& path) const;
 
@@ -94,6 +108,8 @@ private:
     std::deque<std::uint64_t> shown_; // sequence numbers, newest first
     // Tree order of the cards: category rank, number, text.
     std::set<std::tuple<int, int, std::string>> cards_;
+    std::vector<std::string> frames_;
+    bool showFrames_ = false;
 };
 
 // The desktop notification for cards that went offline together: "Output 3 has gone

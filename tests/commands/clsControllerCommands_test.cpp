@@ -61,6 +61,12 @@ TEST_F(ControllerCommands, RollCallPresenceReadsEachEntrysOwnCodeFromEitherReply
     channel.queue = {"0xFF 0x05 0xFF", "0x02 0xFF 0x1FF"};
     ASSERT_EQ(commands.getRollCall("INPUT"), 3);
     EXPECT_EQ(commands.rollCallPresence(), (std::vector<bool>{false, true, true, false}));
+
+    // Small letters count; an entry without digits is no card; a code is read from at most
+    // eight digits (nine zeros and a one read as 0) and a larger one holds at 7FFFFFFF.
+    channel.queue = {"", "0xfe 0x 0x0000000001 0xFFFFFFFFF"};
+    ASSERT_EQ(commands.getRollCall("INPUT"), 4);
+    EXPECT_EQ(commands.rollCallPresence(), (std::vector<bool>{false, true, false, true, false}));
 }
 
 TEST_F(ControllerCommands, StateQueriesReadTheStateLineWhetherOrNotTheCommandIsEchoed) {

@@ -1,12 +1,13 @@
-"""The monitor with the real parts of a monitoring stack: the simulator, tessivar-monitor and
-Debian's Prometheus (1 s scrapes) on free loopback ports, the monitor over HTTPS with basic
-auth from the shipped web configuration, Prometheus scraping it with the shipped example's
-lines for that (a certificate authority and a password made for the run). Through
-Prometheus's own query API an "offline output 3" drill turns that card's online series to 0
-and fires the offline alert, and "online output 3" brings it back; promtool accepts the
-exposition, the example configuration and the alerting rules, and passes the rules' tests;
-every expression of the Grafana dashboard finds series; systemd accepts the unit and rates
-its exposure low. Missing prometheus, promtool, systemd-analyze or openssl is a failure:
+"""The monitor with the real parts of a monitoring stack: the simulator serving two frames,
+tessivar-monitor watching both and Debian's Prometheus (1 s scrapes) on free loopback ports,
+the monitor over HTTPS with basic auth from the shipped web configuration, Prometheus scraping
+it with the shipped example's lines for that (a certificate authority and a password made for
+the run). Through Prometheus's own query API an "offline output 3" drill on the first frame
+turns that card's online series to 0 and fires the offline alert while the second frame's
+stays 1, and "online output 3" brings it back; promtool accepts the exposition of both
+frames, the example configuration and the alerting rules, and passes the rules' tests; every
+expression of the Grafana dashboard finds series; systemd accepts both units (per frame and
+the whole facility's) and rates their exposure low. Missing prometheus, promtool, systemd-analyze or openssl is a failure:
 scripts/setup.sh installs them.
 
     prometheus_test.py --monitor PATH --simulator PATH --deploy DIR --frame FILE
@@ -32,7 +33,9 @@ import urllib.request
 from pathlib import Path
 
 FRAME_NAME = "itest"
-# systemd-analyze's exposure score times ten: the unit scores 1.6 ("OK"); a hardening option
+# The second frame behind the same monitor: its series are its own.
+OTHER_FRAME = "itest-b"
+# systemd-analyze's exposure score times ten: the units score 1.6 ("OK"); a hardening option
 # lost on the way raises it.
 MOST_EXPOSURE = 20
 DEADLINE = 20.0  # seconds for any one change to show through Prometheus
@@ -217,25 +220,29 @@ def main():
     run_tool([tools["promtool"], "check", "config", str(deploy / "prometheus.yml")],
              "promtool check config")
     with tempfile.TemporaryDirectory(prefix="tessivar-unit-") as units:
-        template = Path(units) / "tessivar-monitor@.service"
-        template.write_text((deploy / "tessivar-monitor@.service.in").read_text()
-                            .replace("@TESSIVAR_MONITOR_PATH@", str(Path(args.monitor).resolve())))
-        instance = str(Path(units) / f"tessivar-monitor@{FRAME_NAME}.service")
-        run_tool([tools["systemd-analyze"], "verify", instance], "systemd-analyze verify")
-        run_tool([tools["systemd-analyze"], "security", "--offline=true",
-                  f"--threshold={MOST_EXPOSURE}", instance], "systemd-analyze security")
+        # The per-frame template, as an instance, and the whole facility's unit.
+        for unit, checked in (("tessivar-monitor@.service", f"tessivar-monitor@{FRAME_NAME}.service"),
+                              ("tessivar-monitor.service", "tessivar-monitor.service")):
+            (Path(units) / unit).write_text(
+                (deploy / f"{unit}.in").read_text()
+                .replace("@TESSIVAR_MONITOR_PATH@", str(Path(args.monitor).resolve())))
+            path = str(Path(units) / checked)
+            run_tool([tools["systemd-analyze"], "verify", path], f"systemd-analyze verify {unit}")
+            run_tool([tools["systemd-analyze"], "security", "--offline=true",
+                      f"--threshold={MOST_EXPOSURE}", path], f"systemd-analyze security {unit}")
 
     children = []
     with tempfile.TemporaryDirectory(prefix="tessivar-prometheus-") as work:
         work = Path(work)
         try:
             sim = subprocess.Popen(
-                [args.simulator, "--frame", args.frame, "--telnet-port", "0", "--control-port",
-                 "0", "--log", str(work / "commands.log")],
+                [args.simulator, "--frame", args.frame, "--copies", "2", "--telnet-port", "0",
+                 "--control-port", "0", "--log", str(work / "commands.log")],
                 stdout=subprocess.PIPE, text=True)
             children.append(sim)
-            telnet = int(read_line(sim, r"telnet port (\d+)", "the simulator").group(1))
-            control = int(read_line(sim, r"control port (\d+)", "the simulator").group(1))
+            telnet = int(read_line(sim, r"frame 1 telnet port (\d+)", "the simulator").group(1))
+            control = int(read_line(sim, r"frame 1 control port (\d+)", "the simulator").group(1))
+            other = int(read_line(sim, r"frame 2 telnet port (\d+)", "the simulator").group(1))
 
             # The shipped web configuration with this run's certificate beside it (its paths
             # are relative) and a hash of this run's password in place of its placeholder.
@@ -252,8 +259,9 @@ def main():
             (work / "web-config.yml").write_text(web)
 
             monitor = subprocess.Popen(
-                [args.monitor, "--connect", f"telnet://127.0.0.1:{telnet}", "--frame",
-                 FRAME_NAME, "--listen", "127.0.0.1:0", "--log-dir", str(work),
+                [args.monitor, "--connect", f"{FRAME_NAME}=telnet://127.0.0.1:{telnet}",
+                 "--connect", f"{OTHER_FRAME}=telnet://127.0.0.1:{other}",
+                 "--listen", "127.0.0.1:0", "--log-dir", str(work),
                  "--web.config.file", str(work / "web-config.yml")],
                 stdout=subprocess.PIPE, stderr=open(work / "monitor.err", "w"), text=True,
                 # Never the user's own settings; the sanitizers' options pass through.
@@ -307,9 +315,13 @@ def main():
         # left in verbose mode as the close sequence leaves it.
         if monitor.returncode != 0:
             raise Failure(f"the monitor ended with {monitor.returncode} on SIGTERM")
-        last = (work / "commands.log").read_text(errors="replace").splitlines()[-1]
-        if not last.endswith(" \\x16"):
-            raise Failure(f"the last command the frame heard was not verbose-on: {last!r}")
+        # Each frame's last command (the log's lines name the frame: "0.5 1/telnet:1 AC").
+        lines = (work / "commands.log").read_text(errors="replace").splitlines()
+        for number in ("1", "2"):
+            last = [line for line in lines if line.split(" ")[1].startswith(number + "/")][-1]
+            if not last.endswith(" \\x16"):
+                raise Failure(f"the last command frame {number} heard was not verbose-on: "
+                              f"{last!r}")
     print("MonitorWithPrometheus: passed")
 
 
@@ -363,6 +375,12 @@ def prom_checks(prom, endpoint, control, promtool, deploy):
     prom.wait_for("the monitor up in Prometheus over HTTPS", lambda: value_of(prom, up) == "1")
     online = 'tessivar_card_online{frame="%s",kind="output",card="3"}' % FRAME_NAME
     prom.wait_for("output card 3 online in Prometheus", lambda: value_of(prom, online) == "1")
+    # The second frame, scraped from the same monitor, is a frame of its own.
+    other = 'tessivar_card_online{frame="%s",kind="output",card="3"}' % OTHER_FRAME
+    prom.wait_for(f"{OTHER_FRAME}'s output card 3 online in Prometheus",
+                  lambda: value_of(prom, other) == "1")
+    if value_of(prom, 'count(tessivar_link_up{job="tessivar-remote"} == 1)') != "2":
+        raise Failure("Prometheus does not have both frames' links up")
 
     # Without credentials, or with wrong ones, nothing; with them, an exposition promtool
     # accepts, the monitor's own series in it.
@@ -386,6 +404,8 @@ def prom_checks(prom, endpoint, control, promtool, deploy):
 
     drill(control, "offline output 3")
     prom.wait_for("output card 3 offline in Prometheus", lambda: value_of(prom, online) == "0")
+    if value_of(prom, other) != "1":
+        raise Failure(f"{FRAME_NAME}'s offline card took {OTHER_FRAME}'s offline too")
     offline = 'ALERTS{alertname="TessivarCardOffline",alertstate="firing"}'
     prom.wait_for("TessivarCardOffline firing", lambda: prom.query(offline))
     # The demo's stopped fan is seen by its rule (pending, or firing by now).
@@ -404,6 +424,9 @@ def prom_checks(prom, endpoint, control, promtool, deploy):
     status, events = endpoint.get("/events?since=0")
     if "OUTPUT 3 has gone OFFLINE." not in events:
         raise Failure(f"/events does not have the offline card: {status} {events}")
+    status, events = endpoint.get(f"/events?since=0&frame={OTHER_FRAME}")
+    if status != 200 or "OUTPUT 3 has gone OFFLINE." in events:
+        raise Failure(f"/events?frame={OTHER_FRAME} has the other frame's card: {status} {events}")
 
     drill(control, "online output 3")
     prom.wait_for("output card 3 back online in Prometheus", lambda: value_of(prom, online) == "1")

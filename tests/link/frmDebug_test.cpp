@@ -91,6 +91,23 @@ TEST_F(ChannelTest, SerialCommandReturnsReplyUpToPromptAndDiscardsStaleInput) {
     EXPECT_EQ(clock.now - before, 40ms);
 }
 
+// A settings file edited by hand may say "serial" or anything else: that opens the serial
+// port, and the commands must then go to that port too, not to a Telnet session never opened.
+TEST_F(ChannelTest, ALinkTypeOtherThanTelnetOpensAndUsesTheSerialPort) {
+    for (const char* type : {"serial", "COM", ""}) {
+        SCOPED_TRACE(type);
+        store.write("Parms", "ConnectType", type);
+        ASSERT_TRUE(channel->openConnection(std::make_shared<clsConnectionData>(store)));
+        link.onWrite = [this](const std::string&) {
+            link.arriveAfter(10ms, "IB 1\r\nWC = 5\r\n>");
+        };
+        EXPECT_EQ(channel->SendDEBUGCmd("IB 1"), "IB 1\r\nWC = 5\r\n>");
+        EXPECT_EQ(link.writes.back(), "IB 1\r");
+        EXPECT_TRUE(telnet->connects.empty());
+        EXPECT_TRUE(channel->statusCOMPort());
+    }
+}
+
 TEST_F(ChannelTest, SilenceTimeoutReturnsWhatArrivedAndWritesBackFiveSeconds) {
     ASSERT_TRUE(openSerial());
     link.onWrite = [this](const std::string&) { link.arriveAfter(1s, "partial"); };

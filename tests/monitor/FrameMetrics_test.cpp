@@ -51,6 +51,21 @@ TEST(Exposition, LabelValuesAndNumbersAreWrittenAsTheFormatReadsThem) {
     };
     for (const auto& c : numbers)
         EXPECT_EQ(formatSampleValue(c.value), c.written) << c.written;
+
+    // Whole samples, labels written beforehand and labels added as the sample is written.
+    const WrittenLabels frame = writeLabels({{"frame", "studio \"A\""}});
+    ExpositionWriter w;
+    w.sample("tessivar_a", frame, 1);
+    w.sample("tessivar_b", frame, {{"note", "say \"hi\" \\ now\n"}, {"le", "+Inf"}}, 2.5);
+    w.sample("tessivar_c", WrittenLabels{}, std::numeric_limits<double>::quiet_NaN());
+    w.sample("tessivar_d", WrittenLabels{}, {{"le", "0.005"}}, 1e20);
+    w.sample("tessivar_e", MetricLabels{{"x", "\n"}}, -7);
+    EXPECT_EQ(w.text(), "tessivar_a{frame=\"studio \\\"A\\\"\"} 1\n"
+                        "tessivar_b{frame=\"studio \\\"A\\\"\",note=\"say \\\"hi\\\" \\\\ now\\n\","
+                        "le=\"+Inf\"} 2.5\n"
+                        "tessivar_c NaN\n"
+                        "tessivar_d{le=\"0.005\"} 1e+20\n"
+                        "tessivar_e{x=\"\\n\"} -7\n");
 }
 
 // The samples of one exposition: series (name with labels) to value, checking on the way
@@ -384,6 +399,59 @@ TEST_F(Metrics, ControllerStateAndAlarmsFollowThePollCyclesEvents) {
 // What an engineer asks of a monitor besides the readings: when the poll cycle last went
 // round and how long it took, when each card last answered, the frame's type and the cards'
 // firmware.
+// Several frames scraped at once are one exposition: each family once, with every frame's
+// samples after its one HELP and TYPE, in the order the frames are given.
+TEST_F(Metrics, SeveralFramesAreOneExpositionWithEachFamilyOnce) {
+    poll("INPUT", 2, {{1, 0x0070}, {3, testing::temperatureWord(3, 52)}}, 5);
+    FrameMetrics other("studio B");
+    other.inventory(rig.inventory.image());
+    other.card(*rig.inventory.inputCard(2), 2, 2);
+    LinkStatus up;
+    up.state = LinkState::Connected;
+    other.link(up);
+
+    EXPECT_EQ(FrameMetrics::exposition({&metrics}), metrics.exposition());
+    const std::string both = FrameMetrics::exposition({&metrics, &other});
+    const auto all = samples(both); // checks each family once, its samples after it
+    EXPECT_EQ(all.size(),
+              samples(metrics.exposition()).size() + samples(other.exposition()).size());
+    EXPECT_EQ(all.at(card("tessivar_card_errors_total", "input", 2)), "5");
+    EXPECT_EQ(all.at("tessivar_card_errors_total{frame=\"studio B\",kind=\"input\",card=\"2\"}"),
+              "5");
+    EXPECT_EQ(all.at("tessivar_link_up{frame=\"studio A\"}"), "0");
+    EXPECT_EQ(all.at("tessivar_link_up{frame=\"studio B\"}"), "1");
+    // Within a family the frames keep their order.
+    EXPECT_LT(both.find("tessivar_link_up{frame=\"studio A\"}"),
+              both.find("tessivar_link_up{frame=\"studio B\"}"));
+    EXPECT_LT(both.find("tessivar_link_up{frame=\"studio B\"}"),
+              both.find("# HELP tessivar_link_state "));
+    EXPECT_EQ(
+        FrameMetrics::exposition({&other, &metrics}).find("tessivar_link_up{frame=\"studio B\"}"),
+        both.find("tessivar_link_up{frame=\"studio A\"}"));
+}
+
+// A snapshot is what the frame was when it was taken: the frame goes on changing, its cards
+// among them, and the snapshot does not move; a copy likewise.
+TEST_F(Metrics, ASnapshotStaysAsItWasTaken) {
+    poll("INPUT", 2, {{1, 0x0070}, {3, testing::temperatureWord(3, 44)}}, 5);
+    const auto snapshot = metrics.snapshot();
+    const FrameMetrics copy = metrics;
+    const std::string before = snapshot->exposition();
+    EXPECT_EQ(copy.exposition(), before);
+    poll("INPUT", 2, {{1, 0x0070}, {3, testing::temperatureWord(3, 61)}}, 9);
+    rig.silence("INPUT", 1);
+    metrics.card(*rig.inventory.inputCard(1), 2, 1);
+    LinkStatus lost;
+    lost.state = LinkState::Lost;
+    metrics.link(lost);
+    metrics.inventory(rig.inventory.image(), true);
+    EXPECT_EQ(value(card("tessivar_card_temperature_celsius", "input", 2)), "61");
+    EXPECT_EQ(snapshot->exposition(), before);
+    EXPECT_EQ(copy.exposition(), before);
+    // And a snapshot of the changed frame is the frame now.
+    EXPECT_EQ(metrics.snapshot()->exposition(), metrics.exposition());
+}
+
 TEST(MetricsOfThePolling, RoundsLastSeenFrameTypeAndFirmware) {
     double now = 1'800'000'000;
     FrameMetrics metrics("studio A", [&now] { return now; });

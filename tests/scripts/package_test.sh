@@ -59,6 +59,9 @@ grep -qE "(^|, )libqt6keychain1( |,|$)" <<<"$depends" || fail "Depends lacks lib
 grep -qE "(^|, )libsecret-1-0( |,|$)" <<<"$(field Recommends)" ||
   fail "Recommends lacks libsecret-1-0: $(field Recommends)"
 dpkg-deb --info "$deb" >"$work/info" || fail "dpkg-deb --info failed"
+# The group of the whole-facility monitor is made on installation, not at the next boot.
+dpkg-deb --info "$deb" postinst 2>/dev/null | grep -q 'systemd-sysusers tessivar-monitor.conf' ||
+  fail "the package's postinst does not make the monitor's group"
 
 # The files, all under /usr and owned by root.
 dpkg-deb --contents "$deb" >"$work/contents" || fail "dpkg-deb --contents failed"
@@ -68,6 +71,8 @@ expected=(
   /usr/bin/tessivar-framesim
   /usr/bin/tessivar-monitor
   /usr/lib/systemd/system/tessivar-monitor@.service
+  /usr/lib/systemd/system/tessivar-monitor.service
+  /usr/lib/sysusers.d/tessivar-monitor.conf
   /usr/share/man/man1/tessivar-monitor.1.gz
   /usr/share/doc/tessivar/docs/monitor.md
   /usr/share/doc/tessivar-monitor/examples/frame.conf

@@ -34,7 +34,7 @@ TEST(FrameMonitor, ACardTakenOfflineIsItsSeriesAndAnEventUntilItAnswersAgain) {
     RunningMonitor run;
     ASSERT_TRUE(run.start());
     EXPECT_EQ(run.series("tessivar_link_up{frame=\"studio A\"}"), "1");
-    EXPECT_EQ(run.published.link().state, LinkState::Connected);
+    EXPECT_EQ(run.link().state, LinkState::Connected);
     ASSERT_TRUE(run.tickUntil(
         [&] { return run.cardSeries("tessivar_card_errors_total", "output", 2) == "5"; }));
     EXPECT_EQ(run.cardSeries("tessivar_card_online", "output", 2), "1");
@@ -131,7 +131,7 @@ TEST(FrameMonitor, AFrameThatIsNotThereYetIsTriedAgainUntilItAnswers) {
     run.connectTo(port);
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.monitor->failedConnects() >= 2; }, 30000));
     EXPECT_FALSE(run.monitor->isConnected());
-    EXPECT_EQ(run.published.link().state, LinkState::Opening);
+    EXPECT_EQ(run.link().state, LinkState::Opening);
     EXPECT_TRUE(run.hasLog(LogLevel::Warning, "could not connect to the frame"));
     // The failure the console would show in a box is in the history.
     const auto events = run.events();
@@ -140,7 +140,7 @@ TEST(FrameMonitor, AFrameThatIsNotThereYetIsTriedAgainUntilItAnswers) {
 
     ASSERT_EQ(run.startFrame(port), port);
     ASSERT_TRUE(run.waitConnected());
-    EXPECT_EQ(run.published.link().state, LinkState::Connected);
+    EXPECT_EQ(run.link().state, LinkState::Connected);
     EXPECT_EQ(asked.front(), 1);
     EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
 }
@@ -283,7 +283,7 @@ TEST(FrameMonitor, ALostLinkIsPublishedAsOneEventAndItsState) {
     RunningMonitor run;
     ASSERT_TRUE(run.start());
     run.stopSimulator();
-    ASSERT_TRUE(run.tickUntil([&] { return run.published.link().state == LinkState::Lost; }));
+    ASSERT_TRUE(run.tickUntil([&] { return run.link().state == LinkState::Lost; }));
     EXPECT_EQ(run.series("tessivar_link_up{frame=\"studio A\"}"), "0");
     EXPECT_EQ(run.series("tessivar_link_state{frame=\"studio A\",state=\"lost\"}"), "1");
     run.tick();
@@ -373,10 +373,10 @@ TEST(FrameMonitor, StartedOnASilentControllerItReadsTheFrameOnceTheControllerAns
     ASSERT_EQ(run.drill("silent on"), "OK");
     run.connectTo(port);
     ASSERT_TRUE(run.waitConnected());
-    ASSERT_TRUE(run.tickUntil([&] { return run.published.link().state == LinkState::Lost; }));
+    ASSERT_TRUE(run.tickUntil([&] { return run.link().state == LinkState::Lost; }));
     EXPECT_EQ(run.cardSeries("tessivar_card_online", "output", 1), "absent");
     ASSERT_EQ(run.drill("silent off"), "OK");
-    const auto linkUp = [&] { return run.published.link().state == LinkState::Connected; };
+    const auto linkUp = [&] { return run.link().state == LinkState::Connected; };
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             run.tick();
@@ -406,7 +406,7 @@ TEST(FrameMonitor, ADroppedSessionIsLostAtOnceAndItsReturnCounted) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             run.tick();
-            return run.published.link().state == LinkState::Connected;
+            return run.link().state == LinkState::Connected;
         },
         20000));
     EXPECT_EQ(run.series("tessivar_reconnects_total{frame=\"studio A\"}"), "1");

@@ -110,7 +110,7 @@ TEST(HeadlessView, ThePollCyclesEventsAreNumberedInThePublishedHistory) {
     state.raw = "STANDBY";
     rig.view.frameView().pollEvent(state);
     rig.view.publishNow();
-    EXPECT_NE(rig.published.metrics()->find(
+    EXPECT_NE(rig.published.metrics().find(
                   "tessivar_controller_state{frame=\"studio A\",state=\"STANDBY\"} 1\n"),
               std::string::npos);
 }

@@ -142,7 +142,8 @@ testing::PemPair Endpoint::serverPair_;
 std::string Endpoint::hash_;
 
 TEST_P(Endpoint, AnswersOnTheWireAsTheHandlersSay) {
-    state.publishMetrics(std::make_shared<const FrameMetrics>("studio A"));
+    state.publishMetrics(state.addFrame("studio A"),
+                         std::make_shared<const FrameMetrics>("studio A"));
     start();
     const auto once = [this](const std::string& method, const std::string& target) {
         const auto c = client();
@@ -158,12 +159,17 @@ TEST_P(Endpoint, AnswersOnTheWireAsTheHandlersSay) {
     EXPECT_EQ(metrics.status, 200);
     EXPECT_EQ(metrics.header("Content-Type"), service::kExpositionType);
     EXPECT_EQ(metrics.header(service::kRunHeader), state.identity().run);
-    const std::string& frame = *state.metrics();
+    const std::string frame = state.metrics();
     EXPECT_EQ(metrics.body.substr(0, frame.size()), frame);
-    // A HEAD's head announces the body a GET gets (its process series a moment later).
+    // The exposition is written as the client takes it: chunked, its length known only at
+    // its end; a HEAD's head is a GET's.
+    EXPECT_EQ(metrics.header("Transfer-Encoding"), "chunked");
+    EXPECT_NE(metrics.body.find("# TYPE process_start_time_seconds gauge"), std::string::npos);
     const auto head = once("HEAD", "/metrics");
     EXPECT_EQ(head.status, 200);
-    EXPECT_GT(std::stoul("0" + head.header("Content-Length")), frame.size());
+    EXPECT_EQ(head.header("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(head.header("Content-Type"), service::kExpositionType);
+    EXPECT_TRUE(head.body.empty());
     const auto refused = once("DELETE", "/events");
     EXPECT_EQ(refused.status, 405);
     EXPECT_EQ(refused.header("Allow"), "GET, HEAD");

@@ -104,7 +104,7 @@ public:
 
     // The value of one series of the published exposition, "absent" when it is not there.
     std::string series(const std::string& name) const {
-        std::istringstream lines(*published.metrics());
+        std::istringstream lines(published.metrics());
         for (std::string line; std::getline(lines, line);)
             if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
                 line[name.size()] == ' ')
@@ -115,6 +115,8 @@ public:
         return series(family + "{frame=\"studio A\",kind=\"" + kind + "\",card=\"" +
                       std::to_string(card) + "\"}");
     }
+    // The frame's link as the endpoint tells it.
+    LinkStatus link() const { return published.link("studio A").value_or(LinkStatus{}); }
     std::vector<service::MonitorEvent> events() const {
         return published.eventsAfter(0, 100000).events;
     }

@@ -210,9 +210,28 @@ public:
         r.head = buffer_.substr(0, end + 2);
         buffer_.erase(0, end + 4);
         r.status = std::stoi(r.head.substr(9, 3));
+        if (headOnly)
+            return r;
+        // A body written as it is made comes in chunks, each after its length in hex, until
+        // one of length 0.
+        if (r.header("Transfer-Encoding") == "chunked") {
+            for (;;) {
+                std::size_t line;
+                while ((line = buffer_.find("\r\n")) == std::string::npos)
+                    if (!fill())
+                        return r;
+                const std::size_t length = std::stoul(buffer_.substr(0, line), nullptr, 16);
+                while (buffer_.size() < line + 2 + length + 2)
+                    if (!fill())
+                        return r;
+                r.body += buffer_.substr(line + 2, length);
+                buffer_.erase(0, line + 2 + length + 2);
+                if (length == 0)
+                    return r;
+            }
+        }
         std::size_t length = 0;
-        if (const std::string announced = r.header("Content-Length");
-            !announced.empty() && !headOnly)
+        if (const std::string announced = r.header("Content-Length"); !announced.empty())
             length = std::stoul(announced);
         while (buffer_.size() < length)
             if (!fill())

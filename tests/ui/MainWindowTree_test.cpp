@@ -1,7 +1,9 @@
+#include "monitor/FaultWatch.h"
 #include "support/Fakes.h"
 #include "ui/base/mdiMain.h"
 #include "ui/shell/frmTree.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace tessivar {
@@ -97,6 +100,37 @@ TEST(NavigationTree, ShowsTheTableWithSilverInvalidCardsAndStartsCollapsed) {
     EXPECT_EQ(f.tree->item("OC1")->foreground(0).color(), QColor(Qt::black));
     f.tree->RedrawTreeNode(2, 2, true);
     EXPECT_EQ(f.tree->item("IC2")->foreground(0).color(), QColor(Qt::black));
+}
+
+// Every node is redrawn when the frame's health changes; a node whose look did not change
+// must not count as changed, or the view measures and repaints every node for each of them.
+// The column still follows the widest node shown.
+TEST(NavigationTree, HealthUpdatesChangeOnlyNodesThatLookDifferentAndTheColumnFitsTheNodes) {
+    TreeFixture f;
+    testing::FakeClock clock;
+    FaultWatch watch(clock);
+    f.tree->setHealth(&watch, nullptr);
+    int changes = 0;
+    QObject::connect(f.tree->tvTree->model(), &QAbstractItemModel::dataChanged,
+                     [&changes] { ++changes; });
+    f.tree->showHealth();
+    EXPECT_EQ(changes, 0);
+
+    QTreeWidget* tv = f.tree->tvTree;
+    QApplication::processEvents();
+    const int collapsed = tv->columnWidth(0);
+    tv->expandAll();
+    QApplication::processEvents();
+    EXPECT_GT(tv->columnWidth(0), collapsed);
+    int needed = 0;
+    for (QTreeWidgetItemIterator it(tv); *it; ++it) {
+        int depth = 0;
+        for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        needed = std::max(needed, depth * tv->indentation() +
+                                      tv->fontMetrics().horizontalAdvance((*it)->text(0)));
+    }
+    EXPECT_GE(tv->columnWidth(0), needed);
 }
 
 // The strip is as wide as its longest node: expanded, with a mark on every node and a

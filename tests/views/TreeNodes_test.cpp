@@ -1,5 +1,8 @@
 #include "views/TreeNodes.h"
 
+#include "monitor/FaultWatch.h"
+#include "support/Fakes.h"
+
 #include <gtest/gtest.h>
 
 namespace tessivar {
@@ -237,6 +240,15 @@ TEST(TreeNodeTable, LogoTurnsAboutItsVerticalAxis) {
         a = nextLogoAngle(a);
     EXPECT_EQ(a, 0.0); // one full turn takes 36 ticks
     EXPECT_EQ(nextLogoAngle(355), 5.0);
+}
+
+// In a tree of several frames a frame whose link is lost shows it on its root, whatever its
+// cards last were (the ranking's table has them); with the link up an empty frame is plain.
+TEST(TreeNodeTable, AFrameRootShowsALostLinkAboveItsCards) {
+    testing::FakeClock clock;
+    const FaultWatch watch{clock};
+    EXPECT_EQ(rankedNodeLook(watch, "Root", false), (NodeLook{kNodeRed, HealthMark::LinkLost}));
+    EXPECT_EQ(rankedNodeLook(watch, "Root", true), (NodeLook{kNodeBlack, HealthMark::None}));
 }
 
 } // namespace

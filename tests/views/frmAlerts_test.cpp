@@ -25,10 +25,16 @@ struct AlertsPanel {
         std::vector<std::string> out;
         for (int r = 1; r <= form.grid().maxRows(); ++r) {
             std::string line;
-            for (int c = 1; c <= kAlertColumnCount; ++c)
+            for (int c = 1; c <= form.grid().maxCols(); ++c)
                 line += (c > 1 ? " | " : "") + form.grid().text(c, r);
             out.push_back(line);
         }
+        return out;
+    }
+    std::vector<std::string> headings() const {
+        std::vector<std::string> out;
+        for (int c = 1; c <= form.grid().maxCols(); ++c)
+            out.push_back(form.grid().columnHeader(c));
         return out;
     }
 };
@@ -197,13 +203,55 @@ TEST(AlertsPanel, AnAcknowledgementCarriesItsNote) {
 TEST(AlertsPanel, ARowOpensItsCard) {
     AlertsPanel p;
     std::vector<std::string> opened;
-    p.form.openCard = [&](const std::string& card) { opened.push_back(card); };
+    p.form.openCard = [&](const std::string&, const std::string& card) { opened.push_back(card); };
     p.list.raise("", "Sync1 reference is lost (BAD).", at(9, 0, 0));
     p.list.raise("Power 4", "POWER 4 fan 2 has stopped.", at(9, 0, 1));
     p.rows();
     for (int row : {1, 2, 3, 0})
         p.form.grid().operatorActivateRow(row);
     EXPECT_EQ(opened, std::vector<std::string>{"Power 4"});
+}
+
+// With several frames each alert names its frame: the same card and text in two frames are two
+// alerts, a row opens its card in its own frame, an end is of its own frame's alert, and
+// closing a frame takes its alerts away.
+TEST(AlertsPanel, SeveralFramesEachAlertNamesItsFrame) {
+    AlertsPanel p;
+    std::vector<std::string> opened;
+    p.form.openCard = [&](const std::string& frame, const std::string& card) {
+        opened.push_back(frame + ": " + card);
+    };
+    const std::string offline = "offline";
+    p.list.raise("Output 3", "Output card 3 has gone offline", at(9, 0, 0), offline, "a");
+    p.list.raise("Output 3", "Output card 3 has gone offline", at(9, 0, 1), offline, "b");
+    p.list.raise("Output 3", "Output card 3 has gone offline", at(9, 0, 2), offline, "a");
+    p.form.setShowFrames(true);
+    EXPECT_EQ(p.headings(),
+              (std::vector<std::string>{"Time", "Frame", "Card", "Alert", "Count", "Ended"}));
+    EXPECT_EQ(p.rows(), (std::vector<std::string>{
+                            "9:00:02 AM | a | Output 3 | Output card 3 has gone offline | 2 | ",
+                            "9:00:01 AM | b | Output 3 | Output card 3 has gone offline |  | ",
+                        }));
+    EXPECT_EQ(p.list.countOf("a"), 1U);
+    p.form.grid().operatorActivateRow(2);
+    EXPECT_EQ(opened, std::vector<std::string>{"b: Output 3"});
+    // Frame b's card answers again; frame a's output card 3 still does not.
+    EXPECT_EQ(p.list.end("Output 3", offline, at(9, 0, 3), "b"), 1U);
+    EXPECT_EQ(
+        p.rows(),
+        (std::vector<std::string>{
+            "9:00:02 AM | a | Output 3 | Output card 3 has gone offline | 2 | ",
+            "9:00:01 AM | b | Output 3 | Output card 3 has gone offline |  | ended at 9:00:03 AM",
+        }));
+    p.list.acknowledgeFrame("a");
+    EXPECT_EQ(p.rows(),
+              (std::vector<std::string>{"9:00:01 AM | b | Output 3 | Output card 3 has gone "
+                                        "offline |  | ended at 9:00:03 AM"}));
+    // Back to one frame: the panel as it always was.
+    p.form.setShowFrames(false);
+    EXPECT_EQ(p.headings(), (std::vector<std::string>{"Time", "Card", "Alert", "Count", "Ended"}));
+    EXPECT_EQ(p.rows(), (std::vector<std::string>{"9:00:01 AM | Output 3 | Output card 3 has gone "
+                                                  "offline |  | ended at 9:00:03 AM"}));
 }
 
 } // namespace

@@ -212,6 +212,57 @@ TEST(EventsWindow, ExportsTheShownRowsAsCsvByteForByte) {
               "12/11/2026\t9:30:07 AM\tController\t\tNew Controller state is: STANDBY\n");
 }
 
+// The console's history of several frames: each frame's entries adopted with its label, in the
+// order they came, numbered anew; the frame in a column of its own, in the filter, the copy
+// and the export.
+TEST(EventsWindow, SeveralFramesShareOneHistoryWithTheFrameInAColumn) {
+    testing::FakeClock clock;
+    FixedTimeFormatter formatter;
+    clsEventRecorder a(clock);
+    clsEventRecorder b(clock);
+    clsEventRecorder console(clock);
+    a.subscribe([&](const EventEntry& e) { console.adopt(e, "studio A"); });
+    b.subscribe([&](const EventEntry& e) { console.adopt(e, "b"); });
+    frmEvents form(console, formatter);
+    RecordingView view;
+    form.setView(&view);
+    a.pollEvent({PollEvent::Kind::CardOffline, 1, 3, "OUTPUT 3 has gone OFFLINE.", 0, {}});
+    clock.local.second += 1;
+    b.pollEvent({PollEvent::Kind::CardOffline, 1, 3, "OUTPUT 3 has gone OFFLINE.", 0, {}});
+    clock.local.second += 1;
+    b.note(EventCategory::Link, {}, {}, "Unable to connect.");
+    form.setShowFrames(true);
+    EXPECT_EQ(form.columns(),
+              (std::vector<std::string>{"Date", "Time", "Frame", "Category", "Card", "Text"}));
+    ASSERT_EQ(form.rowCount(), 3U);
+    EXPECT_EQ(form.entry(0)->sequence, 3U);
+    const std::vector<std::vector<std::string>> rows = {
+        {"12/11/2026", "9:30:07 AM", "b", "Link", "", "Unable to connect."},
+        {"12/11/2026", "9:30:06 AM", "b", "Card", "Output 3", "OUTPUT 3 has gone OFFLINE."},
+        {"12/11/2026", "9:30:05 AM", "studio A", "Card", "Output 3", "OUTPUT 3 has gone OFFLINE."},
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(form.cell(r, c), rows[r][static_cast<std::size_t>(c)]) << r << "," << c;
+    EXPECT_EQ(form.frameChoices(), (std::vector<std::string>{"All frames", "studio A", "b"}));
+    // A frame's route is its card's: which frame's window it opens is the entry's frame.
+    ASSERT_TRUE(form.routeForRow(2));
+    EXPECT_EQ(form.entry(2)->frame, "studio A");
+
+    form.setFilterChoices("All categories", "Output 3", "", "b");
+    ASSERT_EQ(form.rowCount(), 1U);
+    EXPECT_EQ(form.csv(), "Date,Time,Frame,Category,Card,Text\r\n"
+                          "2026-12-11,09:30:06,b,Card,Output 3,OUTPUT 3 has gone OFFLINE.\r\n");
+    EXPECT_EQ(form.copyText({}), "Date\tTime\tFrame\tCategory\tCard\tText\n"
+                                 "12/11/2026\t9:30:06 AM\tb\tCard\tOutput 3\tOUTPUT 3 has gone "
+                                 "OFFLINE.\n");
+    // Back to one frame: the columns as they always were.
+    form.setShowFrames(false);
+    EXPECT_EQ(form.cell(0, 2), "Card");
+    EXPECT_EQ(form.csv().substr(0, 30), "Date,Time,Category,Card,Text\r\n");
+    form.setView(nullptr);
+}
+
 TEST(EventsWindow, OfflineNotificationsNameTheirCards) {
     EXPECT_EQ(offlineNotificationText({}), "");
     EXPECT_EQ(offlineNotificationText({"Output 3"}), "Output 3 has gone offline");

@@ -9,6 +9,10 @@
 
 namespace tessivar::ui {
 
+FrameWindows& WindowContext::frameWindows() const {
+    return windows ? *windows : main.frameWindows();
+}
+
 int WindowContext::pollInterval() const {
     return inventory.pollInterval();
 }
@@ -32,7 +36,7 @@ QMdiSubWindow* WindowContext::openCardWindow(const std::string& kind, const std:
     if (!record || !record->isBoardValid())
         return nullptr;
     const QString name = QString::fromStdString(title);
-    return main.openByTitle(kind, title, name);
+    return frameWindows().openByTitle(kind, title, name);
 }
 
 } // namespace tessivar::ui

@@ -29,6 +29,7 @@ class QMdiSubWindow;
 
 namespace tessivar::ui {
 
+class FrameWindows;
 class mdiMain;
 
 struct WindowContext {
@@ -60,6 +61,9 @@ struct WindowContext {
     // What the console knows of each card's health (offline apart from an empty slot);
     // absent in windows built without it.
     const FaultWatch* health = nullptr;
+    // The windows of this frame; the main window's own when not given.
+    FrameWindows* windows = nullptr;
+    FrameWindows& frameWindows() const;
     // The user's documents and home folders, where file dialogs start.
     UserFolders userFolders = {};
 

@@ -21,7 +21,9 @@
 
 namespace tessivar::ui {
 
-mdiMain::mdiMain(IOperatorPrompt& prompt, QWidget* parent) : QMainWindow(parent), prompt_(prompt) {
+mdiMain::mdiMain(IOperatorPrompt& prompt, QWidget* parent)
+    : QMainWindow(parent), prompt_(prompt), own_(std::make_unique<FrameWindows>(*this)),
+      current_(own_.get()) {
     setObjectName(QStringLiteral("mdiMain"));
     setWindowTitle(QStringLiteral("Quorvel Tessivar"));
     area_ = new QMdiArea(this);
@@ -62,11 +64,11 @@ mdiMain::mdiMain(IOperatorPrompt& prompt, QWidget* parent) : QMainWindow(parent)
     connect(mnuRedundantMatrix, &QAction::triggered, this,
             [this] { openSingle("frmRedundantMain", QStringLiteral("Matrix Watchdog")); });
     connect(mnuReclock, &QAction::triggered, this, [this] {
-        openKept(reclock_, "frmReclock", QStringLiteral("Output Reclock Rate Selection"));
+        current_->openKept("frmReclock", QStringLiteral("Output Reclock Rate Selection"));
     });
     connect(mnuConverter, &QAction::triggered, this, [this] {
-        openKept(converter_, "frmConvRange",
-                 QStringLiteral("HD To SD Converter Card Option Selection"));
+        current_->openKept("frmConvRange",
+                           QStringLiteral("HD To SD Converter Card Option Selection"));
     });
     connect(mnuUserGuide, &QAction::triggered, this, &mdiMain::openUserGuide);
     connect(mnuAbout, &QAction::triggered, this, [this] {
@@ -85,6 +87,8 @@ mdiMain::mdiMain(IOperatorPrompt& prompt, QWidget* parent) : QMainWindow(parent)
 
 mdiMain::~mdiMain() {
     delete about_;
+    // The children go before the frame windows' bookkeeping does.
+    delete area_;
 }
 
 void mdiMain::setTree(QWidget* tree) {
@@ -123,7 +127,7 @@ QMdiSubWindow* mdiMain::IsLoaded(const std::string& F_Form, const std::string& s
         // the handler returns: it is no longer there to be found.
         if (!w || w->property("tessivarClosing").toBool())
             continue;
-        if (windowMatches(w->objectName().toStdString(), sub->windowTitle().toStdString(), F_Form,
+        if (windowMatches(w->objectName().toStdString(), w->windowTitle().toStdString(), F_Form,
                           strName))
             return sub;
     }
@@ -194,7 +198,12 @@ void mdiMain::notAvailable(const QString& name) {
 }
 
 QMdiSubWindow* mdiMain::openSingle(const std::string& kind, const QString& name) {
-    return openByTitle(kind, {}, name);
+    return current_->openSingle(kind, name);
+}
+
+void mdiMain::showDock(QDockWidget* dock) {
+    dock->show();
+    dock->raise();
 }
 
 void mdiMain::addDockWindow(const std::string& kind, QDockWidget* dock) {
@@ -216,40 +225,7 @@ QDockWidget* mdiMain::dockWindow(const std::string& kind) const {
 
 QMdiSubWindow* mdiMain::openByTitle(const std::string& kind, const std::string& title,
                                     const QString& name) {
-    if (QDockWidget* dock = dockWindow(kind)) {
-        dock->show();
-        dock->raise();
-        return nullptr;
-    }
-    if (QMdiSubWindow* open = IsLoaded(kind, title)) {
-        bringToFront(open);
-        return open;
-    }
-    QWidget* w = registry_.create(kind);
-    if (!w) {
-        notAvailable(name);
-        return nullptr;
-    }
-    return showChild(w);
-}
-
-void mdiMain::openKept(QMdiSubWindow*& kept, const std::string& kind, const QString& name) {
-    if (kept) {
-        // Closing the sub-window closed (hid) the window inside it as well.
-        if (QWidget* w = kept->widget())
-            w->show();
-        kept->show();
-        bringToFront(kept);
-        return;
-    }
-    QWidget* w = registry_.create(kind);
-    if (!w) {
-        notAvailable(name);
-        return;
-    }
-    kept = showChild(w);
-    // Reused for the rest of the run, also after the operator closed it.
-    kept->setAttribute(Qt::WA_DeleteOnClose, false);
+    return current_->openByTitle(kind, title, name);
 }
 
 void mdiMain::fillWindowMenu() {
@@ -258,6 +234,8 @@ void mdiMain::fillWindowMenu() {
         mnuWindow->addAction(dock->toggleViewAction());
     if (!dockWindows_.empty())
         mnuWindow->addSeparator();
+    for (QAction* a : windowMenuActions_)
+        mnuWindow->addAction(a);
     mnuWindow->addAction(mnuPortNames);
     mnuWindow->addSeparator();
     const auto subs = area_->subWindowList();

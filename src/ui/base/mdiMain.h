@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/FrameWindows.h"
 #include "ui/base/WindowRegistry.h"
 
 #include <QMainWindow>
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +46,11 @@ public:
     ~mdiMain() override;
 
     void setActions(Actions actions) { actions_ = std::move(actions); }
-    WindowRegistry& windows() { return registry_; }
+    // The windows of the frame the menus act on: the main window's own until a console
+    // hands it a frame's.
+    FrameWindows& frameWindows() { return *current_; }
+    void setFrameWindows(FrameWindows* windows) { current_ = windows ? windows : own_.get(); }
+    WindowRegistry& windows() { return current_->registry(); }
     QMdiArea* area() const { return area_; }
 
     // The tree, docked along the left edge; rebuilt by "&Reinitialize".
@@ -57,17 +63,25 @@ public:
     void setWatchdogMenu(const std::string& isRedundantFrameAnswer);
 
     // An open child window of that kind (class name) and, when strName is not empty, that
-    // title; both compared ignoring letter case. nullptr when none is open.
+    // title (its own, without a frame's name); both compared ignoring letter case. nullptr
+    // when none is open.
     QMdiSubWindow* IsLoaded(const std::string& F_Form, const std::string& strName) const;
     // Adds a window as a child, placed to the right of the tree with the full height, and
-    // shows it in front.
+    // shows it in front. A frame's window comes through its FrameWindows.
     QMdiSubWindow* showChild(QWidget* window);
     static void bringToFront(QMdiSubWindow* window);
-    // Opens a registered kind (a box when it is not available yet) or brings the open one to
-    // the front. name is what the box calls the window.
+    // Opens a registered kind of the menus' frame (a box when it is not available yet) or
+    // brings the open one to the front. name is what the box calls the window.
     QMdiSubWindow* openSingle(const std::string& kind, const QString& name);
     QMdiSubWindow* openByTitle(const std::string& kind, const std::string& title,
                                const QString& name);
+    // The box shown for a window that is not part of this build yet.
+    void notAvailable(const QString& name);
+    // Shows a dock window in front.
+    void showDock(QDockWidget* dock);
+
+    // An item the Window menu lists above the input and output names ("Facility Overview").
+    void addWindowMenuAction(QAction* action) { windowMenuActions_.push_back(action); }
 
     // A window that lives in a dock of its own rather than among the children ("Events"):
     // opening its kind shows the dock, and the Window menu lists it first.
@@ -107,21 +121,19 @@ private:
     void keepChildrenFitted(const QSize& before, const QSize& now);
     void mnuFrameType_Click();
     void mnuReinitialize_Click();
-    void openKept(QMdiSubWindow*& kept, const std::string& kind, const QString& name);
-    void notAvailable(const QString& name);
     void openUserGuide();
 
     IOperatorPrompt& prompt_;
     Actions actions_;
-    WindowRegistry registry_;
+    std::unique_ptr<FrameWindows> own_;
+    FrameWindows* current_ = nullptr;
     QMdiArea* area_ = nullptr;
     QDockWidget* dock_ = nullptr;
     QWidget* tree_ = nullptr;
-    QMdiSubWindow* reclock_ = nullptr;
-    QMdiSubWindow* converter_ = nullptr;
     QPointer<frmAbout> about_;
     // In the order they were added, as the Window menu lists them.
     std::vector<std::pair<std::string, QDockWidget*>> dockWindows_;
+    std::vector<QAction*> windowMenuActions_;
     bool closed_ = false;
 };
 

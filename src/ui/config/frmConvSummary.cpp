@@ -1,5 +1,6 @@
 #include "ui/config/frmConvSummary.h"
 
+#include "ui/base/FrameWindows.h"
 #include "ui/base/WindowLayout.h"
 #include "ui/base/mdiMain.h"
 #include "ui/config/frmConvPort.h"
@@ -50,11 +51,11 @@ void frmConvSummary::rowChosen(int row) {
     if (!port)
         return;
     const std::string title = convPortTitle(*port);
-    if (QMdiSubWindow* open = context_.main.IsLoaded("frmConvPort", title)) {
+    if (QMdiSubWindow* open = context_.frameWindows().IsLoaded("frmConvPort", title)) {
         mdiMain::bringToFront(open);
         return;
     }
-    context_.main.showChild(new frmConvPort(context_, form_.getPortNumber()));
+    context_.frameWindows().showChild(new frmConvPort(context_, form_.getPortNumber()));
 }
 
 // The grid is as wide as its columns, centred, and 60% of the window's height.

@@ -2,6 +2,7 @@
 
 #include "config/frmRedundant.h"
 
+#include "ui/base/FrameWindows.h"
 #include "ui/base/WindowLayout.h"
 #include "ui/base/mdiMain.h"
 
@@ -47,7 +48,8 @@ frmRedundantMain::frmRedundantMain(WindowContext& context)
     placeCentred(this, panel, 380);
 
     connect(btnDiagnostics, &QPushButton::clicked, this, [this] {
-        context_.main.openSingle("frmRedundant", QStringLiteral("Matrix Watchdog Diagnostics"));
+        context_.frameWindows().openSingle("frmRedundant",
+                                           QStringLiteral("Matrix Watchdog Diagnostics"));
     });
     connect(btnOK, &QPushButton::clicked, this, [this] { guarded([this] { btnOK_Click(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { closeWindow(*this); });

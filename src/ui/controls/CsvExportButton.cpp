@@ -24,7 +24,17 @@ ChildWindow* enclosingChild(QWidget* widget) {
 CsvExportButton::CsvExportButton(WindowContext& context, std::string kind,
                                  const QString& dialogTitle, std::function<std::string()> what,
                                  std::function<bool(const QString& path)> write, QWidget* parent)
-    : QPushButton(QStringLiteral("Export CSV..."), parent), context_(context),
+    : CsvExportButton(Place{context.store,
+                            [&context](const std::string& k) { return context.startFolder(k); },
+                            [&context](const std::string& w, const std::string& extension) {
+                                return context.suggestedName(w, extension);
+                            }},
+                      std::move(kind), dialogTitle, std::move(what), std::move(write), parent) {}
+
+CsvExportButton::CsvExportButton(Place place, std::string kind, const QString& dialogTitle,
+                                 std::function<std::string()> what,
+                                 std::function<bool(const QString& path)> write, QWidget* parent)
+    : QPushButton(QStringLiteral("Export CSV..."), parent), place_(std::move(place)),
       kind_(std::move(kind)), what_(std::move(what)), write_(std::move(write)) {
     askPath = [this, dialogTitle] {
         // Not the static dialog: its parent must outlive it, and this one may go meanwhile.
@@ -42,8 +52,8 @@ CsvExportButton::CsvExportButton(WindowContext& context, std::string kind,
 }
 
 QString CsvExportButton::suggestedPath() const {
-    return QDir(QString::fromStdString(context_.startFolder(kind_)))
-        .filePath(QString::fromStdString(context_.suggestedName(what_ ? what_() : "", ".csv")));
+    return QDir(QString::fromStdString(place_.startFolder(kind_)))
+        .filePath(QString::fromStdString(place_.suggestedName(what_ ? what_() : "", ".csv")));
 }
 
 // The dialog runs a nested event loop: the window may be closed meanwhile, and then nothing
@@ -57,7 +67,7 @@ void CsvExportButton::exportNow() {
         if (ChildWindow* child = enclosingChild(this); child && child->isClosing())
             return;
         const std::string chosen = withDefaultExtension(path.toStdString(), ".csv");
-        rememberFolder(context_.store, kind_, chosen);
+        rememberFolder(place_.store, kind_, chosen);
         write_(QString::fromStdString(chosen));
     };
     if (ChildWindow* child = enclosingChild(this))

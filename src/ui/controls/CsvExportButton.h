@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace tessivar {
+class ISettingsStore;
+} // namespace tessivar
+
 namespace tessivar::ui {
 
 struct WindowContext;
@@ -19,6 +23,18 @@ public:
     CsvExportButton(WindowContext& context, std::string kind, const QString& dialogTitle,
                     std::function<std::string()> what,
                     std::function<bool(const QString& path)> write, QWidget* parent);
+    // Where the files of a window that is no one frame's go (the console's event history):
+    // the store that remembers the folder, the folder a kind of file starts in, and the name
+    // offered for what it holds with an extension.
+    struct Place {
+        ISettingsStore& store;
+        std::function<std::string(const std::string& kind)> startFolder;
+        std::function<std::string(const std::string& what, const std::string& extension)>
+            suggestedName;
+    };
+    CsvExportButton(Place place, std::string kind, const QString& dialogTitle,
+                    std::function<std::string()> what,
+                    std::function<bool(const QString& path)> write, QWidget* parent);
 
     // Where the button asks for the file: the save dialog unless replaced. An empty path
     // writes nothing; a name without an extension is written with ".csv".
@@ -29,7 +45,7 @@ public:
 private:
     void exportNow();
 
-    WindowContext& context_;
+    Place place_;
     std::string kind_;
     std::function<std::string()> what_;
     std::function<bool(const QString& path)> write_;

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace tessivar::ui {
@@ -31,9 +33,9 @@ Awareness::Awareness(Services services) : s_(std::move(services)), none_(s_.cloc
     dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea |
                            Qt::RightDockWidgetArea);
     auto* panel = new frmAlerts(alerts_, s_.formatter);
-    panel->form().openCard = [this](const std::string& card) {
+    panel->form().openCard = [this](const std::string& frame, const std::string& card) {
         if (s_.openNode)
-            s_.openNode(card);
+            s_.openNode(frame, card);
     };
     connect(panel, &frmAlerts::acknowledged, this, &Awareness::alertsChanged);
     panel->recordAcknowledged = [this](const std::vector<ListedAlert>& alerts,
@@ -77,23 +79,50 @@ Awareness::Awareness(Services services) : s_(std::move(services)), none_(s_.cloc
 }
 
 void Awareness::showStatus() {
-    // The frame as the tree's frame node draws it: the same ranking, the same mark.
-    const bool linkUp = frames_.empty() || frames_.front()->linkUp();
-    const NodeLook look = rankedNodeLook(watch(), "Root", linkUp).value_or(NodeLook{});
+    // Every frame's cards together; the round that all of them have been through.
+    HealthCounts counts = watch().counts();
+    std::optional<LocalDateTime> lastRound =
+        frames_.empty() ? std::nullopt : frames_.front()->lastRound();
+    if (several_) {
+        counts = {};
+        for (const FrameAwareness* f : frames_) {
+            const HealthCounts c = f->watch().counts();
+            counts.online += c.online;
+            counts.offline += c.offline;
+            counts.faults += c.faults;
+            counts.absent += c.absent;
+            counts.errors += c.errors;
+            const auto& round = f->lastRound();
+            const auto key = [](const LocalDateTime& t) {
+                return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second);
+            };
+            if (!round || (lastRound && key(*round) < key(*lastRound)))
+                lastRound = round;
+        }
+    }
+    // The frame as the tree's frame node draws it: the same ranking, the same mark; with
+    // several, the worst of them.
+    Concern worst = Concern::Empty;
+    if (frames_.empty())
+        worst = watch().concern("", true);
+    for (const FrameAwareness* f : frames_) {
+        worst = std::max(worst, f->watch().concern("", f->linkUp()));
+        if (!several_)
+            break;
+    }
+    const NodeLook look = groupNodeLook(worst);
     const int size = lblCards->fontMetrics().height();
     lblWorst->setPixmap(
         look.mark == HealthMark::None ? QPixmap() : healthMarkIcon(look.mark).pixmap(size, size));
-    lblWorst->setToolTip(QString::fromStdString(std::string("The frame: ") +
-                                                concernText(watch().concern("", linkUp))));
-    lblCards->setText(QString::fromStdString(healthCountsText(watch().counts())));
+    lblWorst->setToolTip(QString::fromStdString(
+        std::string(several_ ? "The frames at worst: " : "The frame: ") + concernText(worst)));
+    lblCards->setText(QString::fromStdString(healthCountsText(counts)));
     QPalette pal = lblCards->palette();
     pal.setColor(QPalette::WindowText,
                  look.colour == kNodeBlack
                      ? s_.main.palette().color(QPalette::WindowText)
                      : QColor::fromRgb(static_cast<QRgb>(look.colour | 0xFF000000U)));
     lblCards->setPalette(pal);
-    const std::optional<LocalDateTime> lastRound =
-        frames_.empty() ? std::nullopt : frames_.front()->lastRound();
     lblRound->setText(lastRound
                           ? QStringLiteral("Last poll round: %1")
                                 .arg(QString::fromStdString(s_.formatter.timeOfDay(*lastRound)))
@@ -178,9 +207,22 @@ void Awareness::showAlerts() {
     dock_->raise();
 }
 
+void Awareness::setSeveralFrames(bool several) {
+    several_ = several;
+    if (frmAlerts* panel = alertsWindow())
+        panel->setShowFrames(several);
+    showStatus();
+}
+
+void Awareness::forgetFrame(const std::string& frame) {
+    alerts_.acknowledgeFrame(frame);
+    alertsChanged();
+}
+
 void Awareness::raise(const std::string& card, const std::string& text, const std::string& topic,
                       FrameAwareness* from) {
-    const ListedAlert& alert = alerts_.raise(card, text, s_.clock.localNow(), topic);
+    const ListedAlert& alert =
+        alerts_.raise(card, text, s_.clock.localNow(), topic, from ? from->alertFrame() : "");
     origins_[alert.id] = from;
     // A hidden panel comes back for news, without taking the keyboard from the operator.
     if (dock_ && dock_->isHidden())
@@ -188,8 +230,8 @@ void Awareness::raise(const std::string& card, const std::string& text, const st
     alertsChanged();
 }
 
-void Awareness::end(const std::string& card, const std::string& topic) {
-    if (alerts_.end(card, topic, s_.clock.localNow()) > 0)
+void Awareness::end(const std::string& card, const std::string& topic, FrameAwareness* from) {
+    if (alerts_.end(card, topic, s_.clock.localNow(), from ? from->alertFrame() : "") > 0)
         alertsChanged();
 }
 
@@ -235,14 +277,10 @@ FrameAwareness::~FrameAwareness() {
     console_.removeFrame(*this);
 }
 
-void FrameAwareness::setTree(frmTree* tree) {
-    if (tree_)
-        disconnect(this, &FrameAwareness::changed, tree_, nullptr);
-    tree_ = tree;
-    if (!tree)
-        return;
-    tree->setHealth(&watch_, &console_.formatter());
-    connect(this, &FrameAwareness::changed, tree, &frmTree::showHealth);
+void FrameAwareness::setTree(frmTree::Branch* branch) {
+    branch_ = branch;
+    if (branch)
+        branch->setHealth(&watch_, &console_.formatter());
 }
 
 void FrameAwareness::setLinkUp(bool up) {
@@ -255,7 +293,13 @@ void FrameAwareness::setLinkUp(bool up) {
 void FrameAwareness::faultsChanged(const FaultWatch& judged) {
     watch_ = judged;
     checkStartupErrors();
+    if (branch_)
+        branch_->showHealth();
     emit changed();
+}
+
+std::string FrameAwareness::alertFrame() const {
+    return console_.severalFrames() ? label_ : std::string();
 }
 
 void FrameAwareness::frameStarted() {
@@ -271,7 +315,7 @@ void FrameAwareness::frameStarted() {
     if (console_.mode() == AlertMode::Notify)
         console_.raise({}, text, kTopicErrors, this);
     else
-        console_.boxes().raiseAlert({}, text);
+        console_.boxes().raiseAlert(boxCard({}), text);
 }
 
 void FrameAwareness::checkStartupErrors() {
@@ -284,7 +328,7 @@ void FrameAwareness::checkStartupErrors() {
             return;
     }
     startupErrorKeys_.clear();
-    console_.end({}, kTopicErrors);
+    console_.end({}, kTopicErrors, this);
 }
 
 // Each fault's start, a frame found changed when it was read again and the link lost go to
@@ -299,25 +343,25 @@ void FrameAwareness::pollEvent(const PollEvent& event) {
             console_.raise({}, event.text, kTopicLink, this);
         break;
     case PollEvent::Kind::LinkBack:
-        console_.end({}, kTopicLink);
+        console_.end({}, kTopicLink, this);
         break;
     case PollEvent::Kind::CardOnline:
         console_.end(redrawNodeText(event.treeCategory, event.card).value_or(std::string()),
-                     kTopicOffline);
+                     kTopicOffline, this);
         break;
     case PollEvent::Kind::Fault:
         if (!notify)
-            console_.boxes().raiseAlert(event.cardText, event.text);
+            console_.boxes().raiseAlert(boxCard(event.cardText), event.text);
         else if (event.starts)
             console_.raise(event.cardText, event.text, event.topic, this);
         if (!event.starts)
-            console_.end(event.cardText, event.topic);
+            console_.end(event.cardText, event.topic, this);
         break;
     case PollEvent::Kind::Frame:
         if (notify)
             console_.raise(event.cardText, event.text, kTopicFrame, this);
         else
-            console_.boxes().raiseAlert(event.cardText, event.text);
+            console_.boxes().raiseAlert(boxCard(event.cardText), event.text);
         break;
     default:
         break;
@@ -326,6 +370,12 @@ void FrameAwareness::pollEvent(const PollEvent& event) {
 
 void FrameAwareness::offlineAlert(const std::string& card, const std::string& message) {
     console_.raise(card, message, kTopicOffline, this);
+}
+
+// The boxes of "boxes" mode count by card: the same card of two frames is two boxes.
+std::string FrameAwareness::boxCard(const std::string& card) const {
+    const std::string frame = alertFrame();
+    return frame.empty() || card.empty() ? card : frame + ": " + card;
 }
 
 void FrameAwareness::roundCompleted() {

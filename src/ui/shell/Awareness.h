@@ -10,6 +10,7 @@
 #include "monitor/AlertMode.h"
 #include "monitor/FaultWatch.h"
 #include "monitor/MonitorPorts.h"
+#include "ui/shell/frmTree.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,7 +44,6 @@ namespace tessivar::ui {
 class AlertBoxes;
 class FrameAwareness;
 class frmAlerts;
-class frmTree;
 class mdiMain;
 
 class Awareness : public QObject {
@@ -54,8 +54,9 @@ public:
         AlertBoxes& boxes;
         IClock& clock;
         ITimeFormatter& formatter;
-        // Opens the window of the tree node with this text ("Output 3").
-        std::function<void(const std::string& nodeText)> openNode;
+        // Opens the window of the tree node with this text ("Output 3") of the frame with
+        // this label (empty for a console of one frame).
+        std::function<void(const std::string& frame, const std::string& nodeText)> openNode;
         // The operating system's user, named with each acknowledgement in the history.
         std::string user{};
     };
@@ -65,6 +66,12 @@ public:
 
     // The judgement of the first frame (the only one of a console that watches one).
     const FaultWatch& watch() const;
+    // While the console watches several frames the panel names each alert's frame and the
+    // status bar counts the cards of every frame.
+    void setSeveralFrames(bool several);
+    bool severalFrames() const { return several_; }
+    // The status bar again (a frame came or went).
+    void showStatus();
     AlertList& alerts() { return alerts_; }
     frmAlerts* alertsWindow() const;
     QDockWidget* alertsDock() const { return dock_; }
@@ -93,12 +100,15 @@ public:
     void removeFrame(FrameAwareness& frame);
 
     // An alert for the operator, in the panel (it comes back if hidden); topic says what it
-    // is about, so that its end finds it. from: the frame whose history keeps its
-    // acknowledgement.
+    // is about, so that its end finds it. from: the frame it is about, whose label it carries
+    // while the console watches several and whose history keeps its acknowledgement.
     void raise(const std::string& card, const std::string& text, const std::string& topic,
                FrameAwareness* from = nullptr);
-    // What the alerts about this card and topic told of is over: they say since when.
-    void end(const std::string& card, const std::string& topic);
+    // What the alerts about this card and topic of that frame told of is over: they say since
+    // when.
+    void end(const std::string& card, const std::string& topic, FrameAwareness* from = nullptr);
+    // The console stopped watching a frame: its alerts leave the panel.
+    void forgetFrame(const std::string& frame);
     AlertBoxes& boxes() { return s_.boxes; }
     IClock& clock() { return s_.clock; }
     ITimeFormatter& formatter() { return s_.formatter; }
@@ -109,7 +119,6 @@ signals:
 
 private:
     void alertsChanged();
-    void showStatus();
     void recordAcknowledged(const std::vector<ListedAlert>& alerts, const std::string& note);
 
     Services s_;
@@ -122,6 +131,7 @@ private:
     std::map<std::uint64_t, FrameAwareness*> origins_;
     // What a console with no frame yet has judged: nothing.
     FaultWatch none_;
+    bool several_ = false;
 };
 
 // One frame's share: what the engine judged of it, the alerts its events raise, its tree's
@@ -139,8 +149,13 @@ public:
     // The link to the frame is up or lost: lost outranks every card in the status bar.
     void setLinkUp(bool up);
     bool linkUp() const { return linkUp_; }
-    // The tree draws the watch's states from now on (a rebuilt tree is handed over again).
-    void setTree(frmTree* tree);
+    // The frame's nodes draw the watch's states from now on; nullptr: none.
+    void setTree(frmTree::Branch* branch);
+    // The label the frame's alerts carry while the console watches several frames.
+    void setLabel(const std::string& label) { label_ = label; }
+    const std::string& label() const { return label_; }
+    // The label alerts carry: the frame's with several frames, none with one.
+    std::string alertFrame() const;
 
     // --- What the engine told, in its order ---
     // The frame is connected and read, its fan controllers too: the cards found with errors
@@ -163,11 +178,13 @@ signals:
 private:
     // The start-up list's cards all answer with no errors: its alert has ended.
     void checkStartupErrors();
+    std::string boxCard(const std::string& card) const;
 
     Awareness& console_;
     clsEventRecorder& events_;
     FaultWatch watch_;
-    QPointer<frmTree> tree_;
+    frmTree::Branch* branch_ = nullptr;
+    std::string label_;
     std::optional<LocalDateTime> lastRound_;
     bool linkUp_ = true;
     bool startupListed_ = false;

@@ -48,8 +48,9 @@ bool recordValid(const clsQuorvelBoard* record) {
     return record && record->isBoardValid();
 }
 
-engine::FrameEngine::Services engineServices(const ConsoleFrame::Services& s) {
-    engine::FrameEngine::Services e{s.store, s.files, s.clock, s.formatter, {}, {}, s.memoryFolder};
+engine::FrameEngine::Services engineServices(const ConsoleFrame::Services& s,
+                                             ISettingsStore& store) {
+    engine::FrameEngine::Services e{store, s.files, s.clock, s.formatter, {}, {}, s.memoryFolder};
     if (s.enginePorts) {
         e.makeSerial = s.enginePorts->makeSerial;
         e.makeTelnet = s.enginePorts->makeTelnet;
@@ -60,20 +61,22 @@ engine::FrameEngine::Services engineServices(const ConsoleFrame::Services& s) {
 } // namespace
 
 ConsoleFrame::ConsoleFrame(Host& host, Services services)
-    : host_(host), s_(std::move(services)), follower_(s_.clock, *this, {}),
-      trends_(s_.clock, &follower_.mirror()), awareness_(host.awareness(), follower_.events()) {
-    engine_ = std::make_unique<engine::FrameEngine>(engineServices(s_), follower_);
+    : host_(host), s_(std::move(services)), store_(s_.store, s_.scope),
+      follower_(s_.clock, *this, {}), trends_(s_.clock, &follower_.mirror()),
+      awareness_(host.awareness(), follower_.events()), windows_(host.main()), label_(s_.label) {
+    engine_ = std::make_unique<engine::FrameEngine>(engineServices(s_, store_), follower_);
+    awareness_.setLabel(label_);
     context_ = std::make_unique<WindowContext>(WindowContext{
         host_.main(),
         follower_.mirror(),
         s_.prompt,
-        s_.store,
+        store_,
         s_.files,
         s_.clock,
         s_.formatter,
         selectedCardNumber_,
         [this] { return &voltages_; },
-        [this] { return tree_ ? tree_->selectedKey() : std::string(); },
+        [this] { return branch_ ? branch_->selectedKey() : std::string(); },
         routing_,
         &trends_,
         [this]() -> std::unique_ptr<IFrameCalls> {
@@ -81,6 +84,7 @@ ConsoleFrame::ConsoleFrame(Host& host, Services services)
         },
     });
     context_->health = &awareness_.watch();
+    context_->windows = &windows_;
     context_->userFolders = {
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString(),
         QDir::homePath().toStdString()};
@@ -93,12 +97,27 @@ ConsoleFrame::ConsoleFrame(Host& host, Services services)
 ConsoleFrame::~ConsoleFrame() {
     // The engine goes first: nothing it still tells can reach what goes with this object.
     engine_->shutdown(std::chrono::milliseconds(1000));
+    detachTree();
 }
 
-void ConsoleFrame::registerWindows(WindowRegistry& w) {
+void ConsoleFrame::setLabel(const std::string& label) {
+    label_ = label;
+    awareness_.setLabel(label);
+    if (branch_)
+        branch_->setLabel(label);
+    if (!windows_.frameName().isEmpty())
+        windows_.setFrameName(QString::fromStdString(label));
+}
+
+void ConsoleFrame::showFrameName(bool several) {
+    windows_.setFrameName(several ? QString::fromStdString(label_) : QString());
+}
+
+void ConsoleFrame::registerWindows() {
+    WindowRegistry& w = windows_.registry();
     w.add("frmLogging", [this]() -> QWidget* {
         // The headers and footers are written by the engine, which writes the entries.
-        auto* window = new frmLogging(*logFile_, *logging_, s_.store, s_.prompt,
+        auto* window = new frmLogging(*logFile_, *logging_, store_, s_.prompt,
                                       [this](LogFileMark mark) { loggingChanged(mark); });
         window->setChanged([this] { loggingChanged(); });
         return window;
@@ -135,6 +154,8 @@ void ConsoleFrame::connect(const ComSelectFields& fields, std::function<void(boo
             done(ok);
         if (!ok)
             return;
+        if (label_.empty())
+            setLabel(defaultFrameLabel(fields));
         // The names and protected outputs of the frame this link reaches are in force before
         // any window can switch it.
         routing_.connectThrough(frameKeyOf(fields), s_.prompt);
@@ -146,8 +167,8 @@ void ConsoleFrame::connected() {
     if (connected_)
         return;
     connected_ = true;
-    logFile_ = std::make_unique<clsLogFile>(s_.files, s_.store, s_.prompt, s_.clock, s_.formatter);
-    logging_ = std::make_unique<clsLogging>(s_.store);
+    logFile_ = std::make_unique<clsLogFile>(s_.files, store_, s_.prompt, s_.clock, s_.formatter);
+    logging_ = std::make_unique<clsLogging>(store_);
     host_.frameConnected(*this);
     awareness_.frameStarted();
 }
@@ -170,6 +191,11 @@ void ConsoleFrame::reinitialize() {
 }
 
 void ConsoleFrame::loadTree() {
+    if (branch_) {
+        // The frame read again: its nodes anew, opened where the operator had them.
+        branch_->build();
+        return;
+    }
     frmTree::Source source;
     source.read = [this] {
         const clsCardInventory& mirror = follower_.mirror();
@@ -191,28 +217,30 @@ void ConsoleFrame::loadTree() {
         return recordValid(follower_.mirror().card(category, card));
     };
     source.extraEntries = {{"Events", "Events"}};
-    // A tree built anew (the frame read again) opens where the operator had it.
-    std::vector<std::string> expanded;
-    std::string selected;
-    if (tree_) {
-        expanded = tree_->expandedKeys();
-        selected = tree_->selectedKey();
-    }
-    tree_ = new frmTree(host_.main(), std::move(source), selectedCardNumber_);
-    if (!expanded.empty() || !selected.empty())
-        tree_->restoreView(expanded, selected);
+    branch_ = &host_.consoleTree().addBranch(windows_, std::move(source), selectedCardNumber_,
+                                             host_.treePosition(*this));
+    branch_->setLabel(label_);
     const LinkState state = follower_.link().state;
-    tree_->setLinkUp(state == LinkState::Connected || state == LinkState::Opening);
-    awareness_.setTree(tree_);
-    host_.main().setTree(tree_);
+    branch_->setLinkUp(state == LinkState::Connected || state == LinkState::Opening);
+    awareness_.setTree(branch_);
+}
+
+void ConsoleFrame::detachTree() {
+    awareness_.setTree(nullptr);
+    if (!branch_)
+        return;
+    frmTree::Branch* branch = branch_;
+    branch_ = nullptr;
+    if (frmTree* tree = host_.treeWidget())
+        tree->removeBranch(*branch);
 }
 
 // --- What the engine tells ---
 
 void ConsoleFrame::linkChanged(const LinkStatus& before) {
     const LinkStatus& now = follower_.link();
-    if (tree_)
-        tree_->setLinkUp(now.state != LinkState::Lost);
+    if (branch_)
+        branch_->setLinkUp(now.state != LinkState::Lost);
     awareness_.setLinkUp(now.state != LinkState::Lost);
     host_.frameLinkChanged(*this, before);
 }
@@ -284,6 +312,7 @@ void ConsoleFrame::keptChanged(engine::FrameFollower::Kept what) {
     case engine::FrameFollower::Kept::Faults:
         if (follower_.faults())
             awareness_.faultsChanged(*follower_.faults());
+        host_.frameChanged(*this);
         break;
     case engine::FrameFollower::Kept::Watchdog:
         host_.frameWatchdogChanged(*this);
@@ -310,6 +339,10 @@ void ConsoleFrame::cardPolled(const clsQuorvelBoard& copy, std::int16_t treeCate
 void ConsoleFrame::pollEvent(const PollEvent& event) {
     trends_.pollEvent(event);
     awareness_.pollEvent(event);
+    if (event.kind == PollEvent::Kind::ControllerState) {
+        controllerState_ = event.raw;
+        host_.frameChanged(*this);
+    }
 }
 
 void ConsoleFrame::pollRoundCompleted() {
@@ -322,7 +355,7 @@ void ConsoleFrame::refused(const std::string& text) {
     box.message = text;
     box.icon = PromptIcon::Exclamation;
     box.title = kProgramTitle;
-    host_.present(box, [](int) {});
+    host_.present(*this, box, [](int) {});
 }
 
 void ConsoleFrame::connectionFailed(const std::string& why) {
@@ -330,8 +363,8 @@ void ConsoleFrame::connectionFailed(const std::string& why) {
 }
 
 void ConsoleFrame::redrawTreeNode(std::int16_t category, std::int16_t card, bool online) {
-    if (tree_)
-        tree_->RedrawTreeNode(category, card, online);
+    if (branch_)
+        branch_->RedrawTreeNode(category, card, online);
 }
 
 void ConsoleFrame::alert(const std::string& card, const std::string& message) {
@@ -339,7 +372,7 @@ void ConsoleFrame::alert(const std::string& card, const std::string& message) {
 }
 
 void ConsoleFrame::askOperator(const engine::PromptBox& box, engine::EnginePrompt::Answer answer) {
-    host_.present(box, std::move(answer));
+    host_.present(*this, box, std::move(answer));
 }
 
 } // namespace tessivar::ui

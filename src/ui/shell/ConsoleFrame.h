@@ -12,6 +12,7 @@
 #include "engine/FrameEngine.h"
 #include "engine/FrameFollower.h"
 #include "link/ComSelect.h"
+#include "link/FrameList.h"
 #include "link/LinkSupervisor.h"
 #include "logging/clsLogFile.h"
 #include "logging/clsLogging.h"
@@ -21,6 +22,7 @@
 #include "monitor/clsEventRecorder.h"
 #include "monitor/clsTrendHistory.h"
 #include "switching/RoutingState.h"
+#include "ui/base/FrameWindows.h"
 #include "ui/base/WindowContext.h"
 #include "ui/base/WindowRegistry.h"
 #include "ui/shell/Awareness.h"
@@ -60,8 +62,15 @@ public:
     public:
         virtual ~Host() = default;
         virtual mdiMain& main() = 0;
-        // Shows a box of the engine's without holding this thread.
-        virtual void present(const engine::PromptBox& box, std::function<void(int)> answered) = 0;
+        // The console's tree, made and docked when the first frame wants it.
+        virtual frmTree& consoleTree() = 0;
+        virtual frmTree* treeWidget() const = 0;
+        // Where the frame's root goes among the others: after the roots of the frames opened
+        // before it.
+        virtual std::size_t treePosition(const ConsoleFrame& frame) const = 0;
+        // Shows a box of the frame's engine without holding this thread.
+        virtual void present(ConsoleFrame& frame, const engine::PromptBox& box,
+                             std::function<void(int)> answered) = 0;
         virtual Awareness& awareness() = 0;
         // The connection's link is open: its dialog goes.
         virtual void frameLinkOpened(ConsoleFrame& frame) = 0;
@@ -72,6 +81,9 @@ public:
         virtual void frameRebuilt(ConsoleFrame& frame) = 0;
         // The frame said whether it has a watchdog to show (watchdogVisible, watchdogEnabled).
         virtual void frameWatchdogChanged(ConsoleFrame& frame) = 0;
+        // Something the facility overview shows of the frame changed: its health, its
+        // controller's state.
+        virtual void frameChanged(ConsoleFrame& frame) = 0;
     };
 
     struct Services {
@@ -86,6 +98,11 @@ public:
         // Where the slots that have held a card are remembered, per frame; empty for this
         // run only (the demo).
         std::string memoryFolder{};
+        // Where the frame's own settings live in the store (FrameList): empty for the first
+        // frame's usual place.
+        std::string scope{};
+        // The frame's label; empty: named by its address or port once it is connected.
+        std::string label{};
     };
 
     ConsoleFrame(Host& host, Services services);
@@ -112,9 +129,23 @@ public:
     FrameRouting& routing() { return routing_; }
     // What every child window of this frame reads.
     WindowContext& context() { return *context_; }
-    frmTree* tree() { return tree_; }
+    FrameWindows& windows() { return windows_; }
+    // The console's tree once this frame has its nodes in it.
+    frmTree* tree() { return branch_ ? host_.treeWidget() : nullptr; }
+    frmTree::Branch* branch() { return branch_; }
     // Connected and read at least once.
     bool isConnected() const { return connected_; }
+    // The frame's own view of the settings store.
+    ScopedSettingsStore& store() { return store_; }
+    const std::string& scope() const { return store_.scope(); }
+
+    // The frame's name: what the operator called it, or its address or port.
+    const std::string& label() const { return label_; }
+    void setLabel(const std::string& label);
+    // While the console watches several frames each window's title names its frame.
+    void showFrameName(bool several);
+    // What the controller last said of its state ("ACTIVE", "STANDBY"); empty until read.
+    const std::string& controllerState() const { return controllerState_; }
 
     // The connection sequence for these fields; done(connected) once the engine is through,
     // before the frame's own steps after a connection.
@@ -122,13 +153,15 @@ public:
     // "&Reinitialize": the inventory again; the tree is rebuilt when the new frame is out.
     void reinitialize();
     bool reinitializing() const { return reinitializing_; }
-    // Builds the tree again from the mirror.
+    // Puts the frame's nodes in the console's tree, or builds them again from the mirror.
     void loadTree();
+    // Takes the frame's nodes out of the tree (the console stops watching it).
+    void detachTree();
     // The logging window changed the choice; the engine's poll cycle takes it, with the
     // header or footer the window writes as it switches a file.
     void loggingChanged(std::optional<LogFileMark> mark = {});
     // The windows this frame opens, by kind.
-    void registerWindows(WindowRegistry& registry);
+    void registerWindows();
     // The alert mode the console chose, for the engine's poll cycle.
     void setAlertMode(AlertMode mode);
 
@@ -163,17 +196,21 @@ private:
 
     Host& host_;
     Services s_;
+    ScopedSettingsStore store_;
     engine::FrameFollower follower_;
     clsTrendHistory trends_;
     clsVoltages voltages_;
-    FrameRouting routing_{s_.store};
+    FrameRouting routing_{store_};
     std::int16_t selectedCardNumber_ = 0;
     FrameAwareness awareness_;
     std::unique_ptr<engine::FrameEngine> engine_;
     // The logging window's own pair; the engine's poll cycle takes a copy of each change.
     std::unique_ptr<clsLogFile> logFile_;
     std::unique_ptr<clsLogging> logging_;
-    QPointer<frmTree> tree_;
+    FrameWindows windows_;
+    frmTree::Branch* branch_ = nullptr;
+    std::string label_;
+    std::string controllerState_;
     QPointer<QProgressDialog> progress_;
     // The frame is being read; the box shows once the read has taken kProgressDelayMs, with
     // the last card it was told of (none yet: maximum -1).

@@ -32,7 +32,8 @@ void DesktopNotifier::heard(const EventEntry& entry) {
         return;
     if (pending_.empty())
         QTimer::singleShot(gatherMs_, this, &DesktopNotifier::flush);
-    pending_.push_back(entry.card);
+    pending_.push_back(nameFrames_ && !entry.frame.empty() ? entry.frame + ": " + entry.card
+                                                           : entry.card);
 }
 
 void DesktopNotifier::flush() {

@@ -34,6 +34,9 @@ public:
     void setGatherTime(int milliseconds) { gatherMs_ = milliseconds; }
     // Whether the desktop has a tray to notify through.
     static bool trayAvailable();
+    // While the console watches several frames a card is named with its frame
+    // ("studio A: Output 3").
+    void setNameFrames(bool name) { nameFrames_ = name; }
 
 private:
     void heard(const EventEntry& entry);
@@ -46,6 +49,7 @@ private:
     Sink sink_;
     std::vector<std::string> pending_;
     int gatherMs_ = kGatherMs;
+    bool nameFrames_ = false;
     QSystemTrayIcon* tray_ = nullptr;
 };
 

@@ -1,11 +1,11 @@
 #include "ui/shell/LatencyProbe.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace tessivar::ui {
 
@@ -34,8 +34,22 @@ void LatencyProbe::fired() {
         run_.add(late);
         for (auto& [label, histogram] : since_)
             histogram.add(late);
+        keep(late);
     }
     last_ = now;
+}
+
+void LatencyProbe::keep(std::chrono::nanoseconds late) {
+    if (late <= longest_.back().late)
+        return;
+    std::size_t at = longest_.size() - 1;
+    while (at > 0 && longest_[at - 1].late < late) {
+        longest_[at] = longest_[at - 1];
+        --at;
+    }
+    longest_[at] = {
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+        late};
 }
 
 void LatencyProbe::mark(const std::string& label) {
@@ -51,13 +65,25 @@ void LatencyProbe::save() {
     std::string text = "run " + run_.summary() + "\n";
     for (const auto& [label, histogram] : since_)
         text += "since=" + label + " " + histogram.summary() + "\n";
-    // Written aside and renamed, so a reader never sees half a file.
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit())
-        std::fprintf(stderr, "tessivar: --probe-latency: cannot write %s\n", qPrintable(path_));
+    for (const Gap& gap : longest_) {
+        if (gap.late.count() <= 0)
+            break;
+        char line[80];
+        std::snprintf(line, sizeof line, "late at=%.6f ms=%.2f\n", gap.endedAt,
+                      std::chrono::duration<double, std::milli>(gap.late).count());
+        text += line;
+    }
+    // Written aside and renamed, so a reader never sees half a file; but not synced to the
+    // disk, as QSaveFile does: that wait, once a second on this very thread, showed as the
+    // thread being some 9 ms late on a busy disk.
+    const std::string path = path_.toStdString();
+    const std::string aside = path + ".new";
+    std::FILE* out = std::fopen(aside.c_str(), "w");
+    bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out != nullptr)
+        written = std::fclose(out) == 0 && written;
+    if (!written || std::rename(aside.c_str(), path.c_str()) != 0)
+        std::fprintf(stderr, "tessivar: --probe-latency: cannot write %s\n", path.c_str());
 }
 
 } // namespace tessivar::ui

@@ -13,6 +13,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
+#include <chrono>
+#include <cstddef>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,11 +37,16 @@ public:
     // label marked again starts its count anew.
     void mark(const std::string& label);
     // Rewrites the file, a line per scope: "run count=N p99_ms=X longest_ms=Y", then
-    // "since=LABEL count=N p99_ms=X longest_ms=Y" in the order of the marks.
+    // "since=LABEL count=N p99_ms=X longest_ms=Y" in the order of the marks; then the longest
+    // gaps of the run, longest first, each "late at=SECONDS ms=X" with the monotonic time it
+    // ended (the clock of --log-events and of the simulator's command log), so a reader can
+    // tell what the thread was doing then.
     void save();
+    static constexpr std::size_t kKeptGaps = 8;
 
 private:
     void fired();
+    void keep(std::chrono::nanoseconds late);
 
     QString path_;
     QTimer tick_;
@@ -45,6 +54,12 @@ private:
     QElapsedTimer clock_;
     qint64 last_ = -1;
     LatencyHistogram run_;
+    struct Gap {
+        double endedAt = 0; // monotonic seconds
+        std::chrono::nanoseconds late{0};
+    };
+    // The longest, longest first; filled in place, so measuring allocates nothing.
+    std::array<Gap, kKeptGaps> longest_{};
     std::vector<std::pair<std::string, LatencyHistogram>> since_;
 };
 

@@ -66,6 +66,14 @@ frmCOMSelect::frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, Conne
     lblCodeHome->setWordWrap(true);
     lblCodeHome->setFixedWidth(300);
     lblCodeHome->setPalette(muted);
+    lblLabel = new QLabel(QStringLiteral("Frame Label:"), this);
+    txtLabel = new QLineEdit(this);
+    txtLabel->setObjectName(QStringLiteral("txtLabel"));
+    txtLabel->setPlaceholderText(QStringLiteral("its address or port"));
+    txtLabel->setToolTip(QStringLiteral("The frame's name in the tree, the overview and the "
+                                        "windows' titles"));
+    lblLabel->setVisible(false);
+    txtLabel->setVisible(false);
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
@@ -100,7 +108,9 @@ frmCOMSelect::frmCOMSelect(ISettingsStore& store, IOperatorPrompt& prompt, Conne
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     grid->setRowMinimumHeight(8, 10);
-    grid->addLayout(buttons, 9, 0, 1, 2);
+    grid->addWidget(lblLabel, 9, 0, Qt::AlignRight);
+    grid->addWidget(txtLabel, 9, 1);
+    grid->addLayout(buttons, 10, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(OptionCOM, &QRadioButton::toggled, this, [this](bool on) {
@@ -245,7 +255,26 @@ void frmCOMSelect::finishConnected() {
     hide();
 }
 
+void frmCOMSelect::addingFrame(std::function<void()> giveUp) {
+    giveUp_ = std::move(giveUp);
+    setWindowTitle(QStringLiteral("Add Frame"));
+    lblLabel->setVisible(true);
+    txtLabel->setVisible(true);
+    // A frame added beside the first keeps its access code with its own settings.
+    lblCodeHome->setText(QStringLiteral("Kept with this frame's settings in the settings file, "
+                                        "readable by its owner only."));
+}
+
+std::string frmCOMSelect::label() const {
+    return txtLabel->text().trimmed().toStdString();
+}
+
 void frmCOMSelect::cmdCancel_Click() {
+    if (giveUp_) {
+        hide();
+        giveUp_();
+        return;
+    }
     if (confirmExit(prompt_))
         endProgram_();
 }
@@ -257,6 +286,11 @@ void frmCOMSelect::reject() {
 
 void frmCOMSelect::closeEvent(QCloseEvent* event) {
     event->ignore();
+    if (giveUp_) {
+        hide();
+        giveUp_();
+        return;
+    }
     endProgram_();
 }
 

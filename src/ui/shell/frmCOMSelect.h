@@ -50,6 +50,14 @@ public:
     void fill(const ConnectTarget& target);
     ComSelectFields fields() const;
 
+    // The dialog of a frame added beside the others ("File > Add Frame..."): titled so, with
+    // a box for the frame's label, and leaving it (Cancel, Escape, its close box) only gives
+    // the frame up, without a question: the console goes on watching the others.
+    void addingFrame(std::function<void()> giveUp);
+    bool isAddingFrame() const { return giveUp_ != nullptr; }
+    // The label typed; empty: the frame is named by its address or port.
+    std::string label() const;
+
     // The access code is being looked for (the keyring answers later): its box and OK wait.
     void awaitCode(const QString& where);
     // The code was found where home says; where tells the operator.
@@ -74,6 +82,9 @@ public:
     QLabel* lblCodeHome = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
+    // Shown only for a frame added beside others.
+    QLabel* lblLabel = nullptr;
+    QLineEdit* txtLabel = nullptr;
 
 public slots:
     void reject() override;
@@ -100,6 +111,7 @@ private:
     CodeHome codeHome_ = CodeHome::SettingsFile;
     EndProgram endProgram_;
     DevicePathFor devicePathFor_;
+    std::function<void()> giveUp_;
 };
 
 } // namespace tessivar::ui

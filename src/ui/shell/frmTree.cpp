@@ -2,6 +2,7 @@
 
 #include "common/TimeFormatter.h"
 #include "monitor/FaultWatch.h"
+#include "ui/base/FrameWindows.h"
 #include "ui/base/Pictures.h"
 #include "ui/base/mdiMain.h"
 #include "ui/controls/HealthMarks.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QTreeWidget>
@@ -31,6 +33,8 @@ QColor colourOf(std::uint32_t rgb) {
 }
 
 constexpr int kKeyRole = Qt::UserRole + 1;
+// The greying of a frame whose link is lost.
+const QColor kLinkLostGrey(0xD4, 0xD4, 0xD4);
 
 } // namespace
 
@@ -39,8 +43,11 @@ int frmTree::widthForDpi(double dpi) {
 }
 
 frmTree::frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber, QWidget* parent)
-    : QWidget(parent), main_(main), source_(std::move(source)),
-      selectedCardNumber_(selectedCardNumber) {
+    : frmTree(parent) {
+    addBranch(main.frameWindows(), std::move(source), selectedCardNumber);
+}
+
+frmTree::frmTree(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmTree"));
     setWindowTitle(QStringLiteral("Tree"));
     setAutoFillBackground(true);
@@ -70,9 +77,17 @@ frmTree::frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
     tvTree->setIndentation(11);
     tvTree->setUniformRowHeights(true);
     tvTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Long node texts scroll rather than being cut short in the narrow strip.
-    tvTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Long node texts scroll rather than being cut short in the narrow strip: the column is as
+    // wide as the widest node shown. It is measured once after the changes of a pass of the
+    // event loop, not by the header after each item's change, which measured every node each
+    // time (a health update of the full frame's 287 nodes took some 50 ms).
     tvTree->header()->setStretchLastSection(false);
+    widthTimer_.setSingleShot(true);
+    widthTimer_.setInterval(0);
+    connect(&widthTimer_, &QTimer::timeout, this, [this] { tvTree->resizeColumnToContents(0); });
+    connect(tvTree, &QTreeWidget::itemExpanded, this, [this] { measureWidthLater(); });
+    connect(tvTree, &QTreeWidget::itemCollapsed, this, [this] { measureWidthLater(); });
+    tvTree->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(4, 4, 4, 4);
@@ -104,11 +119,9 @@ frmTree::frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
     connect(txtFind, &QLineEdit::textChanged, this,
             [this](const QString& text) { applyFilter(text.toStdString()); });
     connect(txtFind, &QLineEdit::returnPressed, this, [this] { nodeClick(tvTree->currentItem()); });
+    connect(tvTree, &QWidget::customContextMenuRequested, this, &frmTree::showMenuAt);
     tvTree->installEventFilter(this);
     txtFind->installEventFilter(this);
-
-    build();
-    setFixedWidth(fittedWidth());
 
     Timer1.setInterval(200);
     connect(&Timer1, &QTimer::timeout, this, &frmTree::Timer1_Timer);
@@ -116,34 +129,40 @@ frmTree::frmTree(mdiMain& main, Source source, std::int16_t& selectedCardNumber,
     Timer1.start();
 }
 
-void frmTree::build() {
-    tvTree->clear();
-    items_.clear();
-    extraItems_.clear();
-    table_ = TreeNodeTable(source_.read ? source_.read() : TreeSource{});
-    std::map<std::string, QTreeWidgetItem*> byKey;
-    for (const TreeNode& n : table_.nodes()) {
-        QTreeWidgetItem* item = nullptr;
-        if (n.parent.empty()) {
-            item = new QTreeWidgetItem(tvTree);
-        } else {
-            item = new QTreeWidgetItem(byKey.at(n.parent));
-        }
-        item->setText(0, QString::fromStdString(n.text));
-        item->setData(0, kKeyRole, QString::fromStdString(n.key));
-        item->setForeground(0, colourOf(n.colour));
-        if (const std::string purpose = nodePurpose(n.key); !purpose.empty())
-            item->setToolTip(0, QString::fromStdString(purpose));
-        byKey[n.key] = item;
-        items_.push_back(item);
+frmTree::~frmTree() {
+    // The branches' items go with the tree control; the branches only forget them.
+    for (auto& b : branches_) {
+        b->items_.clear();
+        b->extraItems_.clear();
     }
-    for (const auto& [key, text] : source_.extraEntries) {
-        auto* item = new QTreeWidgetItem(byKey.at("Root"));
-        item->setText(0, QString::fromStdString(text));
-        item->setData(0, kKeyRole, QString::fromStdString(key));
-        item->setToolTip(0, QString::fromStdString(nodePurpose(key)));
-        extraItems_.push_back(item);
-    }
+}
+
+frmTree::Branch& frmTree::addBranch(FrameWindows& windows, Source source,
+                                    std::int16_t& selectedCardNumber, std::size_t position) {
+    position = std::min(position, branches_.size());
+    // Its root goes before the root of the branch now at that place.
+    const int index = position < branches_.size()
+                          ? tvTree->indexOfTopLevelItem(branches_[position]->root())
+                          : tvTree->topLevelItemCount();
+    auto inserted = branches_.insert(
+        branches_.begin() + static_cast<std::ptrdiff_t>(position),
+        std::make_unique<Branch>(*this, windows, std::move(source), selectedCardNumber));
+    Branch& added = **inserted;
+    added.fill(index);
+    branchesChanged();
+    return added;
+}
+
+void frmTree::removeBranch(Branch& branch) {
+    std::erase_if(branches_, [&branch](const auto& b) { return b.get() == &branch; });
+    branchesChanged();
+}
+
+frmTree::Branch* frmTree::branchOf(const QTreeWidgetItem* item) const {
+    for (const auto& b : branches_)
+        if (b->owns(item))
+            return b.get();
+    return nullptr;
 }
 
 int frmTree::fittedWidth() const {
@@ -166,24 +185,118 @@ int frmTree::fittedWidth() const {
     return std::max(widthForDpi(logicalDpiX()), widest + scrollBar + 2 * tvTree->frameWidth());
 }
 
-QTreeWidgetItem* frmTree::item(const std::string& key) const {
-    const int i = table_.indexOf(key);
-    if (i >= 0)
-        return items_[static_cast<std::size_t>(i)];
-    for (QTreeWidgetItem* extra : extraItems_)
-        if (extra->data(0, kKeyRole).toString().toStdString() == key)
-            return extra;
-    return nullptr;
+void frmTree::measureWidthLater() {
+    if (!widthTimer_.isActive())
+        widthTimer_.start();
 }
 
-void frmTree::RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bolOnline) {
-    for (int i : table_.RedrawTreeNode(intType, intCard, bolOnline)) {
-        const auto index = static_cast<std::size_t>(i);
-        items_[index]->setForeground(0, colourOf(table_.nodes()[index].colour));
-        // Black and silver say only whether the card answers; what else is known of it
-        // stays drawn.
-        showHealthOf(index);
+void frmTree::refit() {
+    const int w = fittedWidth();
+    if (w == width())
+        return;
+    setFixedWidth(w);
+    emit refitted();
+}
+
+void frmTree::showBranch(Branch& branch) {
+    QTreeWidgetItem* root = branch.root();
+    if (!root)
+        return;
+    root->setExpanded(true);
+    tvTree->setCurrentItem(root);
+    tvTree->scrollToItem(root, QAbstractItemView::PositionAtTop);
+    tvTree->setFocus();
+}
+
+void frmTree::branchesChanged() {
+    for (auto& b : branches_) {
+        b->showRoot();
+        b->showLink();
     }
+    refit();
+}
+
+void frmTree::showMenuAt(const QPoint& point) {
+    // Only with several frames: a console of one frame stops with its main window.
+    QTreeWidgetItem* node = tvTree->itemAt(point);
+    Branch* branch = branchOf(node);
+    if (!branch || branches_.size() < 2 || node != branch->root())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuFrame"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* close = menu->addAction(
+        QStringLiteral("&Close Frame \"%1\"").arg(QString::fromStdString(branch->label())));
+    close->setObjectName(QStringLiteral("mnuCloseFrame"));
+    // The branch may be gone by the time the item is chosen (its frame closed meanwhile).
+    connect(close, &QAction::triggered, this, [this, branch] {
+        for (auto& b : branches_)
+            if (b.get() == branch) {
+                emit closeRequested(*branch);
+                return;
+            }
+    });
+    menu->popup(tvTree->viewport()->mapToGlobal(point));
+}
+
+// --- The first frame's ---
+
+void frmTree::RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bolOnline) {
+    if (!branches_.empty())
+        branches_.front()->RedrawTreeNode(intType, intCard, bolOnline);
+}
+
+void frmTree::setHealth(const FaultWatch* watch, ITimeFormatter* formatter) {
+    if (!branches_.empty())
+        branches_.front()->setHealth(watch, formatter);
+}
+
+void frmTree::showHealth() {
+    for (auto& b : branches_)
+        b->showHealth();
+}
+
+void frmTree::setLinkUp(bool up) {
+    if (!branches_.empty())
+        branches_.front()->setLinkUp(up);
+}
+
+bool frmTree::linkUp() const {
+    return branches_.empty() || branches_.front()->linkUp();
+}
+
+const TreeNodeTable& frmTree::table() const {
+    return branches_.empty() ? empty_ : branches_.front()->table();
+}
+
+QTreeWidgetItem* frmTree::item(const std::string& key) const {
+    return branches_.empty() ? nullptr : branches_.front()->item(key);
+}
+
+bool frmTree::openNode(const std::string& text) {
+    return !branches_.empty() && branches_.front()->openNode(text);
+}
+
+std::string frmTree::selectedKey() const {
+    return branches_.empty() ? std::string() : branches_.front()->selectedKey();
+}
+
+std::vector<std::string> frmTree::expandedKeys() const {
+    return branches_.empty() ? std::vector<std::string>{} : branches_.front()->expandedKeys();
+}
+
+void frmTree::restoreView(const std::vector<std::string>& expanded, const std::string& selected) {
+    if (!branches_.empty())
+        branches_.front()->restoreView(expanded, selected);
+}
+
+std::vector<std::string> frmTree::nodeTexts() const {
+    return branches_.empty() ? std::vector<std::string>{} : branches_.front()->nodeTexts();
+}
+
+void frmTree::nodeClick(QTreeWidgetItem* node) {
+    if (Branch* branch = branchOf(node))
+        branch->nodeClick(node);
 }
 
 // Enter and Space open the selected node as a click does; Down leaves the filter box for the
@@ -224,130 +337,8 @@ bool frmTree::filterItem(QTreeWidgetItem* item, const std::string& filter,
     item->setHidden(filtering && !self && !below);
     if (below)
         item->setExpanded(true);
+    measureWidthLater();
     return self || below;
-}
-
-void frmTree::setHealth(const FaultWatch* watch, ITimeFormatter* formatter) {
-    health_ = watch;
-    formatter_ = formatter;
-    showHealth();
-}
-
-void frmTree::showHealth() {
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        showHealthOf(i);
-}
-
-void frmTree::showHealthOf(std::size_t index) {
-    if (!health_ || index >= items_.size())
-        return;
-    const TreeNode& node = table_.nodes()[index];
-    QTreeWidgetItem* item = items_[index];
-    const std::optional<NodeLook> look = rankedNodeLook(*health_, node.key, linkUp_);
-    if (!look)
-        return;
-    std::string tip;
-    if (node.isCard) {
-        tip = formatter_ ? cardTip(*health_, node.key, node.text, *formatter_)
-                         : cardNodeTip(node.text, health_->status(node.key), {});
-    } else if (const auto prefix = groupPrefix(node.key)) {
-        tip = groupNodeTip(node.text, health_->counts(*prefix));
-        if (node.key == "Root")
-            tip += "\n\n" + treeLegendText();
-    } else if (node.key == "FCStatus") {
-        tip = controllerNodeTip(health_->controller(), health_->controllerReading());
-    }
-    if (!linkUp_ && !node.isCard)
-        tip = "The link to the frame controller is lost: nothing here is current.\n" + tip;
-    item->setForeground(0, colourOf(look->colour));
-    item->setIcon(0, healthMarkIcon(look->mark));
-    item->setToolTip(0, QString::fromStdString(tip));
-}
-
-void frmTree::setLinkUp(bool up) {
-    if (up == linkUp_)
-        return;
-    linkUp_ = up;
-    // The nodes keep their colours; the whole control is shown disabled-grey over them and
-    // still answers clicks, so the operator can open windows to see the last readings.
-    QPalette pal = tvTree->palette();
-    pal.setColor(QPalette::Base, up ? Qt::white : QColor(0xD4, 0xD4, 0xD4));
-    tvTree->setPalette(pal);
-    tvTree->setToolTip(up ? QString()
-                          : QStringLiteral("The link to the frame controller is lost: "
-                                           "nothing here is current."));
-    // The link lost outranks every card: the frame and its groups say so first.
-    showHealth();
-}
-
-void frmTree::nodeClick(QTreeWidgetItem* node) {
-    if (!node)
-        return;
-    const std::string key = node->data(0, kKeyRole).toString().toStdString();
-    const auto route = routeForNode(key);
-    if (!route)
-        return;
-    const QString name = node->text(0);
-    switch (route->kind) {
-    case RouteKind::Single:
-        main_.openSingle(route->windowKind, name);
-        break;
-    case RouteKind::PerTitle:
-        main_.openByTitle(route->windowKind, route->title, QString::fromStdString(route->title));
-        break;
-    case RouteKind::Card:
-        selectedCardNumber_ = route->cardNumber;
-        // Silver card nodes open nothing.
-        if (!source_.cardValid || !source_.cardValid(route->category, route->cardNumber))
-            return;
-        main_.openByTitle(route->windowKind, route->title, QString::fromStdString(route->title));
-        break;
-    }
-}
-
-bool frmTree::openNode(const std::string& text) {
-    std::vector<QTreeWidgetItem*> all = items_;
-    all.insert(all.end(), extraItems_.begin(), extraItems_.end());
-    for (QTreeWidgetItem* node : all) {
-        if (node->text(0).toStdString() != text)
-            continue;
-        for (QTreeWidgetItem* up = node->parent(); up; up = up->parent())
-            up->setExpanded(true);
-        tvTree->setCurrentItem(node);
-        nodeClick(node);
-        return true;
-    }
-    return false;
-}
-
-std::vector<std::string> frmTree::nodeTexts() const {
-    std::vector<std::string> texts;
-    for (const TreeNode& n : table_.nodes())
-        texts.push_back(n.text);
-    for (const auto& [key, text] : source_.extraEntries)
-        texts.push_back(text);
-    return texts;
-}
-
-std::vector<std::string> frmTree::expandedKeys() const {
-    std::vector<std::string> keys;
-    for (QTreeWidgetItemIterator it(tvTree); *it; ++it)
-        if ((*it)->isExpanded())
-            keys.push_back((*it)->data(0, kKeyRole).toString().toStdString());
-    return keys;
-}
-
-void frmTree::restoreView(const std::vector<std::string>& expanded, const std::string& selected) {
-    for (const std::string& key : expanded)
-        if (QTreeWidgetItem* node = item(key))
-            node->setExpanded(true);
-    if (QTreeWidgetItem* node = selected.empty() ? nullptr : item(selected))
-        tvTree->setCurrentItem(node);
-}
-
-std::string frmTree::selectedKey() const {
-    const QTreeWidgetItem* node = tvTree->currentItem();
-    return node ? node->data(0, kKeyRole).toString().toStdString() : std::string();
 }
 
 void frmTree::Timer1_Timer() {
@@ -362,6 +353,276 @@ void frmTree::Timer1_Timer() {
     }
     picDisplay->setPixmap(picBuffer_);
     angle_ = nextLogoAngle(angle_);
+}
+
+// --- One frame's nodes ---
+
+frmTree::Branch::Branch(frmTree& tree, FrameWindows& windows, Source source,
+                        std::int16_t& selectedCardNumber)
+    : tree_(tree), windows_(windows), source_(std::move(source)),
+      selectedCardNumber_(selectedCardNumber) {}
+
+frmTree::Branch::~Branch() {
+    clear();
+}
+
+QTreeWidgetItem* frmTree::Branch::root() const {
+    return items_.empty() ? nullptr : items_.front();
+}
+
+bool frmTree::Branch::owns(const QTreeWidgetItem* item) const {
+    for (const QTreeWidgetItem* up = item; up; up = up->parent())
+        if (up == root())
+            return root() != nullptr;
+    return false;
+}
+
+void frmTree::Branch::clear() {
+    // The root takes every node under it along.
+    if (QTreeWidgetItem* r = root())
+        delete r;
+    items_.clear();
+    marks_.clear();
+    extraItems_.clear();
+}
+
+// The nodes from the source, the root at this place among the tree's top-level items.
+void frmTree::Branch::fill(int index) {
+    table_ = TreeNodeTable(source_.read ? source_.read() : TreeSource{});
+    std::map<std::string, QTreeWidgetItem*> byKey;
+    for (const TreeNode& n : table_.nodes()) {
+        QTreeWidgetItem* item = nullptr;
+        if (n.parent.empty()) {
+            item = new QTreeWidgetItem;
+            tree_.tvTree->insertTopLevelItem(index, item);
+        } else {
+            item = new QTreeWidgetItem(byKey.at(n.parent));
+        }
+        item->setText(0, QString::fromStdString(n.text));
+        item->setData(0, kKeyRole, QString::fromStdString(n.key));
+        item->setForeground(0, colourOf(n.colour));
+        if (const std::string purpose = nodePurpose(n.key); !purpose.empty())
+            item->setToolTip(0, QString::fromStdString(purpose));
+        byKey[n.key] = item;
+        items_.push_back(item);
+        marks_.push_back(HealthMark::None);
+    }
+    for (const auto& [key, text] : source_.extraEntries) {
+        auto* item = new QTreeWidgetItem(byKey.at("Root"));
+        item->setText(0, QString::fromStdString(text));
+        item->setData(0, kKeyRole, QString::fromStdString(key));
+        item->setToolTip(0, QString::fromStdString(nodePurpose(key)));
+        extraItems_.push_back(item);
+    }
+    showRoot();
+    showHealth();
+    showLink();
+    tree_.measureWidthLater();
+}
+
+void frmTree::Branch::build() {
+    const std::vector<std::string> expanded = expandedKeys();
+    const std::string selected = selectedKey();
+    const int index =
+        root() ? tree_.tvTree->indexOfTopLevelItem(root()) : tree_.tvTree->topLevelItemCount();
+    clear();
+    fill(index);
+    if (!expanded.empty() || !selected.empty())
+        restoreView(expanded, selected);
+    tree_.refit();
+}
+
+void frmTree::Branch::setLabel(const std::string& label) {
+    label_ = label;
+    showRoot();
+}
+
+QTreeWidgetItem* frmTree::Branch::item(const std::string& key) const {
+    const int i = table_.indexOf(key);
+    if (i >= 0 && static_cast<std::size_t>(i) < items_.size())
+        return items_[static_cast<std::size_t>(i)];
+    for (QTreeWidgetItem* extra : extraItems_)
+        if (extra->data(0, kKeyRole).toString().toStdString() == key)
+            return extra;
+    return nullptr;
+}
+
+void frmTree::Branch::RedrawTreeNode(std::int16_t intType, std::int16_t intCard, bool bolOnline) {
+    for (int i : table_.RedrawTreeNode(intType, intCard, bolOnline)) {
+        const auto index = static_cast<std::size_t>(i);
+        if (index >= items_.size())
+            continue;
+        items_[index]->setForeground(0, colourOf(table_.nodes()[index].colour));
+        // Black and silver say only whether the card answers; what else is known of it
+        // stays drawn.
+        showHealthOf(index);
+    }
+}
+
+void frmTree::Branch::setHealth(const FaultWatch* watch, ITimeFormatter* formatter) {
+    health_ = watch;
+    formatter_ = formatter;
+    showHealth();
+}
+
+void frmTree::Branch::showHealth() {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        showHealthOf(i);
+}
+
+void frmTree::Branch::showHealthOf(std::size_t index) {
+    if (!health_ || index >= items_.size())
+        return;
+    const TreeNode& node = table_.nodes()[index];
+    QTreeWidgetItem* item = items_[index];
+    // The tree draws the frame's ranking: its cards, its groups and its root.
+    const std::optional<NodeLook> look = rankedNodeLook(*health_, node.key, linkUp_);
+    if (!look)
+        return;
+    std::string tip;
+    const bool several = tree_.branchCount() > 1;
+    if (node.isCard) {
+        tip = formatter_ ? cardTip(*health_, node.key, node.text, *formatter_)
+                         : cardNodeTip(node.text, health_->status(node.key), {});
+    } else if (const auto prefix = groupPrefix(node.key)) {
+        const bool frameRoot = node.key == "Root" && several;
+        tip = groupNodeTip(frameRoot ? label_ : node.text, health_->counts(*prefix));
+        if (node.key == "Root")
+            tip += "\n\n" + treeLegendText();
+    } else if (node.key == "FCStatus") {
+        tip = controllerNodeTip(health_->controller(), health_->controllerReading());
+    }
+    if (!linkUp_ && !node.isCard)
+        tip = "The link to the frame controller is lost: nothing here is current.\n" + tip;
+    // An unchanged colour or tooltip is no change to the item; an icon always is (icons cannot
+    // be compared), so it is set only when the mark is another, and then the width may change.
+    item->setForeground(0, colourOf(look->colour));
+    if (marks_[index] != look->mark) {
+        marks_[index] = look->mark;
+        item->setIcon(0, healthMarkIcon(look->mark));
+        tree_.measureWidthLater();
+    }
+    item->setToolTip(0, QString::fromStdString(tip));
+}
+
+// With several frames the root says whose nodes these are.
+void frmTree::Branch::showRoot() {
+    QTreeWidgetItem* r = root();
+    if (!r)
+        return;
+    const bool several = tree_.branchCount() > 1 && !label_.empty();
+    r->setText(0, QString::fromStdString(several ? label_ : table_.nodes().front().text));
+    showHealthOf(0);
+}
+
+void frmTree::Branch::setLinkUp(bool up) {
+    if (up == linkUp_)
+        return;
+    linkUp_ = up;
+    showLink();
+    // The link lost outranks every card: the frame and its groups say so first.
+    showHealth();
+}
+
+// The nodes keep their colours and still answer clicks, so the operator can open windows to
+// see the last readings; what is not current is shown greyed over them: the whole control
+// for a console of one frame, the frame's own nodes beside others.
+void frmTree::Branch::showLink() {
+    const QString lost = QStringLiteral("The link to the frame controller is lost: "
+                                        "nothing here is current.");
+    if (tree_.branchCount() <= 1) {
+        QPalette pal = tree_.tvTree->palette();
+        pal.setColor(QPalette::Base, linkUp_ ? Qt::white : kLinkLostGrey);
+        tree_.tvTree->setPalette(pal);
+        tree_.tvTree->setToolTip(linkUp_ ? QString() : lost);
+        for (QTreeWidgetItem* i : items_)
+            i->setBackground(0, QBrush());
+        for (QTreeWidgetItem* i : extraItems_)
+            i->setBackground(0, QBrush());
+        return;
+    }
+    QPalette pal = tree_.tvTree->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    tree_.tvTree->setPalette(pal);
+    tree_.tvTree->setToolTip(QString());
+    const QBrush brush = linkUp_ ? QBrush() : QBrush(kLinkLostGrey);
+    for (QTreeWidgetItem* i : items_)
+        i->setBackground(0, brush);
+    for (QTreeWidgetItem* i : extraItems_)
+        i->setBackground(0, brush);
+}
+
+void frmTree::Branch::nodeClick(QTreeWidgetItem* node) {
+    if (!node)
+        return;
+    const std::string key = node->data(0, kKeyRole).toString().toStdString();
+    const auto route = routeForNode(key);
+    if (!route)
+        return;
+    const QString name = node->text(0);
+    switch (route->kind) {
+    case RouteKind::Single:
+        windows_.openSingle(route->windowKind, name);
+        break;
+    case RouteKind::PerTitle:
+        windows_.openByTitle(route->windowKind, route->title, QString::fromStdString(route->title));
+        break;
+    case RouteKind::Card:
+        selectedCardNumber_ = route->cardNumber;
+        // Silver card nodes open nothing.
+        if (!source_.cardValid || !source_.cardValid(route->category, route->cardNumber))
+            return;
+        windows_.openByTitle(route->windowKind, route->title, QString::fromStdString(route->title));
+        break;
+    }
+}
+
+bool frmTree::Branch::openNode(const std::string& text) {
+    std::vector<QTreeWidgetItem*> all = items_;
+    all.insert(all.end(), extraItems_.begin(), extraItems_.end());
+    for (QTreeWidgetItem* node : all) {
+        if (node->text(0).toStdString() != text)
+            continue;
+        for (QTreeWidgetItem* up = node->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        tree_.tvTree->setCurrentItem(node);
+        nodeClick(node);
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> frmTree::Branch::nodeTexts() const {
+    std::vector<std::string> texts;
+    for (const TreeNode& n : table_.nodes())
+        texts.push_back(n.text);
+    for (const auto& [key, text] : source_.extraEntries)
+        texts.push_back(text);
+    return texts;
+}
+
+std::vector<std::string> frmTree::Branch::expandedKeys() const {
+    std::vector<std::string> keys;
+    if (!root())
+        return keys;
+    for (QTreeWidgetItemIterator it(root()); *it && owns(*it); ++it)
+        if ((*it)->isExpanded())
+            keys.push_back((*it)->data(0, kKeyRole).toString().toStdString());
+    return keys;
+}
+
+void frmTree::Branch::restoreView(const std::vector<std::string>& expanded,
+                                  const std::string& selected) {
+    for (const std::string& key : expanded)
+        if (QTreeWidgetItem* node = item(key))
+            node->setExpanded(true);
+    if (QTreeWidgetItem* node = selected.empty() ? nullptr : item(selected))
+        tree_.tvTree->setCurrentItem(node);
+}
+
+std::string frmTree::Branch::selectedKey() const {
+    const QTreeWidgetItem* node = tree_.tvTree->currentItem();
+    return node && owns(node) ? node->data(0, kKeyRole).toString().toStdString() : std::string();
 }
 
 } // namespace tessivar::ui

@@ -23,17 +23,8 @@ frmAlerts::frmAlerts(AlertList& alerts, ITimeFormatter& formatter, QWidget* pare
                                          "what it told of was over (the card answers again, "
                                          "the link is back, the fault has gone). Double-click "
                                          "a row to open its card."));
-    const int digits = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 PM")) + 16;
-    grdAlerts->setColumnWidth(0, digits);
-    grdAlerts->setColumnWidth(1, fontMetrics().horizontalAdvance(QStringLiteral("Frame Controller "
-                                                                                "Status")) +
-                                     16);
     grdAlerts->horizontalHeader()->setStretchLastSection(false);
-    grdAlerts->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    grdAlerts->setColumnWidth(3, fontMetrics().horizontalAdvance(QStringLiteral("Count")) + 20);
-    grdAlerts->setColumnWidth(4, fontMetrics().horizontalAdvance(QStringLiteral("ended at "
-                                                                                "00:00:00 PM")) +
-                                     16);
+    sizeColumns();
 
     txtNote = new QLineEdit(this);
     txtNote->setObjectName(QStringLiteral("txtNote"));
@@ -79,6 +70,35 @@ frmAlerts::frmAlerts(AlertList& alerts, ITimeFormatter& formatter, QWidget* pare
         emit acknowledged();
     };
     refresh();
+}
+
+// Time, frame, card and count as wide as their texts; the alert takes the rest. The modes go
+// first: a width given to a stretched column is not kept.
+void frmAlerts::sizeColumns() {
+    const int shift = form_.showFrames() ? 1 : 0;
+    const int alert = 2 + shift;
+    QHeaderView* header = grdAlerts->horizontalHeader();
+    // The time's column is never the stretched one: its mode is every other column's.
+    const QHeaderView::ResizeMode normal = header->sectionResizeMode(0);
+    for (int c = 1; c < header->count(); ++c)
+        header->setSectionResizeMode(c, c == alert ? QHeaderView::Stretch : normal);
+    const QFontMetrics m = fontMetrics();
+    grdAlerts->setColumnWidth(0, m.horizontalAdvance(QStringLiteral("00:00:00 PM")) + 16);
+    if (shift)
+        grdAlerts->setColumnWidth(1, m.horizontalAdvance(QStringLiteral("studio A 00")) + 16);
+    grdAlerts->setColumnWidth(1 + shift,
+                              m.horizontalAdvance(QStringLiteral("Frame Controller Status")) + 16);
+    grdAlerts->setColumnWidth(alert + 1, m.horizontalAdvance(QStringLiteral("Count")) + 20);
+    grdAlerts->setColumnWidth(alert + 2,
+                              m.horizontalAdvance(QStringLiteral("ended at 00:00:00 PM")) + 16);
+}
+
+void frmAlerts::setShowFrames(bool show) {
+    if (show == form_.showFrames())
+        return;
+    form_.setShowFrames(show);
+    sizeColumns();
+    enableButtons();
 }
 
 void frmAlerts::refresh() {

@@ -29,6 +29,8 @@ public:
     tessivar::frmAlerts& form() { return form_; }
     // The list changed: the rows again.
     void refresh();
+    // A column for each alert's frame, while the console watches several.
+    void setShowFrames(bool show);
 
     SpreadGridView* grdAlerts = nullptr;
     // A note for the next acknowledgement, kept with it in the event history.
@@ -46,6 +48,7 @@ signals:
 
 private:
     void enableButtons();
+    void sizeColumns();
 
     tessivar::frmAlerts form_;
 };

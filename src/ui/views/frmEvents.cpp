@@ -35,7 +35,7 @@ int EventTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int EventTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kEventColumnCount;
+    return parent.isValid() ? 0 : static_cast<int>(form_.columns().size());
 }
 
 QVariant EventTableModel::data(const QModelIndex& index, int role) const {
@@ -46,10 +46,11 @@ QVariant EventTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant EventTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    const std::vector<std::string> headings = form_.columns();
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-        section >= kEventColumnCount)
+        section >= static_cast<int>(headings.size()))
         return {};
-    return QString::fromUtf8(kEventColumns[section]);
+    return QString::fromStdString(headings[static_cast<std::size_t>(section)]);
 }
 
 void EventTableModel::beginInsertTop(std::size_t count) {
@@ -91,7 +92,22 @@ void fillCombo(QComboBox* box, const std::vector<std::string>& texts) {
 } // namespace
 
 frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget* parent)
-    : QWidget(parent), context_(context), form_(recorder, context.formatter) {
+    : frmEvents(
+          Services{context.formatter, context.files, context.prompt,
+                   CsvExportButton::Place{
+                       context.store,
+                       [&context](const std::string& kind) { return context.startFolder(kind); },
+                       [&context](const std::string& what, const std::string& extension) {
+                           return context.suggestedName(what, extension);
+                       }},
+                   [&context](const EventEntry&, const WindowRoute& route) {
+                       context.openCardWindow(route.windowKind, route.category, route.cardNumber,
+                                              route.title);
+                   }},
+          recorder, parent) {}
+
+frmEvents::frmEvents(Services services, clsEventRecorder& recorder, QWidget* parent)
+    : QWidget(parent), s_(std::move(services)), form_(recorder, s_.formatter) {
     setObjectName(QStringLiteral("frmEvents"));
     setWindowTitle(QStringLiteral("Events"));
 
@@ -102,6 +118,13 @@ frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget
     cboCard->setObjectName(QStringLiteral("cboCard"));
     cboCard->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     fillCombo(cboCard, form_.cardChoices());
+    lblFrame = new QLabel(QStringLiteral("Frame"), this);
+    cboFrame = new QComboBox(this);
+    cboFrame->setObjectName(QStringLiteral("cboFrame"));
+    cboFrame->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fillCombo(cboFrame, form_.frameChoices());
+    lblFrame->setVisible(false);
+    cboFrame->setVisible(false);
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
     txtFind->setPlaceholderText(QStringLiteral("Text contains\u2026"));
@@ -112,7 +135,8 @@ frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget
     btnCopy = new QPushButton(QStringLiteral("&Copy"), this);
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     btnExport = new CsvExportButton(
-        context, "Events", QStringLiteral("Export Events"), [] { return std::string("events"); },
+        s_.filesPlace, "Events", QStringLiteral("Export Events"),
+        [] { return std::string("events"); },
         [this](const QString& path) { return exportTo(path); }, this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
 
@@ -128,13 +152,11 @@ frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget
     lstEvents->verticalHeader()->hide();
     lstEvents->verticalHeader()->setDefaultSectionSize(lstEvents->fontMetrics().height() + 6);
     lstEvents->horizontalHeader()->setStretchLastSection(true);
-    const QFontMetrics m = lstEvents->fontMetrics();
-    lstEvents->setColumnWidth(0, m.horizontalAdvance(QStringLiteral("00/00/0000")) + 20);
-    lstEvents->setColumnWidth(1, m.horizontalAdvance(QStringLiteral("00:00:00 PM")) + 20);
-    lstEvents->setColumnWidth(2, m.horizontalAdvance(QStringLiteral("Power alarm")) + 20);
-    lstEvents->setColumnWidth(3, m.horizontalAdvance(QStringLiteral("Fan Controller 2")) + 20);
+    sizeColumns();
 
     auto* filters = new QHBoxLayout;
+    filters->addWidget(lblFrame);
+    filters->addWidget(cboFrame);
     filters->addWidget(new QLabel(QStringLiteral("Category"), this));
     filters->addWidget(cboCategory);
     filters->addWidget(new QLabel(QStringLiteral("Card"), this));
@@ -149,6 +171,7 @@ frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget
 
     connect(cboCategory, &QComboBox::currentIndexChanged, this, &frmEvents::applyFilter);
     connect(cboCard, &QComboBox::currentIndexChanged, this, &frmEvents::applyFilter);
+    connect(cboFrame, &QComboBox::currentIndexChanged, this, &frmEvents::applyFilter);
     connect(txtFind, &QLineEdit::textChanged, this, &frmEvents::applyFilter);
     connect(model_, &EventTableModel::cardListChanged, this, &frmEvents::fillCards);
     connect(lstEvents, &QTableView::doubleClicked, this,
@@ -156,28 +179,52 @@ frmEvents::frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget
     connect(btnCopy, &QPushButton::clicked, this, &frmEvents::copyRows);
 }
 
+void frmEvents::sizeColumns() {
+    const QFontMetrics m = lstEvents->fontMetrics();
+    int col = 0;
+    lstEvents->setColumnWidth(col++, m.horizontalAdvance(QStringLiteral("00/00/0000")) + 20);
+    lstEvents->setColumnWidth(col++, m.horizontalAdvance(QStringLiteral("00:00:00 PM")) + 20);
+    if (form_.showFrames())
+        lstEvents->setColumnWidth(col++, m.horizontalAdvance(QStringLiteral("studio A 00")) + 20);
+    lstEvents->setColumnWidth(col++, m.horizontalAdvance(QStringLiteral("Power alarm")) + 20);
+    lstEvents->setColumnWidth(col, m.horizontalAdvance(QStringLiteral("Fan Controller 2")) + 20);
+}
+
+void frmEvents::setShowFrames(bool show) {
+    if (show == form_.showFrames())
+        return;
+    form_.setShowFrames(show);
+    lblFrame->setVisible(show);
+    cboFrame->setVisible(show);
+    if (!show)
+        cboFrame->setCurrentIndex(0);
+    sizeColumns();
+}
+
 void frmEvents::applyFilter() {
     form_.setFilterChoices(cboCategory->currentText().toStdString(),
-                           cboCard->currentText().toStdString(), txtFind->text().toStdString());
+                           cboCard->currentText().toStdString(), txtFind->text().toStdString(),
+                           cboFrame->currentText().toStdString());
 }
 
 void frmEvents::fillCards() {
     fillCombo(cboCard, form_.cardChoices());
+    fillCombo(cboFrame, form_.frameChoices());
 }
 
 void frmEvents::openRow(int row) {
     if (row < 0)
         return;
     const auto route = form_.routeForRow(static_cast<std::size_t>(row));
-    if (route)
-        context_.openCardWindow(route->windowKind, route->category, route->cardNumber,
-                                route->title);
+    const EventEntry* entry = form_.entry(static_cast<std::size_t>(row));
+    if (route && entry && s_.openCard)
+        s_.openCard(*entry, *route);
 }
 
 bool frmEvents::exportTo(const QString& path) {
-    if (form_.exportCsv(context_.files, path.toStdString()))
+    if (form_.exportCsv(s_.files, path.toStdString()))
         return true;
-    context_.prompt.tell("The events could not be written to " + path.toStdString());
+    s_.prompt.tell("The events could not be written to " + path.toStdString());
     return false;
 }
 

@@ -4,19 +4,28 @@
 // core's (views/frmEvents.h); this renders the rows and forwards a double-click to the card
 // window protocol.
 
+#include "ui/controls/CsvExportButton.h"
 #include "views/frmEvents.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <functional>
+
+namespace tessivar {
+class IFileSystem;
+class IOperatorPrompt;
+class ISettingsStore;
+} // namespace tessivar
+
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 
 namespace tessivar::ui {
 
-class CsvExportButton;
 struct WindowContext;
 
 class EventTableModel : public QAbstractTableModel, private tessivar::frmEvents::IView {
@@ -49,15 +58,33 @@ private:
 class frmEvents : public QWidget {
     Q_OBJECT
 public:
+    struct Services {
+        ITimeFormatter& formatter;
+        IFileSystem& files;
+        IOperatorPrompt& prompt;
+        // Where the export goes.
+        CsvExportButton::Place filesPlace;
+        // A row's double-click: the card's window of the entry's frame.
+        std::function<void(const EventEntry& entry, const WindowRoute& route)> openCard;
+    };
+
     // A dock opens ten lines of text high, so that with the other dock beside it the card
     // windows keep most of the height; the operator drags it taller.
     QSize sizeHint() const override;
+    // The console's history of every frame.
+    frmEvents(Services services, clsEventRecorder& recorder, QWidget* parent = nullptr);
+    // The history of one frame, whose windows a row opens.
     frmEvents(WindowContext& context, clsEventRecorder& recorder, QWidget* parent = nullptr);
 
     tessivar::frmEvents& form() { return form_; }
+    // A column and a filter for each entry's frame, while the console watches several.
+    void setShowFrames(bool show);
 
     QComboBox* cboCategory = nullptr;
     QComboBox* cboCard = nullptr;
+    // Shown only with several frames.
+    QLabel* lblFrame = nullptr;
+    QComboBox* cboFrame = nullptr;
     QLineEdit* txtFind = nullptr;
     QPushButton* btnCopy = nullptr;
     CsvExportButton* btnExport = nullptr;
@@ -72,8 +99,9 @@ private:
     void applyFilter();
     void fillCards();
     void copyRows();
+    void sizeColumns();
 
-    WindowContext& context_;
+    Services s_;
     tessivar::frmEvents form_;
     EventTableModel* model_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "config/frmConvSummary.h"
 #include "switching/RoutingState.h"
 #include "switching/SwitchGrid.h"
+#include "ui/base/FrameWindows.h"
 #include "ui/base/mdiMain.h"
 #include "ui/controls/Indicators.h"
 #include "views/frmOutputOption.h"
@@ -120,8 +121,9 @@ void frmOutputCard::openConverterOptions() {
     // in the tree since. Another card's open summary is not this card's.
     const std::int16_t n = card_->cardNumber();
     context_.selectedCardNumber = n;
-    context_.main.openByTitle(tessivar::frmOutputCard::kConverterSummaryKind, convSummaryTitle(n),
-                              QString::fromLatin1(kConvSummaryTitle));
+    context_.frameWindows().openByTitle(tessivar::frmOutputCard::kConverterSummaryKind,
+                                        convSummaryTitle(n),
+                                        QString::fromLatin1(kConvSummaryTitle));
 }
 
 } // namespace tessivar::ui

@@ -15,9 +15,10 @@ inline constexpr Colour kWhite = 0xFFFFFF;
 inline constexpr Colour kYellow = 0x00FFFF;
 inline constexpr Colour kSilver = 0xC0C0C0;
 
-// The small mark drawn beside a card's name in the tree and the summaries: a card with a
-// fault, or a card that was answering and has gone offline (an empty slot has none).
-enum class HealthMark { None, Fault, Offline };
+// The small mark drawn beside a card's name in the tree and the summaries: a card with errors
+// since they were last cleared, with a fault, or that was answering and has gone offline (an
+// empty slot has none); beside the frame's name, the link to it lost.
+enum class HealthMark { None, Errors, Fault, Offline, LinkLost };
 
 inline constexpr int colourRed(Colour c) {
     return static_cast<int>(c & 0xFF);

@@ -45,6 +45,10 @@ std::string converterOptionText(int output, const ConverterOptions& o) {
            field('4', o.aspect4to3) + field('F', o.focusMode);
 }
 
+std::string converterOptionFields(const ConverterOptions& o) {
+    return converterOptionText(0, o).substr(2);
+}
+
 std::optional<ConverterOptions> readConverterReply(const std::string& reply) {
     std::size_t from = answerStart(reply);
     if (reply.find('S', from) == std::string::npos)

@@ -19,6 +19,8 @@ struct ConverterOptions {
 
 // output + ",S±,C±,4±,F±": the option text doSetConverterCardOptions sends after "AS ".
 std::string converterOptionText(int output, const ConverterOptions& options);
+// The options alone, as that text writes them: "S+,C-,4+,F-".
+std::string converterOptionFields(const ConverterOptions& options);
 
 // Reads a reply to "AS " + output. Nothing when it holds no capital "S" (no converter
 // options to show). The fields are searched in the order S, C, 4, F, each after the one

@@ -142,7 +142,8 @@ std::string rangeReport(const OutputRange& range, const RangeRun& run,
 std::optional<OutputRange> executeOverRange(std::string& startText, std::string& endText,
                                             std::int16_t outputCount, IOperatorPrompt& prompt,
                                             const RangeReportTexts& texts, IFrameCalls& calls,
-                                            RangeSender send, RangeRunHooks hooks) {
+                                            RangeSender send, RangeRunHooks hooks,
+                                            RangeDescriber describe) {
     const RangeCheck check = checkOutputRange(startText, endText, outputCount);
     if (!check.range) {
         prompt.tell(check.message);
@@ -163,7 +164,7 @@ std::optional<OutputRange> executeOverRange(std::string& startText, std::string&
         };
     callFrame(
         calls,
-        [range, texts, send = std::move(send), stop = hooks.stop,
+        [range, texts, send = std::move(send), describe = std::move(describe), stop = hooks.stop,
          closing = hooks.closing](FrameAccess& f) {
             // With no link nothing of the range is tried, and the report says why.
             if (const std::string why = f.refusal(); !why.empty()) {
@@ -177,6 +178,8 @@ std::optional<OutputRange> executeOverRange(std::string& startText, std::string&
                 range,
                 [&](int n) {
                     const std::optional<std::string> refused = send(f.commands, n);
+                    if (describe)
+                        noteSwitch(f, describe(n), refused);
                     const RangeFault fault = faultOf(f.channel.lastOutcome());
                     if (fault != RangeFault::None || !refused)
                         return fault;
@@ -221,9 +224,9 @@ RangeCheck RangeForm::check() const {
 }
 
 std::optional<OutputRange> RangeForm::run(const RangeReportTexts& texts, RangeSender send,
-                                          RangeRunHooks hooks) {
+                                          RangeRunHooks hooks, RangeDescriber describe) {
     return executeOverRange(txtStart, txtEnd, inventory_.outputCount(), prompt_, texts, calls_,
-                            std::move(send), std::move(hooks));
+                            std::move(send), std::move(hooks), std::move(describe));
 }
 
 } // namespace tessivar

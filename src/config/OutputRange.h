@@ -14,6 +14,7 @@
 
 #include "link/CommandChannel.h"
 #include "monitor/FrameCalls.h"
+#include "monitor/SwitchRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -123,14 +124,20 @@ struct RangeRunHooks {
 // command was taken (or its answer is not examined).
 using RangeSender =
     std::function<std::optional<std::string>(clsControllerCommands& commands, int output)>;
+// What one output's command changes, for the switching record; its answer is the command's.
+// It runs where the link lives, so it holds values only.
+using RangeDescriber = std::function<SwitchRecord(int output)>;
 
 // A range window's "OK": checks the two boxes (the first failed check is told and nothing
 // is sent), writes them back as plain numbers and asks the frame for the run. The report is
 // told once the run has ended. Returns the range, or nothing when a check failed.
+// Every command that goes out is noted in the switching record as describe says (nothing
+// noted without it).
 std::optional<OutputRange> executeOverRange(std::string& startText, std::string& endText,
                                             std::int16_t outputCount, IOperatorPrompt& prompt,
                                             const RangeReportTexts& texts, IFrameCalls& calls,
-                                            RangeSender send, RangeRunHooks hooks);
+                                            RangeSender send, RangeRunHooks hooks,
+                                            RangeDescriber describe = {});
 
 // What the two range windows' forms share: the typed boxes, checked against the output cards
 // of the inventory as it is at each press, and the run.
@@ -149,7 +156,7 @@ protected:
     IOperatorPrompt& prompt() { return prompt_; }
 
     std::optional<OutputRange> run(const RangeReportTexts& texts, RangeSender send,
-                                   RangeRunHooks hooks);
+                                   RangeRunHooks hooks, RangeDescriber describe = {});
 
 private:
     clsCardInventory& inventory_;

@@ -1,6 +1,8 @@
 #include "config/frmConvPort.h"
 
 #include "commands/clsControllerCommands.h"
+#include "config/frmConvSummary.h"
+#include "monitor/SwitchRecord.h"
 
 namespace tessivar {
 
@@ -22,6 +24,7 @@ void ConvPortForm::load() {
 }
 
 void ConvPortForm::show(const std::optional<ConverterOptions>& read) {
+    read_ = read;
     chkGrad = read && read->safeGraticule;
     chkCrop = read && read->sideCrop;
     chkFocus = read && read->focusMode;
@@ -40,8 +43,19 @@ bool ConvPortForm::ok() {
     chosen.sideCrop = chkCrop;
     chosen.aspect4to3 = aspect4to3.value_or(false);
     chosen.focusMode = chkFocus;
-    sendToFrame(calls_, [text = converterOptionText(output_, chosen)](FrameAccess& f) {
+    SwitchRecord record;
+    record.kind = SwitchKind::Converter;
+    record.target = "Output " + std::to_string(output_) + " converter options";
+    record.output = output_;
+    if (read_)
+        record.before = converterOptionFields(*read_);
+    record.after = converterOptionFields(chosen);
+    record.window = convPortTitle(output_);
+    record.how = "OK";
+    sendToFrame(calls_, [text = converterOptionText(output_, chosen),
+                         record = std::move(record)](FrameAccess& f) {
         f.commands.doSetConverterCardOptions(text);
+        noteSwitch(f, record);
     });
     return true;
 }

@@ -42,6 +42,8 @@ private:
     IFrameCalls& calls_;
     std::int16_t output_;
     bool reading_ = false;
+    // What the frame said the output had, for the switching record.
+    std::optional<ConverterOptions> read_;
 };
 
 } // namespace tessivar

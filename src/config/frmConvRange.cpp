@@ -12,7 +12,18 @@ std::optional<OutputRange> ConvRangeForm::execute(RangeRunHooks hooks) {
             commands.doSetConverterCardOptions(converterOptionText(n, chosen));
             return std::nullopt;
         },
-        std::move(hooks));
+        std::move(hooks),
+        // What each output had is not read before a range is set.
+        [chosen = options](int n) {
+            SwitchRecord record;
+            record.kind = SwitchKind::Converter;
+            record.target = "Output " + std::to_string(n) + " converter options";
+            record.output = static_cast<std::int16_t>(n);
+            record.after = converterOptionFields(chosen);
+            record.window = kConvRangeTitle;
+            record.how = "OK";
+            return record;
+        });
 }
 
 } // namespace tessivar

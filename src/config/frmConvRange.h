@@ -9,6 +9,9 @@
 
 namespace tessivar {
 
+// The window's caption, as the switching record names it.
+inline constexpr const char* kConvRangeTitle = "HD To SD Converter Card Option Selection";
+
 class ConvRangeForm : public RangeForm {
 public:
     ConvRangeForm(clsCardInventory& inventory, IFrameCalls& calls, IOperatorPrompt& prompt)

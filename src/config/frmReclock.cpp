@@ -24,7 +24,18 @@ std::optional<OutputRange> ReclockForm::execute(RangeRunHooks hooks) {
             const CardOutput at = cardOutputOf(n);
             return commands.doManualReclock(at.card, at.output, rate);
         },
-        std::move(hooks));
+        std::move(hooks),
+        // The rate an output was forced to before is not read back by the console.
+        [rate = rateCode](int n) {
+            SwitchRecord record;
+            record.kind = SwitchKind::Reclock;
+            record.target = "Output " + std::to_string(n) + " reclock rate";
+            record.output = static_cast<std::int16_t>(n);
+            record.after = rate;
+            record.window = kReclockTitle;
+            record.how = "OK";
+            return record;
+        });
 }
 
 } // namespace tessivar

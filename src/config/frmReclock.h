@@ -23,6 +23,9 @@ struct CardOutput {
 };
 CardOutput cardOutputOf(int frameOutput);
 
+// The window's caption, as the switching record names it.
+inline constexpr const char* kReclockTitle = "Output Reclock Rate Selection";
+
 // OK with a valid range and no rate chosen.
 inline constexpr const char* kReclockNoRate =
     "No reclock rate is selected: choose a rate and press OK again.";

@@ -4,6 +4,8 @@
 #include "model/clsQuorvelBoard.h"
 #include "monitor/clsCardInventory.h"
 
+#include <map>
+
 namespace tessivar {
 
 namespace {
@@ -41,7 +43,49 @@ bool confirmWatchdogMove(IOperatorPrompt& prompt, const char* text) {
                       PromptAnswer::Cancel) == PromptAnswer::Ok;
 }
 
-WatchdogMove moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix) {
+std::string watchdogBlockTarget(int block, const std::string& frameType) {
+    return "Matrix block " + std::to_string(block) + " (" + watchdogBlockText(block, frameType) +
+           ")";
+}
+
+std::string watchdogMatrixText(std::int16_t matrix) {
+    return matrix == 2 ? "watchdog matrix" : "primary matrix";
+}
+
+namespace {
+
+// What the frame record last read of a block, as a before of the switching record.
+std::string blockBefore(const clsQuorvelBoard& frame, int block) {
+    const std::optional<bool> on = frame.redundantCardRead(static_cast<std::int16_t>(block));
+    return on ? watchdogMatrixText(*on ? 2 : 1) : std::string(kUnknownRoute);
+}
+
+// Sends one block, or every capable one, to the matrix, telling sent of each command with
+// what the record knew of its block before.
+void moveBlocks(clsQuorvelBoard& frame, std::int16_t card, std::int16_t output, std::int16_t input,
+                std::int16_t matrix, const WatchdogSent& sent) {
+    if (!sent) {
+        frame.setRedundantCard(card, output, input, matrix);
+        return;
+    }
+    std::map<int, std::string> before;
+    for (int block = 1; block <= kBlocks; ++block)
+        before[block] = blockBefore(frame, block);
+    frame.setRedundantCard(card, output, input, matrix, [&](int block) {
+        SwitchRecord record;
+        record.kind = SwitchKind::Watchdog;
+        record.target = watchdogBlockTarget(block, frame.getFrameType());
+        const auto known = before.find(block);
+        record.before = known != before.end() ? known->second : std::string(kUnknownRoute);
+        record.after = watchdogMatrixText(matrix);
+        sent(std::move(record));
+    });
+}
+
+} // namespace
+
+WatchdogMove moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix,
+                                   const WatchdogSent& sent) {
     auto capableBlocks = [&frame] {
         int n = 0;
         for (int block = 1; block <= kBlocks; ++block)
@@ -53,7 +97,7 @@ WatchdogMove moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix) 
     WatchdogMove move;
     move.capabilityKnown = frame.redundantCapabilityKnown();
     move.blocks = capableBlocks();
-    frame.setRedundantCard(clsQuorvelBoard::kAllWatchdogBlocks, 1, 1, matrix);
+    moveBlocks(frame, clsQuorvelBoard::kAllWatchdogBlocks, 1, 1, matrix, sent);
     return move;
 }
 
@@ -77,15 +121,28 @@ WatchdogState readWatchdogState(clsQuorvelBoard& frame) {
     return state;
 }
 
-void applyWatchdogChoice(clsQuorvelBoard& frame, const WatchdogChoice& choice) {
+void applyWatchdogChoice(clsQuorvelBoard& frame, const WatchdogChoice& choice,
+                         const WatchdogSent& sent) {
     if (choice.moveAllTo)
-        moveAllWatchdogBlocks(frame, *choice.moveAllTo);
+        moveAllWatchdogBlocks(frame, *choice.moveAllTo, sent);
     for (const WatchdogChoice::Block& b : choice.blocks)
-        frame.setRedundantCard(static_cast<std::int16_t>(b.block),
-                               clsQuorvelBoard::blockFirstOutput(b.block),
-                               clsQuorvelBoard::blockFirstInput(b.block), b.matrix);
-    if (choice.autoSwitch)
+        moveBlocks(frame, static_cast<std::int16_t>(b.block),
+                   clsQuorvelBoard::blockFirstOutput(b.block),
+                   clsQuorvelBoard::blockFirstInput(b.block), b.matrix, sent);
+    if (choice.autoSwitch) {
+        const auto text = [](bool automatic) { return automatic ? "automatic" : "manual"; };
+        const std::string before =
+            frame.redundantAutoSwitchKnown() ? text(frame.getRedundantAutoSwitch()) : kUnknownRoute;
         frame.setRedundantAutoSwitch(*choice.autoSwitch ? 1 : 0);
+        if (sent) {
+            SwitchRecord record;
+            record.kind = SwitchKind::Watchdog;
+            record.target = "Watchdog switchover";
+            record.before = before;
+            record.after = text(*choice.autoSwitch);
+            sent(std::move(record));
+        }
+    }
 }
 
 void sendWatchdogChoice(IFrameCalls& calls, const WatchdogChoice& choice) {
@@ -93,7 +150,11 @@ void sendWatchdogChoice(IFrameCalls& calls, const WatchdogChoice& choice) {
         clsQuorvelBoard* frame = f.inventory.frameRecord();
         if (!frame)
             return;
-        applyWatchdogChoice(*frame, choice);
+        applyWatchdogChoice(*frame, choice, [&f, &choice](SwitchRecord record) {
+            record.window = kWatchdogTitle;
+            record.how = choice.how;
+            noteSwitch(f, std::move(record));
+        });
         f.recordChanged(*frame);
     });
 }
@@ -207,6 +268,7 @@ bool RedundantForm::ok() {
             prompt_.tell(kWatchdogNotSent + notSent);
     }
     choice.autoSwitch = autoSwitch_;
+    choice.how = setAllMode_ ? "Set All Matrix" : setSlotMode_ ? "Set Matrix Slot" : "OK";
     sendWatchdogChoice(calls_, choice);
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "common/Colours.h"
 #include "monitor/FrameCalls.h"
+#include "monitor/SwitchRecord.h"
 #include "views/SpreadGrid.h"
 
 #include <cstdint>
@@ -49,10 +50,19 @@ struct WatchdogMove {
     int blocks = 0;               // "SR" commands sent, one per capable block
 };
 
+// Told of each watchdog command just sent, as the switching record has it (its answer is the
+// channel's); nothing told when nobody listens.
+using WatchdogSent = std::function<void(SwitchRecord record)>;
+
+// The windows' captions, as the switching record names them.
+inline constexpr const char* kWatchdogMainTitle = "Matrix Watchdog";
+inline constexpr const char* kWatchdogTitle = "Matrix Watchdog Diagnostics";
+
 // Moves every watchdog-capable block to matrix 1 (primary) or 2 (watchdog). The capability is
 // read first when this frame record has no answer to it yet or found no capable block, so a
 // confirmed move is never lost to an empty capability list.
-WatchdogMove moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix);
+WatchdogMove moveAllWatchdogBlocks(clsQuorvelBoard& frame, std::int16_t matrix,
+                                   const WatchdogSent& sent = {});
 
 // Why a confirmed move of every block moved nothing.
 inline constexpr const char* kNothingMovedUnanswered =
@@ -89,11 +99,20 @@ struct WatchdogChoice {
     };
     std::vector<Block> blocks;
     std::optional<bool> autoSwitch;
+    // What the operator pressed, for the switching record ("Set All Matrix").
+    std::string how;
 };
-void applyWatchdogChoice(clsQuorvelBoard& frame, const WatchdogChoice& choice);
-// Applies the choice to the frame's live record in a call of its own; nothing is sent when
-// the frame has no record.
+void applyWatchdogChoice(clsQuorvelBoard& frame, const WatchdogChoice& choice,
+                         const WatchdogSent& sent = {});
+// Applies the choice to the frame's live record in a call of its own, each command noted in
+// the switching record as from the diagnostics window; nothing is sent when the frame has no
+// record.
 void sendWatchdogChoice(IFrameCalls& calls, const WatchdogChoice& choice);
+
+// "Matrix block 2 (Input 1-128 and Output 129-256)".
+std::string watchdogBlockTarget(int block, const std::string& frameType);
+// "watchdog matrix" (2), "primary matrix" (any other).
+std::string watchdogMatrixText(std::int16_t matrix);
 
 // The texts of a block whose state is not known: in its row, and why it was not sent.
 inline constexpr const char* kWatchdogStateUnknown = "Not known";

@@ -24,7 +24,11 @@ void RedundantMainForm::ok() {
             clsQuorvelBoard* frame = f.inventory.frameRecord();
             if (!frame)
                 return std::nullopt;
-            const WatchdogMove move = moveAllWatchdogBlocks(*frame, 2);
+            const WatchdogMove move = moveAllWatchdogBlocks(*frame, 2, [&f](SwitchRecord record) {
+                record.window = kWatchdogMainTitle;
+                record.how = "OK";
+                noteSwitch(f, std::move(record));
+            });
             f.recordChanged(*frame);
             return move;
         },

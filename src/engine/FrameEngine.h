@@ -52,6 +52,8 @@ public:
         // Where the slots that have held a card are remembered, a file per frame; empty:
         // for this run only.
         std::string memoryFolder{};
+        // Who is named with each switch the windows send; empty: the operating system's user.
+        std::string user{};
     };
 
     FrameEngine(Services services, IFrameView& view);

@@ -7,6 +7,7 @@
 #include "monitor/CardNames.h"
 #include "monitor/FrameChange.h"
 #include "monitor/ProgressPacer.h"
+#include "platform/OperatingSystemUser.h"
 #include "platform/QtSerialPort.h"
 #include "platform/QtTelnetClient.h"
 
@@ -161,7 +162,8 @@ FrameWorker::FrameWorker(FrameEngine::Services& services, std::shared_ptr<LinkWa
       timer_(std::make_unique<PollTimer>(s_.clock, [this] { tick(); })),
       publisher_(std::make_unique<Publisher>(toView_)), inventory_(link_, commands_, *timer_),
       poll_(inventory_, commands_, link_, *this, *timer_), watch_(s_.clock),
-      judge_(std::make_unique<Judge>(*this)) {
+      judge_(std::make_unique<Judge>(*this)),
+      user_(s_.user.empty() ? operatingSystemUser() : s_.user) {
     poll_.setTree(publisher_.get());
     poll_.setWatchdogMenu(publisher_.get());
     // The copy of a card goes to the view before the faults it has.
@@ -462,7 +464,7 @@ std::any FrameWorker::run(const std::function<std::any(FrameAccess&)>& work, std
                        [this] { return refusal(); },
                        std::move(report),
                        [this](const clsQuorvelBoard& record) { publisher_->recordChanged(record); },
-                       [this](const PollEvent& event) { poll_.report(event); }};
+                       [this](const PollEvent& event) { noted(event); }};
     ++inRun_;
     std::any result = work(access);
     --inRun_;
@@ -476,6 +478,20 @@ std::any FrameWorker::run(const std::function<std::any(FrameAccess&)>& work, std
     return result;
 }
 
+// What a window's work noted. A switch is named with the user and, with simple logging on,
+// written to the simple log in the history's words: the log file has no writer but this
+// thread.
+void FrameWorker::noted(PollEvent event) {
+    if (event.kind == PollEvent::Kind::Switch && event.switched) {
+        if (event.switched->user.empty())
+            event.switched->user = user_;
+        event.text = switchRecordText(*event.switched);
+        if (logFile_ && logging_ && logging_->simpleLog())
+            logFile_->addEntry(event.text);
+    }
+    poll_.report(event);
+}
+
 void FrameWorker::reportFaults(const std::vector<FaultEvent>& events) {
     for (const FaultEvent& f : events) {
         PollEvent e;
@@ -484,6 +500,7 @@ void FrameWorker::reportFaults(const std::vector<FaultEvent>& events) {
         e.cardKey = f.cardKey;
         e.cardText = f.card;
         e.starts = f.starts;
+        e.topic = f.topic;
         poll_.report(e);
     }
 }

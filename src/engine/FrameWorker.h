@@ -128,6 +128,7 @@ private:
     void publishFanControllers();
     void publishFaults();
     void reportFaults(const std::vector<FaultEvent>& events);
+    void noted(PollEvent event);
     void linkChanged(const LinkStatus& status);
     bool goOn(const std::stop_token& stop, bool pollsMayGo);
     // Why nothing can be sent now; empty while the link is up.
@@ -155,6 +156,8 @@ private:
     clsPollCycle poll_;
     FaultWatch watch_;
     std::unique_ptr<Judge> judge_;
+    // Named with every switch the windows send.
+    std::string user_;
     std::unique_ptr<CardMemory> memory_;
     std::unique_ptr<clsLogFile> logFile_;
     std::unique_ptr<clsLogging> logging_;

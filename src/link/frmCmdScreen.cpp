@@ -3,6 +3,7 @@
 #include "common/OperatorPrompt.h"
 #include "link/CommandChannel.h"
 #include "monitor/FrameCalls.h"
+#include "monitor/SwitchRecord.h"
 
 #include <cctype>
 
@@ -31,9 +32,8 @@ std::optional<std::int16_t> wholeNumber(const std::string& field) {
     return static_cast<std::int16_t>(value);
 }
 
-} // namespace
-
-std::optional<TypedSwitch> typedSwitch(const std::string& command) {
+// The comma-separated fields after a typed "SW"; nothing when the command is no "SW".
+std::optional<std::vector<std::string>> switchFields(const std::string& command) {
     const std::string line = trimBlanks(command);
     if (line.size() < 3 || std::toupper(static_cast<unsigned char>(line[0])) != 'S' ||
         std::toupper(static_cast<unsigned char>(line[1])) != 'W')
@@ -51,6 +51,30 @@ std::optional<TypedSwitch> typedSwitch(const std::string& command) {
             break;
         start = comma + 1;
     }
+    return fields;
+}
+
+} // namespace
+
+std::optional<TypedMonitorSwitch> typedMonitorSwitch(const std::string& command) {
+    const auto fields = switchFields(command);
+    if (!fields || fields->size() < 3 || fields->size() > 4)
+        return std::nullopt;
+    const std::string m = trimBlanks((*fields)[2]);
+    if (m != "M" && m != "m")
+        return std::nullopt;
+    const auto monitor = wholeNumber((*fields)[0]);
+    const auto output = wholeNumber((*fields)[1]);
+    if (!monitor || !output || (fields->size() == 4 && !wholeNumber((*fields)[3])))
+        return std::nullopt;
+    return TypedMonitorSwitch{*monitor, *output};
+}
+
+std::optional<TypedSwitch> typedSwitch(const std::string& command) {
+    const auto found = switchFields(command);
+    if (!found)
+        return std::nullopt;
+    const std::vector<std::string>& fields = *found;
     if (fields.size() < 2 || fields.size() > 3)
         return std::nullopt; // a monitor switch has its "M" as a third field before the sync
     const auto output = wholeNumber(fields[0]);
@@ -111,15 +135,36 @@ void frmCmdScreen::send() {
         std::string reply;
         bool answered = false;
     };
+    // What a typed switch changes, for the switching record, as the console knows it now.
+    std::optional<SwitchRecord> record;
+    if (typed) {
+        record = SwitchRecord{};
+        record->target = "Output " + std::to_string(typed->output);
+        record->output = typed->output;
+        if (switching_->knownInput)
+            record->before = inputText(switching_->knownInput(typed->output));
+        record->after = inputText(typed->input);
+    } else if (const auto monitor = typedMonitorSwitch(split.command)) {
+        record = SwitchRecord{};
+        record->target = "Monitor " + std::to_string(monitor->monitor);
+        record->after = "output " + std::to_string(monitor->output);
+    }
+    if (record) {
+        record->kind = SwitchKind::Typed;
+        record->window = kCmdScreenTitle;
+        record->how = trimBlanks(split.command);
+    }
     callFrame(
         calls_,
-        [command = std::move(split.command)](FrameAccess& f) {
+        [command = std::move(split.command), record = std::move(record)](FrameAccess& f) {
             // A typed command may switch: with the link down nothing goes, and the screen says
             // why where the reply would have been.
             if (const std::string why = f.refusal(); !why.empty())
                 return Sent{sentence(nothingSent(why)) + "\r\n", false};
             float timeout = 0;
             std::string reply = f.channel.SendDEBUGCmd(command, timeout);
+            if (record)
+                noteSwitch(f, *record);
             return Sent{std::move(reply), f.channel.lastAnswered()};
         },
         [this, typed](const Sent& sent) {

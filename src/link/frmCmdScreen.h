@@ -5,8 +5,9 @@
 // Up and Down as in a terminal.
 //
 // A typed switch of an output is no back door round the console's switching: a protected
-// output is asked about first, and a switch the frame answered is shown in every window that
-// shows routes, as a take's is.
+// output is asked about first, a switch the frame answered is shown in every window that
+// shows routes, as a take's is, and every typed switch that went out is in the switching
+// record.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,17 @@ struct TypedSwitch {
     bool operator==(const TypedSwitch&) const = default;
 };
 std::optional<TypedSwitch> typedSwitch(const std::string& command);
+// The monitor and frame output a typed monitor switch names: "SW", monitor, output, "M", then
+// an optional sync number ("SW 1,12,M"); nothing for anything else.
+struct TypedMonitorSwitch {
+    std::int16_t monitor = 0;
+    std::int16_t output = 0;
+    bool operator==(const TypedMonitorSwitch&) const = default;
+};
+std::optional<TypedMonitorSwitch> typedMonitorSwitch(const std::string& command);
+
+// The window's caption, as the switching record names it.
+inline constexpr const char* kCmdScreenTitle = "Command Line Interface";
 
 class frmCmdScreen {
 public:
@@ -58,6 +70,8 @@ public:
         std::function<std::string(std::int16_t output)> outputText;
         // A typed switch the frame answered.
         std::function<void(const TypedSwitch&)> switched;
+        // The input the console last knew on the output, for the switching record.
+        std::function<std::optional<std::int16_t>(std::int16_t output)> knownInput{};
     };
 
     explicit frmCmdScreen(IFrameCalls& calls, std::optional<Switching> switching = std::nullopt)

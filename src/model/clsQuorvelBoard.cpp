@@ -738,12 +738,15 @@ bool clsQuorvelBoard::getRedundantOutput(std::int16_t output) const {
 }
 
 void clsQuorvelBoard::setRedundantCard(std::int16_t card, std::int16_t output, std::int16_t input,
-                                       std::int16_t matrix) {
+                                       std::int16_t matrix,
+                                       const std::function<void(int block)>& sent) {
     float timeout = 0;
     const std::string tail = "," + std::to_string(matrix);
     if (card != kAllWatchdogBlocks) {
         channel_->SendDEBUGCmd("SR " + std::to_string(output) + "," + std::to_string(input) + tail,
                                timeout);
+        if (sent)
+            sent(card);
         if (card >= 0 && card <= kWatchdogBlocks)
             redundantCard_[card] = matrix == 2;
         return;
@@ -755,6 +758,8 @@ void clsQuorvelBoard::setRedundantCard(std::int16_t card, std::int16_t output, s
         channel_->SendDEBUGCmd("SR " + std::to_string(blockFirstOutput(block)) + "," +
                                    std::to_string(blockFirstInput(block)) + tail,
                                timeout);
+        if (sent)
+            sent(block);
     }
 }
 

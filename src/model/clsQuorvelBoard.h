@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,9 +43,10 @@ public:
     bool getRedundantOutput(std::int16_t output) const;
     void setRedundantOutput(std::int16_t output, std::int16_t input, std::int16_t matrix);
     bool getRedundantCard(std::int16_t card) const;
-    // card 4095 moves every watchdog-capable block.
+    // card 4095 moves every watchdog-capable block. sent is told the block of each "SR" just
+    // sent (card itself for one block), so its answer can be read off the channel.
     void setRedundantCard(std::int16_t card, std::int16_t output, std::int16_t input,
-                          std::int16_t matrix);
+                          std::int16_t matrix, const std::function<void(int block)>& sent = {});
     bool getRedundantCapableCard(std::int16_t card) const;
     bool getRedundantAutoSwitch() const { return redundantAutoSwitch_; }
     void setRedundantAutoSwitch(std::int16_t value);

@@ -14,5 +14,8 @@ namespace tessivar {
 std::optional<std::string> redrawNodeText(std::int16_t intType, std::int16_t intCard);
 // The key of that node ("OC3", "FC18"), or nothing for a type it does not know.
 std::optional<std::string> redrawNodeKey(std::int16_t intType, std::int16_t intCard);
+// The other way: the key of the node with this text ("Output 3": "OC3", "Fan Controller 1":
+// "FC18", "Frame Controller Status": "FCStatus"); nothing for a text that names no card.
+std::optional<std::string> nodeKeyOfText(const std::string& text);
 
 } // namespace tessivar

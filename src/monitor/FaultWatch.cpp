@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <tuple>
 
 namespace tessivar {
 
@@ -60,47 +61,96 @@ std::vector<int> fansIn(unsigned bits) {
 
 } // namespace
 
-std::vector<std::pair<std::string, bool>> faultChangeTexts(const std::string& name,
-                                                           const CardFaults& before,
-                                                           const CardFaults& now,
-                                                           const CardReading& reading) {
-    std::vector<std::pair<std::string, bool>> out;
+std::vector<FaultChange> faultChangeTexts(const std::string& name, const CardFaults& before,
+                                          const CardFaults& now, const CardReading& reading) {
+    std::vector<FaultChange> out;
     const std::string hot = std::to_string(kHotTemperature) + kDegrees;
     if (now.hot && !before.hot)
-        out.push_back(
-            {name + " is at " + degrees(reading.temperature) + " (" + hot + " or more).", true});
+        out.push_back({name + " is at " + degrees(reading.temperature) + " (" + hot + " or more).",
+                       true, "hot"});
     if (!now.hot && before.hot)
-        out.push_back({name + " has cooled to " + degrees(reading.temperature) + ".", false});
+        out.push_back(
+            {name + " has cooled to " + degrees(reading.temperature) + ".", false, "hot"});
     for (Rail rail : kRails) {
         const bool bad = (now.badRails & rail) != 0;
         const bool wasBad = (before.badRails & rail) != 0;
         if (bad != wasBad)
             out.push_back(
-                {name + " " + railName(rail) + " rail is " + (bad ? "bad." : "good again."), bad});
+                {name + " " + railName(rail) + " rail is " + (bad ? "bad." : "good again."), bad,
+                 std::string("rail ") + railName(rail)});
     }
     for (int fan : fansIn(now.failedFans ^ before.failedFans)) {
         const bool failed = (now.failedFans & (1U << (fan - 1))) != 0;
         out.push_back(
             {name + " fan " + std::to_string(fan) + (failed ? " has stopped." : " runs again."),
-             failed});
+             failed, "fan " + std::to_string(fan)});
     }
     const bool out_ = now.outputLow || now.outputHigh;
     const bool wasOut = before.outputLow || before.outputHigh;
     if (out_ && !wasOut)
-        out.push_back(
-            {name + " output is out of range: " + volts(reading.outputVolts) + ".", true});
+        out.push_back({name + " output is out of range: " + volts(reading.outputVolts) + ".", true,
+                       "output"});
     if (!out_ && wasOut)
-        out.push_back(
-            {name + " output is back in range: " + volts(reading.outputVolts) + ".", false});
+        out.push_back({name + " output is back in range: " + volts(reading.outputVolts) + ".",
+                       false, "output"});
     return out;
+}
+
+std::string errorsSinceClearedText(std::int32_t errors) {
+    return std::to_string(errors) + (errors == 1 ? " error since it was last cleared"
+                                                 : " errors since they were last cleared");
+}
+
+std::string cardsWithErrorsText(const std::vector<CardErrors>& cards) {
+    if (cards.empty())
+        return {};
+    std::string text = cards.size() == 1 ? "1 card has errors since they were last cleared: "
+                                         : std::to_string(cards.size()) +
+                                               " cards have errors since they were last cleared: ";
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        text += (i ? ", " : "") + cards[i].card + " (" + std::to_string(cards[i].errors) + ")";
+    return text;
+}
+
+Concern concernOf(CardState state) {
+    switch (state) {
+    case CardState::Absent:
+        return Concern::Empty;
+    case CardState::Ok:
+        return Concern::Good;
+    case CardState::Errors:
+        return Concern::Errors;
+    case CardState::Fault:
+        return Concern::Fault;
+    case CardState::Offline:
+        return Concern::Offline;
+    }
+    return Concern::Empty;
+}
+
+const char* concernText(Concern concern) {
+    switch (concern) {
+    case Concern::Empty:
+        return "empty";
+    case Concern::Good:
+        return "good";
+    case Concern::Errors:
+        return "errors since last cleared";
+    case Concern::Fault:
+        return "fault";
+    case Concern::Offline:
+        return "offline";
+    case Concern::LinkLost:
+        return "link lost";
+    }
+    return "";
 }
 
 std::vector<std::string> faultWords(HealthKind kind, const CardFaults& faults,
                                     const CardReading& reading) {
     std::vector<std::string> words;
     if (faults.errors)
-        words.push_back(std::to_string(reading.errors) +
-                        (reading.errors == 1 ? " error" : " errors"));
+        words.push_back(errorsSinceClearedText(reading.errors));
     if (faults.hot)
         words.push_back(degrees(reading.temperature));
     for (Rail rail : kRails)
@@ -115,9 +165,9 @@ std::vector<std::string> faultWords(HealthKind kind, const CardFaults& faults,
 }
 
 std::string healthCountsText(const HealthCounts& counts) {
-    return "Cards: " + std::to_string(counts.online) + " online, " +
-           std::to_string(counts.offline) + " offline, " + std::to_string(counts.faults) +
-           " with faults";
+    return "Cards: " + std::to_string(counts.offline) + " offline, " +
+           std::to_string(counts.faults) + " with faults, " + std::to_string(counts.errors) +
+           " with errors, " + std::to_string(counts.online) + " online";
 }
 
 std::vector<FaultEvent> FaultWatch::inventory(const clsCardInventory& frame, bool anew) {
@@ -197,8 +247,8 @@ std::vector<FaultEvent> FaultWatch::take(const std::string& key, const clsQuorve
                 s = CardStatus{CardState::Absent, s.kind, {}, {}, {}};
                 ++revision_;
             }
-        } else if (s.state == CardState::Ok || s.state == CardState::Fault ||
-                   (s.state == CardState::Absent && remembered)) {
+        } else if (s.state == CardState::Ok || s.state == CardState::Errors ||
+                   s.state == CardState::Fault || (s.state == CardState::Absent && remembered)) {
             s.state = CardState::Offline;
             s.offlineSince = clock_->localNow();
             ++revision_;
@@ -206,9 +256,14 @@ std::vector<FaultEvent> FaultWatch::take(const std::string& key, const clsQuorve
         return events;
     }
     const CardFaults now = cardFaults(*kind, reading, s.faults);
-    for (auto& [text, starts] : faultChangeTexts(e.name, s.faults, now, reading))
-        events.push_back({key, e.card, text, starts});
-    const CardState state = now.any() ? CardState::Fault : CardState::Ok;
+    for (FaultChange& change : faultChangeTexts(e.name, s.faults, now, reading))
+        events.push_back(
+            {key, e.card, std::move(change.text), change.starts, std::move(change.topic)});
+    CardFaults beyondErrors = now;
+    beyondErrors.errors = false;
+    const CardState state = beyondErrors.any() ? CardState::Fault
+                            : now.errors       ? CardState::Errors
+                                               : CardState::Ok;
     // The tooltip's figures follow every poll; the views repaint for a new state or fault.
     const bool shownChanged = state != s.state || !(now == s.faults) ||
                               (now.any() && (reading.temperature != s.reading.temperature ||
@@ -238,7 +293,7 @@ std::vector<FaultEvent> FaultWatch::controllerRead(const ControllerReading& read
         events.push_back({kControllerKey, kControllerNode,
                           now.hot ? name + " is at " + degrees(t) + " (" + hot + " or more)."
                                   : name + " has cooled to " + degrees(t) + ".",
-                          now.hot});
+                          now.hot, "hot"});
     }
     for (std::size_t s = 0; s < now.syncLost.size(); ++s) {
         if (now.syncLost[s] == controller_.syncLost[s])
@@ -248,7 +303,7 @@ std::vector<FaultEvent> FaultWatch::controllerRead(const ControllerReading& read
         events.push_back({kControllerKey, kControllerNode,
                           now.syncLost[s] ? sync + " reference is lost (" + said + ")."
                                           : sync + " reference is back (" + said + ").",
-                          now.syncLost[s]});
+                          now.syncLost[s], "sync " + std::to_string(s + 1)});
     }
     if (!(now == controller_))
         ++revision_;
@@ -290,6 +345,10 @@ HealthCounts FaultWatch::counts(const std::string& prefix) const {
         case CardState::Ok:
             ++c.online;
             break;
+        case CardState::Errors:
+            ++c.online;
+            ++c.errors;
+            break;
         case CardState::Fault:
             ++c.online;
             ++c.faults;
@@ -300,6 +359,36 @@ HealthCounts FaultWatch::counts(const std::string& prefix) const {
         }
     }
     return c;
+}
+
+Concern FaultWatch::concern(const std::string& prefix, bool linkUp) const {
+    return linkUp ? concernOf(worst(prefix)) : Concern::LinkLost;
+}
+
+std::vector<CardErrors> FaultWatch::cardsWithErrors() const {
+    // The tree lists inputs, outputs, matrices, supplies, then the fan controllers.
+    static const char* const order[] = {"IC", "OC", "MC", "PC", "FC"};
+    std::vector<std::tuple<int, int, CardErrors>> found;
+    for (const auto& [key, e] : cards_) {
+        const CardStatus& s = e.status;
+        if (!counted(key) || !s.faults.errors ||
+            (s.state != CardState::Errors && s.state != CardState::Fault))
+            continue;
+        int rank = 0;
+        while (rank < 5 && key.rfind(order[rank], 0) != 0)
+            ++rank;
+        int number = 0;
+        std::from_chars(key.data() + std::min<std::size_t>(2, key.size()), key.data() + key.size(),
+                        number);
+        found.emplace_back(rank, number, CardErrors{key, e.card, s.reading.errors});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    std::vector<CardErrors> out;
+    for (auto& [rank, number, card] : found)
+        out.push_back(std::move(card));
+    return out;
 }
 
 } // namespace tessivar

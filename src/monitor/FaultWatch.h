@@ -27,9 +27,19 @@ class clsQuorvelBoard;
 enum class CardState {
     Absent,  // nothing has answered in the slot since the frame was read
     Ok,      // answers, no fault
-    Fault,   // answers, with at least one fault
+    Errors,  // answers; its only fault is errors counted since they were last cleared
+    Fault,   // answers, with a fault beyond its error count (heat, a rail, a fan, its output)
     Offline, // answered before and has stopped
 };
+
+// The one ranking every view of the frame draws (the tree's cards, categories and frame
+// node, the summaries, the status bar, an overview of frames), in rising order: what most
+// needs the operator's eye wins. A lost link outranks everything, since nothing shown of the
+// frame is current then.
+enum class Concern { Empty, Good, Errors, Fault, Offline, LinkLost };
+Concern concernOf(CardState state);
+// "link lost", "offline", "fault", "errors since last cleared", "good", "empty".
+const char* concernText(Concern concern);
 
 // One fault starting or ending.
 struct FaultEvent {
@@ -40,6 +50,9 @@ struct FaultEvent {
     // In the log's words: "OUTPUT 3 is at 88 °C (81 °C or more)."
     std::string text;
     bool starts = true;
+    // Which fault of the card it is, the same for its start and its end: "hot", "rail 5V",
+    // "fan 2", "output", "sync 1".
+    std::string topic{};
     bool operator==(const FaultEvent&) const = default;
 };
 
@@ -57,9 +70,18 @@ struct CardStatus {
 struct HealthCounts {
     int online = 0; // answering, with or without faults
     int offline = 0;
-    int faults = 0; // answering with a fault
+    int faults = 0; // answering with a fault beyond errors
     int absent = 0;
+    int errors = 0; // answering, with errors since they were last cleared and nothing worse
     bool operator==(const HealthCounts&) const = default;
+};
+
+// A card with errors since they were last cleared: its node's key and text, and the count.
+struct CardErrors {
+    std::string key;
+    std::string card;
+    std::int32_t errors = 0;
+    bool operator==(const CardErrors&) const = default;
 };
 
 class FaultWatch {
@@ -94,6 +116,11 @@ public:
     CardState worst(const std::string& prefix) const;
     // How many cards of each state among those whose keys begin with prefix.
     HealthCounts counts(const std::string& prefix = {}) const;
+    // The ranking of the cards whose keys begin with prefix ("" for the frame with its
+    // controller), or of the whole link when it is lost.
+    Concern concern(const std::string& prefix, bool linkUp) const;
+    // The cards answering with errors since they were last cleared, in the tree's order.
+    std::vector<CardErrors> cardsWithErrors() const;
 
     // Grows with every change of a state or of the faults, so a view repaints only then.
     std::uint64_t revision() const { return revision_; }
@@ -117,17 +144,26 @@ private:
     std::uint64_t revision_ = 0;
 };
 
-// The texts of the faults that started or ended between two sets of faults of a card; name
-// as the log names the card ("OUTPUT 3").
-std::vector<std::pair<std::string, bool>> faultChangeTexts(const std::string& name,
-                                                           const CardFaults& before,
-                                                           const CardFaults& now,
-                                                           const CardReading& reading);
-// The faults a card has, in a few words each: "88 °C", "12 errors", "5V rail bad",
-// "fan 2 stopped", "output 22.4 V".
+// The faults that started or ended between two sets of faults of a card; name as the log
+// names the card ("OUTPUT 3").
+struct FaultChange {
+    std::string text;
+    bool starts = true;
+    std::string topic;
+};
+std::vector<FaultChange> faultChangeTexts(const std::string& name, const CardFaults& before,
+                                          const CardFaults& now, const CardReading& reading);
+// The faults a card has, in a few words each: "88 °C", "12 errors since they were last
+// cleared", "5V rail bad", "fan 2 stopped", "output 22.4 V".
 std::vector<std::string> faultWords(HealthKind kind, const CardFaults& faults,
                                     const CardReading& reading);
-// The status bar's words: "Cards: 40 online, 2 offline, 3 with faults".
+// The status bar's words, worst first: "Cards: 2 offline, 3 with faults, 1 with errors,
+// 40 online".
 std::string healthCountsText(const HealthCounts& counts);
+// "2 errors since they were last cleared", "1 error since it was last cleared".
+std::string errorsSinceClearedText(std::int32_t errors);
+// The cards with errors since they were last cleared, in one line: "3 cards have errors
+// since they were last cleared: Input 5 (2), Output 8 (1), Matrix 2 (4)"; empty for none.
+std::string cardsWithErrorsText(const std::vector<CardErrors>& cards);
 
 } // namespace tessivar

@@ -3,8 +3,11 @@
 // and the watchdog menu item. The desktop build backs these with widgets; tests record the
 // calls.
 
+#include "monitor/SwitchRecord.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tessivar {
@@ -53,6 +56,7 @@ struct PollEvent {
         LinkBack,        // ... and the controller answers again
         Fault,           // a fault of a card or of the controller starts or ends
         Frame,           // the frame was read again and found changed; outputs were changed
+        Switch,          // a window sent a switch or a write to the frame
     };
     Kind kind = Kind::CardOffline;
     // The tree's category code of the card (1 output, 2 input, 3 matrix, 4 power supply, 5 fan
@@ -68,6 +72,10 @@ struct PollEvent {
     std::string cardKey{};
     std::string cardText{};
     bool starts = true;
+    // Fault: which of the card's faults it is, the same at its start and its end ("hot").
+    std::string topic{};
+    // Switch: what was switched, from what to what, from where, by whom, and the answer.
+    std::optional<SwitchRecord> switched{};
 };
 
 // Listens to the poll cycle. Observers only watch: they send no command, show no box and

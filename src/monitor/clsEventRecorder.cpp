@@ -56,6 +56,10 @@ std::string eventCategoryText(EventCategory category) {
         return "Fault";
     case EventCategory::Frame:
         return "Frame";
+    case EventCategory::Acknowledged:
+        return "Acknowledged";
+    case EventCategory::Switch:
+        return "Switch";
     }
     return {};
 }
@@ -116,6 +120,9 @@ void clsEventRecorder::pollEvent(const PollEvent& event) {
     case PollEvent::Kind::Frame:
         add(EventCategory::Frame, {}, {}, oneLine(event.text));
         break;
+    case PollEvent::Kind::Switch:
+        add(EventCategory::Switch, {}, {}, oneLine(event.text), false, event.switched);
+        break;
     }
 }
 
@@ -146,7 +153,7 @@ void clsEventRecorder::note(EventCategory category, std::string cardKey, std::st
 }
 
 void clsEventRecorder::add(EventCategory category, std::string cardKey, std::string card,
-                           std::string text, bool offline) {
+                           std::string text, bool offline, std::optional<SwitchRecord> switched) {
     EventEntry entry;
     entry.at = clock_.localNow();
     entry.category = category;
@@ -154,6 +161,7 @@ void clsEventRecorder::add(EventCategory category, std::string cardKey, std::str
     entry.card = std::move(card);
     entry.text = std::move(text);
     entry.offline = offline;
+    entry.switched = std::move(switched);
     keep(std::move(entry));
 }
 

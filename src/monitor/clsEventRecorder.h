@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,17 +26,20 @@ enum class EventCategory {
     FanAlarm,
     Link,
     Fault,
-    Frame
+    Frame,
+    Acknowledged, // the operator took an alert off the panel
+    Switch,       // a switch or a write the console sent to the frame
 };
 
 inline constexpr EventCategory kEventCategories[] = {
-    EventCategory::Card,  EventCategory::Errors,     EventCategory::Controller,
-    EventCategory::Alarm, EventCategory::PowerAlarm, EventCategory::FanAlarm,
-    EventCategory::Link,  EventCategory::Fault,      EventCategory::Frame,
+    EventCategory::Card,         EventCategory::Errors,     EventCategory::Controller,
+    EventCategory::Alarm,        EventCategory::PowerAlarm, EventCategory::FanAlarm,
+    EventCategory::Link,         EventCategory::Fault,      EventCategory::Frame,
+    EventCategory::Acknowledged, EventCategory::Switch,
 };
 
 // "Card", "Errors", "Controller", "Alarm", "Power alarm", "Fan alarm", "Link", "Fault",
-// "Frame".
+// "Frame", "Acknowledged", "Switch".
 std::string eventCategoryText(EventCategory category);
 
 struct EventEntry {
@@ -49,6 +53,8 @@ struct EventEntry {
     std::string text;
     // A card or fan controller that stopped answering: worth a desktop notification.
     bool offline = false;
+    // Switch: the switch as the window noted it.
+    std::optional<SwitchRecord> switched{};
     // The frame's label in a console that watches several; empty in a frame's own history.
     std::string frame;
 };
@@ -84,7 +90,7 @@ public:
 
 private:
     void add(EventCategory category, std::string cardKey, std::string card, std::string text,
-             bool offline = false);
+             bool offline = false, std::optional<SwitchRecord> switched = std::nullopt);
     void addAlarm(const PollEvent& event);
     void keep(EventEntry entry);
 

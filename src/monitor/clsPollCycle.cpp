@@ -89,15 +89,16 @@ void clsPollCycle::notifyPolled(const clsQuorvelBoard& card, std::int16_t treeCa
         o->cardPolled(card, treeCategory, number);
 }
 
-void clsPollCycle::alert(std::int16_t treeCategory, std::int16_t number, const std::string& message,
-                         std::function<void()> then) {
+void clsPollCycle::alert(std::int16_t treeCategory, std::int16_t number, const std::string& box,
+                         const std::string& event, std::function<void()> then) {
     if (alerts_) {
-        alerts_->raiseAlert(redrawNodeText(treeCategory, number).value_or(std::string()), message);
+        // An alert that waits in a list says what the history says of the same change.
+        alerts_->raiseAlert(redrawNodeText(treeCategory, number).value_or(std::string()), event);
         then();
         return;
     }
     waiting_ = true;
-    boxes_.showOfflineBox(message, [this, then = std::move(then)] {
+    boxes_.showOfflineBox(box, [this, then = std::move(then)] {
         waiting_ = false;
         then();
     });
@@ -238,7 +239,7 @@ void clsPollCycle::announce(const Change& c, std::function<void()> next) {
     if (c.online)
         told();
     else
-        alert(c.treeCategory, c.number, c.box, std::move(told));
+        alert(c.treeCategory, c.number, c.box, message, std::move(told));
 }
 
 void clsPollCycle::announceFrom(std::shared_ptr<std::vector<Change>> changes, std::size_t at) {

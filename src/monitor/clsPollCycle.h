@@ -45,9 +45,10 @@ public:
     void addObserver(IPollObserver* observer);
     void removeObserver(IPollObserver* observer);
 
-    // With an outlet, offline alerts go there and the cycle goes on at once; without one (the
-    // default) they are boxes, and the cycle pauses until the operator has closed the box:
-    // the tree, the log entry and the next step follow then.
+    // With an outlet, offline alerts go there, in the words of their event ("OUTPUT 3 has
+    // gone OFFLINE."), and the cycle goes on at once; without one (the default) they are
+    // boxes ("Output card 3 has gone offline"), and the cycle pauses until the operator has
+    // closed the box: the tree, the log entry and the next step follow then.
     void setAlertOutlet(IAlertOutlet* outlet) { alerts_ = outlet; }
     IAlertOutlet* alertOutlet() const { return alerts_; }
 
@@ -103,9 +104,10 @@ private:
     void logFanAlarmSupplies(const std::string& alarm);
     void notify(const PollEvent& event);
     void notifyPolled(const clsQuorvelBoard& card, std::int16_t treeCategory, std::int16_t number);
-    // An offline alert; then runs once it has been told (at once, or when its box closed).
-    void alert(std::int16_t treeCategory, std::int16_t number, const std::string& message,
-               std::function<void()> then);
+    // An offline alert: the box's words in a box, the event's words in the alerts' list;
+    // then runs once it has been told (at once, or when its box closed).
+    void alert(std::int16_t treeCategory, std::int16_t number, const std::string& box,
+               const std::string& event, std::function<void()> then);
 
     clsCardInventory& inventory_;
     clsControllerCommands& commands_;

@@ -34,6 +34,8 @@ LogLevel levelOf(const EventEntry& entry) {
     case EventCategory::Errors:
     case EventCategory::Controller:
     case EventCategory::Frame:
+    case EventCategory::Acknowledged:
+    case EventCategory::Switch:
         break;
     }
     return LogLevel::Notice;

@@ -415,10 +415,19 @@ void RouteRunner::read(std::vector<int> rows, std::function<void(bool completed)
         options());
 }
 
-void RouteRunner::send(std::vector<Route> routes, std::function<void(const SwitchRun&)> then) {
+void RouteRunner::send(std::vector<Route> routes, SwitchOrigin origin,
+                       std::function<void(const SwitchRun&)> then) {
+    // What each output was routed to as this window showed it when the operator took.
+    std::vector<std::string> before;
+    before.reserve(routes.size());
+    for (const Route& r : routes) {
+        const int row = state_->rowOf(r.output);
+        before.push_back(inputText(row > 0 ? state_->routedInput(row) : std::nullopt));
+    }
     callFrame(
         calls_,
-        [routes = std::move(routes), stop = stop_.get_token()](FrameAccess& f) {
+        [routes = std::move(routes), before = std::move(before), origin = std::move(origin),
+         stop = stop_.get_token()](FrameAccess& f) {
             SwitchRun run;
             // With no link nothing of the take is tried, and the operator is told why.
             if (const std::string why = f.refusal(); !why.empty()) {
@@ -440,7 +449,17 @@ void RouteRunner::send(std::vector<Route> routes, std::function<void(const Switc
                 }
                 // A switch that went unanswered or found no link ends the run: the operator
                 // decides what happens to the rest, nothing is sent again behind his back.
-                if (!f.commands.doSwitch(at->output, at->input, false, at->sync)) {
+                const bool answered = f.commands.doSwitch(at->output, at->input, false, at->sync);
+                SwitchRecord record;
+                record.kind = origin.kind;
+                record.target = "Output " + std::to_string(at->output);
+                record.output = at->output;
+                record.before = before[static_cast<std::size_t>(n - 1)];
+                record.after = inputText(at->input, at->sync != 0);
+                record.window = origin.window;
+                record.how = origin.how;
+                noteSwitch(f, std::move(record));
+                if (!answered) {
                     run.notSent.assign(at, routes.end());
                     run.failed = true;
                     const auto outcome = f.channel.lastOutcome();
@@ -479,7 +498,18 @@ void RouteRunner::readOne(int row) {
         });
 }
 
+FrameRouting::FrameRouting(ISettingsStore& store)
+    : names_(store), protection_(store), links_(store) {
+    heard_ = board_.subscribe([this](const RouteNews& news) { known_[news.output] = news.status; });
+}
+
+std::optional<std::int16_t> FrameRouting::knownInput(std::int16_t output) const {
+    const auto it = known_.find(output);
+    return it == known_.end() ? std::nullopt : positiveInput(it->second);
+}
+
 void FrameRouting::setFrame(const std::string& frameKey) {
+    known_.clear();
     path_ = frameKey;
     names_.setFrame(frameKey);
     protection_.setFrame(frameKey);
@@ -510,6 +540,8 @@ void FrameRouting::connectThrough(const std::string& path, IOperatorPrompt& prom
         }
     }
     const std::string frame = links_.frameOf(path);
+    // Another frame, or the same one after a while: what was known of its routes may not hold.
+    known_.clear();
     path_ = path;
     names_.setFrame(frame);
     protection_.setFrame(frame);

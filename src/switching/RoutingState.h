@@ -16,6 +16,7 @@
 
 #include "common/Notifier.h"
 #include "monitor/FrameCalls.h"
+#include "monitor/SwitchRecord.h"
 #include "switching/FrameLinks.h"
 #include "switching/PortNames.h"
 #include "switching/ProtectedOutputs.h"
@@ -216,6 +217,14 @@ struct SwitchRun {
     std::string refused;
 };
 
+// Where a run of switches comes from, for the switching record: the kind, the window's
+// caption and what in it was pressed ("Router/Switch Status", "Take All").
+struct SwitchOrigin {
+    SwitchKind kind = SwitchKind::Take;
+    std::string window;
+    std::string how;
+};
+
 // The one box after a run that failed: which outputs it switched, which it did not, and
 // which protected outputs it left alone.
 inline constexpr const char* kRunFailedTitle = "Routes Not Taken";
@@ -251,8 +260,11 @@ public:
     // Why the last read could not be made or finished ("the link is lost: nothing was
     // read"), empty when it could.
     const std::string& refused() const { return refused_; }
-    // Sends the routes in order and ends at the first that is not answered.
-    void send(std::vector<Route> routes, std::function<void(const SwitchRun&)> then);
+    // Sends the routes in order and ends at the first that is not answered. Each switch sent
+    // goes to the switching record with the input the routing state showed for its output
+    // before the run.
+    void send(std::vector<Route> routes, SwitchOrigin origin,
+              std::function<void(const SwitchRun&)> then);
     // Continual status: one output, unless the last one asked for has not come back yet. The
     // first read when it brings an input, otherwise the second, "---" when that is negative.
     void readOne(int row);
@@ -273,8 +285,7 @@ private:
 
 class FrameRouting {
 public:
-    explicit FrameRouting(ISettingsStore& store)
-        : names_(store), protection_(store), links_(store) {}
+    explicit FrameRouting(ISettingsStore& store);
     FrameRouting(const FrameRouting&) = delete;
     FrameRouting& operator=(const FrameRouting&) = delete;
 
@@ -304,6 +315,9 @@ public:
     // A route a window read or switched outside the routing state (the output card window's
     // reads, the command line's "SW"): every window that shows routes shows it at once.
     void tell(const RouteNews& news) { board_.notify(news); }
+    // The input the console last knew on the output, from whichever window read or switched
+    // it; nothing when none has, or the last read found no route.
+    std::optional<std::int16_t> knownInput(std::int16_t output) const;
     [[nodiscard]] Subscription watchRoutes(std::function<void(const RouteNews&)> watcher) {
         return board_.subscribe(std::move(watcher));
     }
@@ -315,6 +329,9 @@ private:
     std::string path_;
     RouteBoard board_;
     std::weak_ptr<RoutingState> routing_;
+    // Every route told on the board, by output: what the console last knew.
+    std::map<std::int16_t, std::string> known_;
+    Subscription heard_;
 };
 
 } // namespace tessivar

@@ -91,7 +91,7 @@ void frmSwitch::statusTick() {
 // --- Scratchpad ---
 
 void frmSwitch::takeAll() {
-    takeRows(1, grdStatus().maxRows());
+    takeRows(1, grdStatus().maxRows(), "Take All");
 }
 
 void frmSwitch::takeSelected() {
@@ -107,15 +107,16 @@ void frmSwitch::takeSelected() {
         !s_.prompt.confirm("Take all " + std::to_string(chosen.routes.size()) + " outputs?"))
         return;
     if (runner_.begin())
-        sendRoutes(chosen, false);
+        sendRoutes(chosen, false, {SwitchKind::Take, kTitle, "Take Selected"});
 }
 
-void frmSwitch::takeRows(int firstRow, int lastRow) {
+void frmSwitch::takeRows(int firstRow, int lastRow, const std::string& how) {
     if (runner_.begin())
-        sendRoutes(chosenRoutes(*routing_, firstRow, lastRow), false);
+        sendRoutes(chosenRoutes(*routing_, firstRow, lastRow), false,
+                   {SwitchKind::Take, kTitle, how});
 }
 
-void frmSwitch::sendRoutes(const ChosenRoutes& chosen, bool statusAfter) {
+void frmSwitch::sendRoutes(const ChosenRoutes& chosen, bool statusAfter, SwitchOrigin origin) {
     const auto afterwards = [this, skipped = chosen.skipped, statusAfter](const SwitchRun& run) {
         if (run.failed) {
             runner_.end();
@@ -139,7 +140,7 @@ void frmSwitch::sendRoutes(const ChosenRoutes& chosen, bool statusAfter) {
     if (chosen.routes.empty())
         afterwards(SwitchRun{});
     else
-        runner_.send(chosen.routes, afterwards);
+        runner_.send(chosen.routes, std::move(origin), afterwards);
 }
 
 bool frmSwitch::isProtected(int output) const {
@@ -207,14 +208,14 @@ void frmSwitch::reverse() {
 // --- Patterns ---
 
 void frmSwitch::allCall() {
-    sendPattern(false);
+    sendPattern(false, "All Call");
 }
 
 void frmSwitch::diagonal() {
-    sendPattern(true);
+    sendPattern(true, "Diagonal");
 }
 
-void frmSwitch::sendPattern(bool diagonal) {
+void frmSwitch::sendPattern(bool diagonal, const std::string& how) {
     if (!runner_.begin())
         return;
     const std::int16_t sync = fields.useSynch2 ? 1 : 0;
@@ -242,7 +243,7 @@ void frmSwitch::sendPattern(bool diagonal) {
             }
         }
     }
-    sendRoutes(chosen, fields.getStatusAfter);
+    sendRoutes(chosen, fields.getStatusAfter, {SwitchKind::Pattern, kTitle, how});
 }
 
 void frmSwitch::stepStart(bool up, bool diagonal) {
@@ -261,7 +262,7 @@ void frmSwitch::stepStart(bool up, bool diagonal) {
     fields.startInput = std::to_string(next);
     if (fieldsChanged)
         fieldsChanged();
-    sendPattern(diagonal);
+    sendPattern(diagonal, std::string(diagonal ? "Diagonal " : "All Call ") + (up ? "Inc" : "Dec"));
 }
 
 void frmSwitch::leaveBlockSize() {

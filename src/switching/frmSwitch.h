@@ -53,6 +53,8 @@ public:
         FrameRouting* shared = nullptr;
     };
 
+    // The panel's caption, as the switching record names it.
+    static constexpr const char* kTitle = "Router/Switch Status";
     static constexpr int kStatusInterval = 150;   // ms between continual status reads
     static constexpr int kStatusAfterDelay = 300; // ms from a pattern to "Get Status After"
     static constexpr int kHighestOutput = 4096;
@@ -95,7 +97,8 @@ public:
     void takeSelected();
     // Sends the scratch route of every row from first to last (clamped to the grid), as one
     // operation; a route that is not answered ends it and the operator is told what was sent.
-    void takeRows(int firstRow, int lastRow);
+    // how: what the operator pressed, for the switching record.
+    void takeRows(int firstRow, int lastRow, const std::string& how = "Take All");
     void clearSelected();
     void clearScratch();
     // Ctrl+Z, "Undo Clear": the cells the last Clear All or Clear Selected emptied, back once.
@@ -146,8 +149,9 @@ private:
     void refreshStatus();
     // Sends the routes chosen (the panel holds the flag), tells the operator what was left
     // out or not taken, then lets go of the flag or, with statusAfter, reads the status.
-    void sendRoutes(const ChosenRoutes& chosen, bool statusAfter);
-    void sendPattern(bool diagonal);
+    void sendRoutes(const ChosenRoutes& chosen, bool statusAfter, SwitchOrigin origin);
+    // how: the button's caption, for the switching record ("All Call", "Diagonal Dec").
+    void sendPattern(bool diagonal, const std::string& how);
     void stepStart(bool up, bool diagonal);
     // False when the line's output is protected and was left alone.
     bool applyScratchLine(const ScratchLine& line);

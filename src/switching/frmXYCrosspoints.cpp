@@ -120,7 +120,7 @@ void frmXYCrosspoints::take() {
     if (chosen.routes.empty())
         afterwards(SwitchRun{});
     else
-        runner_.send(chosen.routes, afterwards);
+        runner_.send(chosen.routes, {SwitchKind::Crosspoint, kXYTitle, "Take"}, afterwards);
 }
 
 void frmXYCrosspoints::getStatus() {

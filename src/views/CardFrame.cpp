@@ -3,6 +3,7 @@
 #include "commands/clsControllerCommands.h"
 #include "model/clsQuorvelBoard.h"
 #include "model/clsVoltages.h"
+#include "monitor/FaultWatch.h"
 #include "monitor/FrameCalls.h"
 
 #include <cmath>
@@ -41,6 +42,8 @@ void CardWindowCore::showErrors(const CardValues& v) {
     frame_.errors = v.errors;
     if (v.errorsBackground)
         frame_.errorsBackground = *v.errorsBackground;
+    if (v.errorCount)
+        frame_.errorsNote = *v.errorCount > 0 ? errorsSinceClearedText(*v.errorCount) : "";
 }
 
 void CardWindowCore::showTemperature(const CardValues& v) {

@@ -41,6 +41,9 @@ struct CardFrameState {
     std::string fpgaRevision;
     std::string errors;
     Colour errorsBackground = kWhite;
+    // What a red error count means, in the words of the alerts and the tree: "2 errors since
+    // they were last cleared"; empty for none.
+    std::string errorsNote;
     // The last temperature given to the bar, kept as the card reported it (0..255); the bar
     // draws what lies outside its scale at the nearest end.
     int temperature = 0;

@@ -47,6 +47,7 @@ CardValues cardValues(const clsQuorvelBoard* record) {
     v.fpgaRevision = std::to_string(record->SWrevision());
     v.errors = std::to_string(record->errorCount());
     v.errorsBackground = record->errorCount() > 0 ? kRed : kWhite;
+    v.errorCount = record->errorCount();
     v.temperature = record->temperature();
     return v;
 }

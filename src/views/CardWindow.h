@@ -30,6 +30,8 @@ struct CardValues {
     std::string errors;
     // White for 0 or less, red above; nothing when not valid (the box keeps its colour).
     std::optional<Colour> errorsBackground;
+    // The count as a number; nothing when not valid.
+    std::optional<std::int32_t> errorCount;
     // The bar's new value; nothing when not valid (the bar keeps its last value).
     std::optional<int> temperature;
 };

@@ -92,31 +92,48 @@ NodeLook cardNodeLook(CardState state) {
         return {kNodeSilver, HealthMark::None};
     case CardState::Ok:
         return {kNodeBlack, HealthMark::None};
+    case CardState::Errors:
+        return {kNodeAmber, HealthMark::Errors};
     case CardState::Fault:
         return {kNodeRed, HealthMark::Fault};
     case CardState::Offline:
+        // Silver says the card does not answer, as an empty slot's does; the mark says it did.
         return {kNodeSilver, HealthMark::Offline};
     }
     return {};
 }
 
-NodeLook groupNodeLook(CardState state) {
-    switch (state) {
-    case CardState::Absent:
-    case CardState::Ok:
+NodeLook groupNodeLook(Concern concern) {
+    switch (concern) {
+    case Concern::Empty:
+    case Concern::Good:
         return {kNodeBlack, HealthMark::None};
-    case CardState::Fault:
+    case Concern::Errors:
+        return {kNodeAmber, HealthMark::Errors};
+    case Concern::Fault:
         return {kNodeRed, HealthMark::Fault};
-    case CardState::Offline:
-        return {kNodeBlack, HealthMark::Offline};
+    case Concern::Offline:
+        return {kNodeRed, HealthMark::Offline};
+    case Concern::LinkLost:
+        return {kNodeRed, HealthMark::LinkLost};
     }
     return {};
 }
 
-NodeLook frameRootLook(CardState worst, bool linkLost) {
-    if (linkLost)
-        return {kNodeRed, HealthMark::Offline};
-    return groupNodeLook(worst);
+std::optional<NodeLook> rankedNodeLook(const FaultWatch& watch, const std::string& key,
+                                       bool linkUp) {
+    if (const auto prefix = groupPrefix(key))
+        return groupNodeLook(watch.concern(*prefix, linkUp));
+    if (key == "FCStatus")
+        return groupNodeLook(!linkUp                    ? Concern::LinkLost
+                             : watch.controller().any() ? Concern::Fault
+                                                        : Concern::Good);
+    // A card keeps its own look while the link is lost: the last that was known of it. A
+    // card the watch does not know is an empty slot.
+    const auto route = routeForNode(key);
+    if (route && route->kind == RouteKind::Card && route->cardNumber > 0)
+        return cardNodeLook(watch.state(key));
+    return std::nullopt;
 }
 
 std::optional<std::string> groupPrefix(const std::string& key) {
@@ -137,6 +154,7 @@ std::string cardNodeTip(const std::string& text, const CardStatus* status,
         return text + ": empty slot (nothing has answered since the frame was read)";
     case CardState::Ok:
         return text + ": answering, no fault";
+    case CardState::Errors:
     case CardState::Fault: {
         std::string tip = text + ":";
         const auto words = faultWords(status->kind, status->faults, status->reading);
@@ -162,10 +180,12 @@ std::string cardTip(const FaultWatch& watch, const std::string& key, const std::
 
 std::string groupNodeTip(const std::string& text, const HealthCounts& counts) {
     std::string tip = text + ": " + std::to_string(counts.online) + " answering";
-    if (counts.faults > 0)
-        tip += ", " + std::to_string(counts.faults) + " with faults";
     if (counts.offline > 0)
         tip += ", " + std::to_string(counts.offline) + " offline";
+    if (counts.faults > 0)
+        tip += ", " + std::to_string(counts.faults) + " with faults";
+    if (counts.errors > 0)
+        tip += ", " + std::to_string(counts.errors) + " with errors since they were last cleared";
     if (counts.absent > 0)
         tip += ", " + std::to_string(counts.absent) + " empty";
     return tip;
@@ -244,16 +264,23 @@ std::string nodePurpose(const std::string& key) {
 std::vector<LegendEntry> treeLegend() {
     return {
         {cardNodeLook(CardState::Ok), "Output 1", "Black: the card answers and has no fault"},
+        {cardNodeLook(CardState::Errors), "Output 8",
+         "Amber with a mark: errors counted since they were last cleared, and nothing worse "
+         "(Clear Errors in the card's window sets the count back to 0)"},
         {cardNodeLook(CardState::Fault), "Output 3",
-         "Red with a mark: a fault (errors since they were last cleared, 81\xC2\xB0"
+         "Red with a mark: a fault (81\xC2\xB0"
          "C or more, a bad rail, a stopped fan, a supply output out of range)"},
         {cardNodeLook(CardState::Offline), "Output 5",
-         "Silver, crossed out: the card was answering and has gone offline (the tooltip says "
-         "since when)"},
+         "Silver with the red crossed mark: the card was answering and has gone offline (the "
+         "tooltip says since when)"},
         {cardNodeLook(CardState::Absent), "Input 8",
          "Silver: an empty slot; nothing has answered in it"},
-        {groupNodeLook(CardState::Fault), "Outputs",
-         "A category, or the frame, shows the worst state of its cards"},
+        {groupNodeLook(Concern::Offline), "Outputs",
+         "A category, or the frame, shows its worst card, worst first: offline, a fault, "
+         "errors; a group with an offline card is red with the crossed mark"},
+        {groupNodeLook(Concern::LinkLost), "QUORVEL",
+         "The link to the frame controller is lost: nothing in the tree is current, and the "
+         "frame and its categories say so before anything else"},
     };
 }
 

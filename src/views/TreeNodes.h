@@ -19,6 +19,8 @@ class ITimeFormatter;
 inline constexpr std::uint32_t kNodeBlack = 0x000000;
 inline constexpr std::uint32_t kNodeSilver = 0xC0C0C0;
 inline constexpr std::uint32_t kNodeRed = 0xD00000;
+// Errors counted since they were last cleared: worth a look, calmer than a fault.
+inline constexpr std::uint32_t kNodeAmber = 0xA85400;
 
 struct TreeNode {
     std::string key;
@@ -56,20 +58,25 @@ private:
 
 // --- Health, beyond black and silver ---
 //
-// A card with a fault is red with a fault mark; a card that was answering and went offline
-// stays silver like an empty slot but carries its own mark; a group (a category node, the
-// frame node) shows the worst state of its cards in the same way, in black when none is at
-// fault.
+// One ranking, worst first: the link lost, a card offline, a card with a fault, a card with
+// errors since they were last cleared, all good. A card with a fault is red with its mark,
+// one with errors only amber with its own; a card that was answering and went offline stays
+// silver like an empty slot but carries the red crossed mark. A group (a category node, the
+// frame node) shows its worst card, and never calmer than it: an offline card makes its
+// group red with the crossed mark, outranking a fault. With the link lost the frame, its
+// controller and every category are drawn so, nothing of them being current.
 struct NodeLook {
     std::uint32_t colour = kNodeBlack;
     HealthMark mark = HealthMark::None;
     bool operator==(const NodeLook&) const = default;
 };
 NodeLook cardNodeLook(CardState state);
-NodeLook groupNodeLook(CardState state);
-// A frame's root in a tree of several frames: its worst card, or, while its link is lost, the
-// alarm colour with the offline mark (nothing under it is current).
-NodeLook frameRootLook(CardState worst, bool linkLost);
+NodeLook groupNodeLook(Concern concern);
+// The look of any node the ranking draws, by its key: a card ("OC3"), a group ("Output",
+// "Root") or the frame controller ("FCStatus"); nothing for a node that stands for no card.
+// The tree, the summaries and an overview of frames call this one function.
+std::optional<NodeLook> rankedNodeLook(const FaultWatch& watch, const std::string& key,
+                                       bool linkUp);
 // The FaultWatch key prefix of the cards a group node stands for: "Input" -> "IC", ...,
 // "Root" -> "" (every card); nothing for a node that is no group.
 std::optional<std::string> groupPrefix(const std::string& key);

@@ -53,6 +53,12 @@ void frmAlerts::refresh() {
         grid_.setText(3 + shift, row, a.text);
         grid_.setText(4 + shift, row, a.count > 1 ? std::to_string(a.count) : std::string());
         grid_.setCentred(4 + shift, row, true);
+        grid_.setText(5 + shift, row, a.ended ? "ended at " + formatter_.timeOfDay(*a.ended) : "");
+        // What has ended is no news any more: drawn apart from what still stands.
+        if (a.ended)
+            grid_.setRowColour(row, kEndedRowColour);
+        else
+            grid_.clearRowColour(row);
         shownIds_.push_back(a.id);
         if (selected.count(a.id))
             keep.push_back({-1, row, -1, row});
@@ -93,22 +99,43 @@ void frmAlerts::acknowledgeSelected() {
             ids.push_back(a->id);
     if (ids.empty())
         return;
+    std::vector<ListedAlert> gone;
     for (std::uint64_t id : ids)
-        alerts_.acknowledge(id);
-    grid_.setSelection({});
-    refresh();
-    if (acknowledged)
-        acknowledged();
+        if (auto alert = alerts_.acknowledge(id))
+            gone.push_back(std::move(*alert));
+    tellAcknowledged(std::move(gone));
 }
 
 void frmAlerts::acknowledgeAll() {
     if (alerts_.empty())
         return;
-    alerts_.acknowledgeAll();
+    tellAcknowledged(alerts_.acknowledgeAll());
+}
+
+void frmAlerts::tellAcknowledged(std::vector<ListedAlert> alerts) {
+    const std::string said = std::move(note);
+    note.clear();
     grid_.setSelection({});
     refresh();
     if (acknowledged)
-        acknowledged();
+        acknowledged(alerts, said);
+}
+
+std::string acknowledgementText(const ListedAlert& alert, const std::string& note,
+                                const std::string& user, ITimeFormatter& formatter) {
+    std::string text = "Acknowledged \"" + alert.text + "\"";
+    if (alert.ended)
+        text += " (ended at " + formatter.timeOfDay(*alert.ended) + ")";
+    if (!user.empty())
+        text += " by " + user;
+    // A note is one line in the history and the log, whatever was pasted into it.
+    std::string line;
+    for (char c : note)
+        line += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos)
+        text += ": " + line.substr(first, line.find_last_not_of(' ') - first + 1);
+    return text;
 }
 
 } // namespace tessivar

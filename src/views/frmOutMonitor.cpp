@@ -157,8 +157,11 @@ void frmOutMonitor::activated() {
                     if (wholeNumber(items[i]) != routed)
                         continue;
                     const std::int16_t out = routed;
-                    f.commands.doSwitch(static_cast<std::int16_t>(m), out, true, 0);
+                    const bool switched =
+                        switchMonitor(f, m, out, "output " + std::to_string(out),
+                                      "taken again as the window came to the front");
                     found.push_back(readInput(f, m, static_cast<int>(i), out));
+                    found.back().switched = switched;
                     break;
                 }
             }
@@ -168,10 +171,30 @@ void frmOutMonitor::activated() {
             asked_ = false;
             for (const MonitorAnswer& a : found) {
                 monitor(a.monitor).selected = a.index;
+                onMonitor_[static_cast<std::size_t>(a.monitor - 1)] = a.output;
                 showAnswer(a);
             }
             tellChanged();
         });
+}
+
+std::string frmOutMonitor::knownOnMonitor(int m) const {
+    const auto& known = onMonitor_[static_cast<std::size_t>(m - 1)];
+    return known ? "output " + std::to_string(*known) : std::string(kUnknownRoute);
+}
+
+bool frmOutMonitor::switchMonitor(FrameAccess& f, int m, std::int16_t out,
+                                  const std::string& before, const char* how) {
+    const bool answered = f.commands.doSwitch(static_cast<std::int16_t>(m), out, true, 0);
+    SwitchRecord record;
+    record.kind = SwitchKind::Monitor;
+    record.target = "Monitor " + std::to_string(m);
+    record.before = before;
+    record.after = "output " + std::to_string(out);
+    record.window = kOutMonitorTitle;
+    record.how = how;
+    noteSwitch(f, std::move(record));
+    return answered;
 }
 
 void frmOutMonitor::select(int m, int index) {
@@ -180,7 +203,7 @@ void frmOutMonitor::select(int m, int index) {
         return;
     mon.selected = index;
     const std::int16_t out = selectedOutput(m);
-    run({{m, index, out, out > 0}});
+    run({{m, index, out, out > 0, knownOnMonitor(m)}});
 }
 
 std::int16_t frmOutMonitor::selectedOutput(int m) const {
@@ -206,16 +229,20 @@ void frmOutMonitor::run(std::vector<MonitorAsk> asks) {
         [asks](FrameAccess& f) {
             std::vector<MonitorAnswer> answers;
             for (const MonitorAsk& a : asks) {
-                if (a.take)
-                    f.commands.doSwitch(static_cast<std::int16_t>(a.monitor), a.output, true, 0);
+                const bool switched =
+                    a.take && switchMonitor(f, a.monitor, a.output, a.before, "chosen");
                 answers.push_back(readInput(f, a.monitor, a.index, a.output));
+                answers.back().switched = switched;
             }
             return answers;
         },
         [this](std::vector<MonitorAnswer> answers) {
             asked_ = false;
-            for (const MonitorAnswer& a : answers)
+            for (const MonitorAnswer& a : answers) {
+                if (a.switched)
+                    onMonitor_[static_cast<std::size_t>(a.monitor - 1)] = a.output;
                 showAnswer(a);
+            }
             tellChanged();
         });
 }

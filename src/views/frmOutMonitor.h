@@ -6,6 +6,7 @@
 // presence, and the matrix card that carries the crosspoint.
 
 #include "model/clsFrameMap.h"
+#include "monitor/SwitchRecord.h"
 #include "views/CardWindow.h"
 
 #include <array>
@@ -118,6 +119,8 @@ private:
         int index = 0;
         std::int16_t output = 0;
         bool take = false;
+        // The output the window last knew on the monitor, for the switching record.
+        std::string before = kUnknownRoute;
     };
     struct MonitorAnswer {
         int monitor = 1;
@@ -125,6 +128,8 @@ private:
         std::int16_t output = 0;
         std::int16_t input = 0;
         bool answered = false;
+        // The monitor was switched to the output and the controller answered.
+        bool switched = false;
     };
 
     Monitor& monitor(int m);
@@ -134,6 +139,12 @@ private:
     void fillHealth();
     void run(std::vector<MonitorAsk> asks);
     static MonitorAnswer readInput(FrameAccess& f, int m, int index, std::int16_t out);
+    // Routes the output to the monitor and notes it in the switching record; true when the
+    // controller answered.
+    static bool switchMonitor(FrameAccess& f, int m, std::int16_t out, const std::string& before,
+                              const char* how);
+    // The output the window last knew on the monitor: "output 12", or "unknown".
+    std::string knownOnMonitor(int m) const;
     void showAnswer(const MonitorAnswer& a);
     void fillDetails(int m, std::optional<std::int16_t> routed);
     void tellChanged() {
@@ -149,6 +160,8 @@ private:
     CardRef card_;
     clsFrameMap frameMap_;
     std::array<Monitor, kMonitors> monitors_;
+    // The output each monitor was last read or switched to, as this window knows it.
+    std::array<std::optional<std::int16_t>, kMonitors> onMonitor_{};
     MonitorHealth health_;
 };
 

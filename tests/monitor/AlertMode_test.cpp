@@ -78,10 +78,11 @@ TEST(AlertMode, WithAnOutletAnOfflineStormNeverHoldsTheTick) {
         EXPECT_EQ(rig.cycle.pollIndex(), n + 1);
     }
     rig.runToRoundEnd();
+    // Alerts that wait in a list say what the history says: the log's words, not the box's.
     std::vector<std::string> expected;
     for (int n = 1; n <= 8; ++n)
-        expected.push_back("Output " + std::to_string(n) + ": Output card " + std::to_string(n) +
-                           " has gone offline");
+        expected.push_back("Output " + std::to_string(n) + ": OUTPUT " + std::to_string(n) +
+                           " has gone OFFLINE.");
     expected.push_back("Fan Controller 1: Fan controller 1 has gone offline");
     EXPECT_EQ(outlet.alerts, expected);
     EXPECT_TRUE(rig.prompt.boxes.empty());

@@ -391,7 +391,8 @@ TEST_F(FaultWatchTest, ARememberedSlotThatDoesNotAnswerIsOfflineUntilTheOperator
     EXPECT_EQ(fresh.state("IC1"), CardState::Ok);
 }
 
-// The status bar's counts, and the worst state a category node shows.
+// The status bar's counts, and the worst state a category node shows: offline outranks a
+// fault, a fault outranks errors since they were last cleared.
 TEST_F(FaultWatchTest, CountsAndTheWorstStateOfAGroup) {
     struct Case {
         const char* name;
@@ -403,36 +404,36 @@ TEST_F(FaultWatchTest, CountsAndTheWorstStateOfAGroup) {
     const int good = statusWord1(0, true, true, true, true);
     // 2 inputs, 2 outputs, 1 matrix, 16 supplies, 2 fan controllers, all answering.
     const Case cases[] = {
-        {"all well", [] {}, {23, 0, 0, 0}, CardState::Ok, CardState::Ok},
+        {"all well", [] {}, {23, 0, 0, 0, 0}, CardState::Ok, CardState::Ok},
         {"an output with errors",
          [&] {
              poll("OUTPUT", 1, {{1, good}}, 4);
          },
-         {23, 0, 1, 0},
-         CardState::Fault,
-         CardState::Fault},
-        {"the other output offline",
-         [&] { handOver("OUTPUT", 2, rig.silence("OUTPUT", 2)); },
-         {22, 1, 1, 0},
-         CardState::Offline,
-         CardState::Offline},
-        {"a hot input",
+         {23, 0, 0, 0, 1},
+         CardState::Errors,
+         CardState::Errors},
+        {"a hot input outranks the errors",
          [&] {
              poll("INPUT", 1, {{1, good}, {3, temperatureWord(1, 85)}});
          },
-         {22, 1, 2, 0},
+         {23, 0, 1, 0, 1},
+         CardState::Errors,
+         CardState::Fault},
+        {"the other output offline outranks both",
+         [&] { handOver("OUTPUT", 2, rig.silence("OUTPUT", 2)); },
+         {22, 1, 1, 0, 1},
          CardState::Offline,
          CardState::Offline},
         {"the output's errors cleared",
          [&] {
              poll("OUTPUT", 1, {{1, good}}, 0);
          },
-         {22, 1, 1, 0},
+         {22, 1, 1, 0, 0},
          CardState::Offline,
          CardState::Offline},
         {"no fan controllers after all",
          [&] { watch.setFanControllers(0); },
-         {20, 1, 1, 0},
+         {20, 1, 1, 0, 0},
          CardState::Offline,
          CardState::Offline},
     };
@@ -441,11 +442,41 @@ TEST_F(FaultWatchTest, CountsAndTheWorstStateOfAGroup) {
         EXPECT_EQ(watch.counts(), c.all) << c.name;
         EXPECT_EQ(watch.worst("OC"), c.outputs) << c.name;
         EXPECT_EQ(watch.worst(""), c.frame) << c.name;
+        EXPECT_EQ(watch.concern("", true), concernOf(c.frame)) << c.name;
+        EXPECT_EQ(watch.concern("", false), Concern::LinkLost) << c.name;
     }
     EXPECT_EQ(watch.worst("IC"), CardState::Fault);
     EXPECT_EQ(watch.worst("MC"), CardState::Ok);
-    EXPECT_EQ(watch.counts("IC"), (HealthCounts{2, 0, 1, 0}));
-    EXPECT_EQ(healthCountsText(watch.counts()), "Cards: 20 online, 1 offline, 1 with faults");
+    EXPECT_EQ(watch.counts("IC"), (HealthCounts{2, 0, 1, 0, 0}));
+    EXPECT_EQ(healthCountsText(watch.counts()),
+              "Cards: 1 offline, 1 with faults, 0 with errors, 20 online");
+}
+
+// The cards with errors since they were last cleared, in the tree's order whatever order
+// their keys sort in, each with its count; a card whose errors come with a worse fault is
+// listed too, one gone offline is not (what it counts now is not known).
+TEST_F(FaultWatchTest, CardsWithErrorsAreListedInTheTreesOrder) {
+    const int good = statusWord1(0, true, true, true, true);
+    EXPECT_TRUE(watch.cardsWithErrors().empty());
+    EXPECT_EQ(cardsWithErrorsText(watch.cardsWithErrors()), "");
+    poll("MATRIX", 1, {{1, good}}, 4);
+    EXPECT_EQ(cardsWithErrorsText(watch.cardsWithErrors()),
+              "1 card has errors since they were last cleared: Matrix 1 (4)");
+    poll("OUTPUT", 2, {{1, good}}, 1);
+    poll("INPUT", 2, {{1, good}, {3, temperatureWord(1, 90)}}, 2);
+    poll("POWER", 10, {}, 3);
+    poll("INPUT", 1, {{1, good}}, 7);
+    handOver("INPUT", 1, rig.silence("INPUT", 1));
+    const auto cards = watch.cardsWithErrors();
+    EXPECT_EQ(cards, (std::vector<CardErrors>{{"IC2", "Input 2", 2},
+                                              {"OC2", "Output 2", 1},
+                                              {"MC1", "Matrix 1", 4},
+                                              {"PC10", "Power 10", 3}}));
+    EXPECT_EQ(cardsWithErrorsText(cards),
+              "4 cards have errors since they were last cleared: Input 2 (2), Output 2 (1), "
+              "Matrix 1 (4), Power 10 (3)");
+    EXPECT_EQ(errorsSinceClearedText(1), "1 error since it was last cleared");
+    EXPECT_EQ(errorsSinceClearedText(12), "12 errors since they were last cleared");
 }
 
 TEST_F(FaultWatchTest, TheControllersOwnFaultsCountForTheFrame) {

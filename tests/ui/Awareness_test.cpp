@@ -4,7 +4,9 @@
 // sync) are told once when they start and once when they end.
 
 #include "model/clsQuorvelBoard.h"
+#include "platform/OperatingSystemUser.h"
 #include "ui/RunningConsole.h"
+#include "ui/controls/HealthMarks.h"
 #include "ui/controls/Indicators.h"
 #include "ui/controls/SpreadGrid.h"
 #include "ui/shell/AlertBoxes.h"
@@ -20,6 +22,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -126,15 +129,18 @@ TEST(AlertsPanel, AnOfflineStormInTheDefaultModeKeepsPolling) {
     ASSERT_NE(dock, nullptr);
     EXPECT_TRUE(dock->isVisible());
 
-    // Acknowledged alerts leave the panel and stay in the history.
+    // Acknowledged alerts leave the panel and stay in the history, with each
+    // acknowledgement.
     ui::frmAlerts* panel = f.awareness().alertsWindow();
     ASSERT_NE(panel, nullptr);
     const std::size_t history = f.run.console->events().size();
+    const std::size_t waiting = f.awareness().alerts().size();
     panel->btnAcknowledgeAll->click();
     EXPECT_TRUE(f.awareness().alerts().empty());
     EXPECT_EQ(panel->form().grid().maxRows(), 0);
     EXPECT_FALSE(panel->btnAcknowledge->isEnabled());
-    EXPECT_EQ(f.run.console->events().size(), history);
+    EXPECT_EQ(f.run.console->events().size(), history + waiting);
+    EXPECT_EQ(f.run.console->events().entries().back().category, EventCategory::Acknowledged);
 }
 
 // A card at 88 °C raises one event however long it stays hot, and one more when it cools; in
@@ -237,14 +243,39 @@ TEST(TreeFaults, CardsGroupsAndSummariesShowWhatIsWrong) {
     EXPECT_EQ(f.run.colour("IC8"), silver);
     EXPECT_FALSE(marked("IC8"));
     EXPECT_NE(tip("IC8").find("empty slot"), std::string::npos);
-    // Groups: outputs have an offline card (the worst), power supplies a fault, the frame both.
-    EXPECT_TRUE(marked("Output"));
-    EXPECT_EQ(f.run.colour("Output"), QColor(Qt::black));
+    // Groups: outputs have an offline card (the worst: the alarm colour with the crossed
+    // mark, never calmer than the faults beside it), power supplies a fault, matrices only
+    // errors since they were last cleared, the frame all of them.
+    auto markOf = [&](const char* key) {
+        const qint64 shown = tree->item(key)->icon(0).cacheKey();
+        for (HealthMark m :
+             {HealthMark::Errors, HealthMark::Fault, HealthMark::Offline, HealthMark::LinkLost})
+            if (ui::healthMarkIcon(m).cacheKey() == shown)
+                return m;
+        return HealthMark::None;
+    };
+    EXPECT_EQ(markOf("OC5"), HealthMark::Offline);
+    EXPECT_EQ(f.run.colour("Output"), red);
+    EXPECT_EQ(markOf("Output"), HealthMark::Offline);
     EXPECT_EQ(f.run.colour("Power"), red);
-    EXPECT_EQ(f.run.colour("Matrix"), red) << "matrix 2 has errors";
-    EXPECT_TRUE(marked("Root"));
+    EXPECT_EQ(markOf("Power"), HealthMark::Fault);
+    EXPECT_EQ(f.run.colour("Matrix"), QColor(0xA8, 0x54, 0)) << "matrix 2 has errors";
+    EXPECT_EQ(markOf("Matrix"), HealthMark::Errors);
+    EXPECT_EQ(f.run.colour("Root"), red);
+    EXPECT_EQ(markOf("Root"), HealthMark::Offline);
     EXPECT_NE(tip("Output").find("1 offline"), std::string::npos) << tip("Output");
     EXPECT_NE(tip("Root").find("Red with a mark"), std::string::npos) << "the legend";
+    EXPECT_EQ(tip("MC2"), "Matrix 2: 3 errors since they were last cleared");
+
+    // The link lost outranks them all in the frame node and the categories; the cards keep
+    // what was last known of them.
+    f.run.console->tree()->setLinkUp(false);
+    EXPECT_EQ(markOf("Root"), HealthMark::LinkLost);
+    EXPECT_EQ(markOf("Matrix"), HealthMark::LinkLost);
+    EXPECT_EQ(markOf("FCStatus"), HealthMark::LinkLost);
+    EXPECT_EQ(markOf("OC3"), HealthMark::Fault);
+    f.run.console->tree()->setLinkUp(true);
+    EXPECT_EQ(markOf("Matrix"), HealthMark::Errors);
 
     // The summaries tell the offline card from the empty slot.
     ASSERT_TRUE(f.run.console->openNodeByText("Outputs"));
@@ -256,6 +287,7 @@ TEST(TreeFaults, CardsGroupsAndSummariesShowWhatIsWrong) {
     EXPECT_EQ(out.mark(1, 5), HealthMark::Offline);
     EXPECT_EQ(out.tip(1, 5).rfind("Output 5: offline since ", 0), 0U);
     EXPECT_EQ(out.mark(1, 3), HealthMark::Fault);
+    EXPECT_EQ(out.mark(1, 8), HealthMark::Errors) << "output 8 has errors only";
     EXPECT_EQ(out.mark(1, 1), HealthMark::None);
     ASSERT_TRUE(f.run.console->openNodeByText("Inputs"));
     auto* inputs =
@@ -285,7 +317,7 @@ TEST(StatusBar, CountsCardsTellsTheLastRoundAndOpensTheAlerts) {
     };
     // The demo: 7 inputs, 8 outputs, 4 matrices, 4 supplies and 2 fan controllers answer;
     // input 5, output 8 and matrix 2 have errors, supply 4 and fan controller 2 a stopped fan.
-    EXPECT_EQ(text(a.lblCards), "Cards: 25 online, 0 offline, 5 with faults");
+    EXPECT_EQ(text(a.lblCards), "Cards: 0 offline, 2 with faults, 3 with errors, 25 online");
     EXPECT_EQ(text(a.lblRound), "No poll round yet");
     f.runRound();
     EXPECT_EQ(text(a.lblRound).rfind("Last poll round: ", 0), 0U) << text(a.lblRound);
@@ -293,7 +325,10 @@ TEST(StatusBar, CountsCardsTellsTheLastRoundAndOpensTheAlerts) {
     for (const char* drill : {"offline output 5", "temp output 3 88", "offline power 4"})
         ASSERT_EQ(f.run.drill(drill), "OK");
     f.runRound();
-    EXPECT_EQ(text(a.lblCards), "Cards: 23 online, 2 offline, 5 with faults");
+    EXPECT_EQ(text(a.lblCards), "Cards: 2 offline, 2 with faults, 3 with errors, 23 online");
+    // The frame's worst leads the counts, with the frame node's mark and colour.
+    EXPECT_EQ(a.lblWorst->toolTip().toStdString(), "The frame: offline");
+    EXPECT_EQ(a.lblCards->palette().color(QPalette::WindowText), QColor(0xD0, 0, 0));
     a.alerts().acknowledgeAll();
     a.alertsWindow()->refresh();
     a.alertsDock()->hide();
@@ -305,6 +340,168 @@ TEST(StatusBar, CountsCardsTellsTheLastRoundAndOpensTheAlerts) {
     EXPECT_TRUE(a.alertsDock()->isVisible());
     a.alertsWindow()->btnAcknowledgeAll->click();
     EXPECT_EQ(text(a.btnAlerts), "No alerts");
+}
+
+// The cards found with errors since they were last cleared are named once, at start-up, in
+// one alert and one event with the same words; the tree's tooltip and the card's window say
+// the same of each. Once every one of them has been cleared the alert says it has ended.
+TEST(StartupErrors, EveryRedHasAReasonOnScreen) {
+    AwarenessFixture f;
+    const std::string list = "3 cards have errors since they were last cleared: Input 5 (12), "
+                             "Output 8 (2), Matrix 2 (3)";
+    auto listed = [&] {
+        std::vector<ListedAlert> out;
+        for (const ListedAlert& a : f.awareness().alerts().alerts())
+            if (a.topic == kTopicErrors)
+                out.push_back(a);
+        return out;
+    };
+    auto told = [&] {
+        std::vector<std::string> out;
+        for (const EventEntry& e : f.run.console->events().entries())
+            if (e.category == EventCategory::Errors && e.card.empty())
+                out.push_back(e.text);
+        return out;
+    };
+    ASSERT_EQ(listed().size(), 1U);
+    EXPECT_EQ(listed()[0].text, list);
+    EXPECT_EQ(listed()[0].card, "");
+    EXPECT_EQ(told(), std::vector<std::string>{list});
+    EXPECT_TRUE(f.awareness().alertsDock()->isVisible());
+    ui::frmTree* tree = f.run.console->tree();
+    EXPECT_EQ(tree->item("IC5")->toolTip(0).toStdString(),
+              "Input 5: 12 errors since they were last cleared");
+    EXPECT_EQ(tree->item("OC8")->toolTip(0).toStdString(),
+              "Output 8: 2 errors since they were last cleared");
+
+    // Listed once: rounds of polling, and the frame read again, do not list them again.
+    f.runRound();
+    f.run.console->reinitialize();
+    f.run.sync();
+    f.runRound();
+    EXPECT_EQ(listed().size(), 1U);
+    EXPECT_EQ(listed()[0].count, 1);
+    EXPECT_EQ(told().size(), 1U);
+
+    // Each card's window says it in the same words, and clearing them ends the alert.
+    for (const char* card : {"Input 5", "Output 8", "Matrix 2"}) {
+        ASSERT_TRUE(f.run.console->openNodeByText(card));
+        auto* w =
+            qobject_cast<ui::CardFrame*>(f.run.console->main().area()->activeSubWindow()->widget());
+        ASSERT_NE(w, nullptr);
+        w->tick();
+        ASSERT_NE(w->lblErrorsNote, nullptr);
+        EXPECT_TRUE(w->lblErrorsNote->isVisible()) << card;
+        EXPECT_NE(list.find(std::string(card) + " ("), std::string::npos);
+        EXPECT_EQ(w->lblErrorsNote->text().toStdString().find("since they were last cleared") !=
+                      std::string::npos,
+                  true)
+            << card;
+        if (std::string(card) == "Input 5") {
+            EXPECT_EQ(w->lblErrorsNote->text().toStdString(),
+                      "12 errors since they were last cleared");
+        }
+        w->btnClearErrors->click();
+        f.run.sync();
+        f.runRound();
+        if (std::string(card) != "Matrix 2") {
+            EXPECT_FALSE(listed().at(0).ended.has_value()) << "not all cleared yet: " << card;
+        }
+        w->tick();
+        EXPECT_FALSE(w->lblErrorsNote->isVisible()) << card;
+    }
+    ASSERT_EQ(listed().size(), 1U);
+    EXPECT_TRUE(listed()[0].ended.has_value());
+    EXPECT_EQ(f.run.colour("Matrix"), QColor(Qt::black));
+}
+
+// An alert ends with what it told of: a card answering again, a fault over, the link back.
+// It stays, drawn apart, until acknowledged (with a note the history keeps), or leaves by
+// itself with "Acknowledge Alerts That Ended" on, a choice kept in the settings.
+TEST(AlertsThatEnd, RecoveryEndsTheAlertAndTheOperatorSaysWhatWasDone) {
+    AwarenessFixture f;
+    ui::Awareness& a = f.awareness();
+    a.alerts().acknowledgeAll();
+    auto alert = [&](const std::string& card, const std::string& topic) -> const ListedAlert* {
+        for (const ListedAlert& l : a.alerts().alerts())
+            if (l.card == card && l.topic == topic)
+                return &l;
+        return nullptr;
+    };
+    auto historyHas = [&](EventCategory category, const std::string& text) {
+        for (const EventEntry& e : f.run.console->events().entries())
+            if (e.category == category && e.text == text)
+                return true;
+        return false;
+    };
+    ASSERT_EQ(f.run.drill("offline output 5"), "OK");
+    ASSERT_EQ(f.run.drill("temp output 3 88"), "OK");
+    f.runRound();
+    const ListedAlert* gone = alert("Output 5", kTopicOffline);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->text, "OUTPUT 5 has gone OFFLINE.");
+    EXPECT_TRUE(historyHas(EventCategory::Card, gone->text)) << "the same words as its event";
+    const ListedAlert* hot = alert("Output 3", "hot");
+    ASSERT_NE(hot, nullptr);
+    EXPECT_FALSE(hot->ended.has_value());
+
+    ASSERT_EQ(f.run.drill("online output 5"), "OK");
+    ASSERT_EQ(f.run.drill("temp output 3 60"), "OK");
+    f.runRound();
+    f.runRound();
+    ASSERT_NE(alert("Output 5", kTopicOffline), nullptr);
+    EXPECT_TRUE(alert("Output 5", kTopicOffline)->ended.has_value());
+    ASSERT_NE(alert("Output 3", "hot"), nullptr);
+    EXPECT_TRUE(alert("Output 3", "hot")->ended.has_value());
+    EXPECT_EQ(a.alerts().size(), 2U) << "an end raises no alert of its own";
+    EXPECT_EQ(a.btnAlerts->text().toStdString(), "2 alerts (2 ended)");
+    EXPECT_FALSE(a.btnAlerts->font().bold());
+    ui::frmAlerts* panel = a.alertsWindow();
+    EXPECT_EQ(panel->form().grid().text(5, 1).rfind("ended at ", 0), 0U);
+
+    // Acknowledged with a note: the history keeps who, when it ended and the note.
+    panel->form().grid().operatorSelect({{-1, 1, -1, 2}}, 1, 1);
+    panel->txtNote->setText(QStringLiteral("reseated the card"));
+    panel->btnAcknowledge->click();
+    EXPECT_TRUE(a.alerts().empty());
+    EXPECT_TRUE(panel->txtNote->text().isEmpty());
+    std::vector<std::string> acknowledged;
+    for (const EventEntry& e : f.run.console->events().entries())
+        if (e.category == EventCategory::Acknowledged)
+            acknowledged.push_back(e.card + ": " + e.text);
+    ASSERT_EQ(acknowledged.size(), 2U);
+    for (const std::string& line : acknowledged) {
+        EXPECT_NE(line.find("(ended at "), std::string::npos) << line;
+        EXPECT_NE(line.find(") by " + operatingSystemUser() + ": reseated the card"),
+                  std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(acknowledged[0].rfind("Output ", 0), 0U) << "kept against its card";
+
+    // The link lost and back: its alert ends too.
+    ASSERT_EQ(f.run.drill("drop next"), "OK");
+    ASSERT_TRUE(f.run.tickUntil([&] { return f.run.console->link().state == LinkState::Lost; }));
+    ASSERT_NE(alert("", kTopicLink), nullptr);
+    EXPECT_FALSE(alert("", kTopicLink)->ended.has_value());
+    ASSERT_TRUE(f.run.waitForLink());
+    ASSERT_NE(alert("", kTopicLink), nullptr);
+    EXPECT_TRUE(alert("", kTopicLink)->ended.has_value());
+
+    // By themselves: the ended one goes at once, the next leaves as it ends.
+    QAction* option = f.run.console->mnuAcknowledgeEnded;
+    ASSERT_NE(option, nullptr);
+    EXPECT_FALSE(option->isChecked());
+    option->trigger();
+    EXPECT_EQ(f.run.store.read("Options", "AcknowledgeEnded"), "1");
+    EXPECT_EQ(alert("", kTopicLink), nullptr);
+    ASSERT_EQ(f.run.drill("offline output 6"), "OK");
+    f.runRound();
+    ASSERT_NE(alert("Output 6", kTopicOffline), nullptr);
+    ASSERT_EQ(f.run.drill("online output 6"), "OK");
+    f.runRound();
+    f.runRound();
+    EXPECT_EQ(alert("Output 6", kTopicOffline), nullptr);
+    EXPECT_TRUE(historyHas(EventCategory::Card, "OUTPUT 6 has gone ONLINE."));
 }
 
 // A card window shows the temperature as a number and colours its bar by the summaries'

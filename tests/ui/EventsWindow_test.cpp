@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -123,16 +124,21 @@ TEST(EventsWindow, OpensFromTheTreeAndListsCardsGoingOfflineAndBackInOrder) {
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->windowTitle().toStdString(), card);
     EXPECT_NE(qobject_cast<ui::CardFrame*>(sub->widget()), nullptr);
-    // No box by default: one alert per card that went offline waits in the alerts panel.
+    // No box by default: one alert per card that went offline waits in the alerts panel, in
+    // its event's words, and says it has ended since the card came back.
     EXPECT_TRUE(f.run.prompt.messages().empty());
     std::vector<std::string> alerts;
     for (const ListedAlert& a : f.run.console->awareness().alerts().alerts())
-        if (a.text.find("has gone offline") != std::string::npos)
-            alerts.push_back(a.text + (a.count > 1 ? " x" + std::to_string(a.count) : ""));
+        if (a.topic == kTopicOffline)
+            alerts.push_back(a.text + (a.count > 1 ? " x" + std::to_string(a.count) : "") +
+                             (a.ended ? " (ended)" : ""));
     std::sort(alerts.begin(), alerts.end());
-    EXPECT_EQ(alerts, (std::vector<std::string>{"Input card 2 has gone offline",
-                                                "Output card 3 has gone offline",
-                                                "Output card 5 has gone offline"}));
+    EXPECT_EQ(alerts, (std::vector<std::string>{"INPUT 2 has gone OFFLINE. (ended)",
+                                                "OUTPUT 3 has gone OFFLINE. (ended)",
+                                                "OUTPUT 5 has gone OFFLINE. (ended)"}));
+    const std::vector<std::string> history = f.column(4);
+    for (const char* text : {"INPUT 2 has gone OFFLINE.", "OUTPUT 3 has gone OFFLINE."})
+        EXPECT_NE(std::find(history.begin(), history.end(), text), history.end()) << text;
 }
 
 TEST(EventsWindow, TheWindowMenuListsTheEventsDockFirst) {
@@ -266,18 +272,22 @@ TEST(AlertStorm, NonBlockingAlertsNeverHoldTheTick) {
     SpreadGrid& grid = panel->form().grid();
     ASSERT_EQ(grid.maxRows(), 8);
     EXPECT_EQ(grid.text(2, 1), "Output 8") << "newest first";
-    EXPECT_EQ(grid.text(3, 8), "Output card 1 has gone offline");
+    EXPECT_EQ(grid.text(3, 8), "OUTPUT 1 has gone OFFLINE.");
     EXPECT_EQ(f.run.console->alertBoxes().openBoxes(), 0U);
 
-    // Output 3 comes back and drops out again while its alert waits.
+    // Output 3 comes back (its alert ends) and drops out again while its alert waits.
     f.run.drill("online output 3");
     ASSERT_TRUE(f.run.tickUntil([&] { return f.valid("OUTPUT", 3); }));
+    EXPECT_EQ(grid.text(5, 6).rfind("ended at ", 0), 0U) << grid.text(5, 6);
+    EXPECT_EQ(grid.text(5, 5), "");
+    EXPECT_EQ(f.run.console->awareness().btnAlerts->text().toStdString(), "8 alerts (1 ended)");
     f.run.drill("offline output 3");
     ASSERT_TRUE(f.run.tickUntil([&] { return !f.valid("OUTPUT", 3); }));
     ASSERT_EQ(grid.maxRows(), 8);
     EXPECT_EQ(grid.text(2, 1), "Output 3");
-    EXPECT_EQ(grid.text(3, 1), "Output card 3 has gone offline");
+    EXPECT_EQ(grid.text(3, 1), "OUTPUT 3 has gone OFFLINE.");
     EXPECT_EQ(grid.text(4, 1), "2");
+    EXPECT_EQ(grid.text(5, 1), "") << "standing again";
     // Acknowledged, it leaves the panel; the next alert for the card is a new line.
     grid.operatorSelect({{-1, 1, -1, 1}}, 1, 1);
     panel->btnAcknowledge->click();

@@ -120,12 +120,13 @@ TEST(SeveralFrames, TwoConnectsShowTwoRootsAndTheOverviewFirst) {
     EXPECT_EQ(c.lblLink->text(), "Links: 2 connected");
     EXPECT_TRUE(c.eventsWindow()->form().showFrames());
     EXPECT_EQ(c.awareness().alertsWindow()->form().grid().columnHeader(2), "Frame");
-    // The demo's stopped fans are alerts of both frames, each with its label.
+    // The demo's two stopped fans and its list of cards with errors since they were last
+    // cleared are alerts of both frames, each with its label.
     std::vector<std::string> frames;
     for (const ListedAlert& alert : c.awareness().alerts().alerts())
         frames.push_back(alert.frame);
-    EXPECT_EQ(std::count(frames.begin(), frames.end(), "a"), 2);
-    EXPECT_EQ(std::count(frames.begin(), frames.end(), "b"), 2);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "a"), 3);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "b"), 3);
 }
 
 // On a 1920 x 1080 screen, beside the tree and below the alerts panel, the overview shows 64
@@ -367,7 +368,8 @@ TEST(SeveralFrames, OneFrameLooksAsItAlwaysDid) {
     EXPECT_FALSE(c.mnuFrameHeading->isVisible());
     EXPECT_EQ(c.lblLink->text(), "Link: connected");
     EXPECT_FALSE(c.eventsWindow()->form().showFrames());
-    EXPECT_EQ(c.awareness().alertsWindow()->form().grid().maxCols(), 4);
+    EXPECT_EQ(c.awareness().alertsWindow()->form().grid().maxCols(), kAlertColumnCount)
+        << "no frame column";
     EXPECT_EQ(c.main().windowTitle(), "Quorvel Tessivar");
     EXPECT_TRUE(f.store.keys("Frames").empty());
 }

@@ -94,9 +94,11 @@ TEST(ConsoleStartup, ConnectsOverTelnetAndShowsTheDemoFrameInTheTree) {
 
     EXPECT_EQ(run.colour("IC7"), kBlack);
     EXPECT_EQ(run.colour("IC8"), kSilver); // absent slot
-    // Cards with a fault (errors, a stopped fan) are red; the empty slots carry no mark.
+    // A card with a fault (a stopped fan) is red, one with errors since they were last cleared
+    // amber, calmer; the empty slots carry no mark.
     const QColor red(0xD0, 0, 0);
-    EXPECT_EQ(run.colour("OC8"), red);
+    const QColor amber(0xA8, 0x54, 0);
+    EXPECT_EQ(run.colour("OC8"), amber);
     EXPECT_EQ(run.colour("PC4"), red);
     EXPECT_EQ(run.colour("PC5"), kSilver);
     EXPECT_EQ(run.colour("PC16"), kSilver);

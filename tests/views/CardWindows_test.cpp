@@ -86,6 +86,34 @@ TEST_F(CardWindows, TitlesAndClearErrorsWithoutQuestions) {
     }
 }
 
+// A red error count says what it is, in the words the alerts and the tree use for it; a card
+// that stops answering keeps what was last known.
+TEST_F(CardWindows, EveryKindSaysWhatARedErrorCountMeans) {
+    const std::pair<const char*, int> records[] = {{"INPUT", 2},  {"OUTPUT", 3},
+                                                   {"MATRIX", 1}, {"OUTPUT_OPTION", 3},
+                                                   {"POWER", 2},  {"POWER", 19}};
+    for (std::size_t i = 0; i < kinds().size(); ++i) {
+        const Kind& k = kinds()[i];
+        const auto& [category, slot] = records[i];
+        auto w = k.make(rig);
+        const std::pair<int, std::string> steps[] = {
+            {12, "12 errors since they were last cleared"},
+            {1, "1 error since it was last cleared"},
+            {0, ""},
+            {2, "2 errors since they were last cleared"},
+        };
+        for (const auto& [total, note] : steps) {
+            rig.answer(category, slot, total);
+            rig.pollAgain(category, slot);
+            w->refresh();
+            EXPECT_EQ(w->frame().errorsNote, note) << k.title << " " << total;
+        }
+        rig.silence(category, slot);
+        w->refresh();
+        EXPECT_EQ(w->frame().errorsNote, "2 errors since they were last cleared") << k.title;
+    }
+}
+
 TEST_F(CardWindows, PowerAsksTwiceWithEachKindsTextsAndSwitchesOnlyAfterTwoYes) {
     for (const Kind& k : kinds()) {
         auto w = k.make(rig);

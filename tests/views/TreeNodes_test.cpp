@@ -1,5 +1,8 @@
 #include "views/TreeNodes.h"
 
+#include "monitor/FaultWatch.h"
+#include "support/Fakes.h"
+
 #include <gtest/gtest.h>
 
 namespace tessivar {
@@ -146,7 +149,13 @@ TEST(TreeNodeTable, RedrawCodesNameTheNodeKeyToo) {
         EXPECT_EQ(redrawNodeKey(type, card), key);
         EXPECT_EQ(routeForNode(key)->windowKind, kind);
         EXPECT_EQ(routeForNode(key)->cardNumber, card);
+        // An alert names its card by the node's text; the key is found back from it.
+        EXPECT_EQ(nodeKeyOfText(*redrawNodeText(type, card)), key);
     }
+    EXPECT_EQ(nodeKeyOfText("Frame Controller Status"), "FCStatus");
+    for (const char* text : {"", "Output", "Output ", "Output 03", "Output 3a", "Outputs",
+                             "Input Output 3", "Power Supply 3", "Output 12345"})
+        EXPECT_EQ(nodeKeyOfText(text), std::nullopt) << text;
     EXPECT_EQ(redrawNodeKey(0, 1), std::nullopt);
     EXPECT_EQ(redrawNodeKey(6, 1), std::nullopt);
     EXPECT_EQ(routeForNode("Events")->windowKind, "frmEvents");
@@ -234,13 +243,12 @@ TEST(TreeNodeTable, LogoTurnsAboutItsVerticalAxis) {
 }
 
 // In a tree of several frames a frame whose link is lost shows it on its root, whatever its
-// cards last were; otherwise its root looks like any group of its worst card.
+// cards last were (the ranking's table has them); with the link up an empty frame is plain.
 TEST(TreeNodeTable, AFrameRootShowsALostLinkAboveItsCards) {
-    for (CardState worst :
-         {CardState::Absent, CardState::Ok, CardState::Fault, CardState::Offline}) {
-        EXPECT_EQ(frameRootLook(worst, true), (NodeLook{kNodeRed, HealthMark::Offline}));
-        EXPECT_EQ(frameRootLook(worst, false), groupNodeLook(worst));
-    }
+    testing::FakeClock clock;
+    const FaultWatch watch{clock};
+    EXPECT_EQ(rankedNodeLook(watch, "Root", false), (NodeLook{kNodeRed, HealthMark::LinkLost}));
+    EXPECT_EQ(rankedNodeLook(watch, "Root", true), (NodeLook{kNodeBlack, HealthMark::None}));
 }
 
 } // namespace

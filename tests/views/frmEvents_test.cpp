@@ -83,7 +83,8 @@ TEST(EventsWindow, ListsNewestFirstWithDateTimeCategoryCardAndText) {
                                                               "Power 3", "Fan Controller 2"}));
     EXPECT_EQ(f.form.categoryChoices(),
               (std::vector<std::string>{"All categories", "Card", "Errors", "Controller", "Alarm",
-                                        "Power alarm", "Fan alarm", "Link", "Fault", "Frame"}));
+                                        "Power alarm", "Fan alarm", "Link", "Fault", "Frame",
+                                        "Acknowledged", "Switch"}));
 }
 
 TEST(EventsWindow, FiltersByCategoryCardAndTextTogether) {

@@ -5,8 +5,7 @@
 namespace tessivar::ui {
 
 frmConvRange::frmConvRange(WindowContext& context)
-    : RangeWindow(context, QStringLiteral("frmConvRange"),
-                  QStringLiteral("HD To SD Converter Card Option Selection")),
+    : RangeWindow(context, QStringLiteral("frmConvRange"), QString::fromUtf8(kConvRangeTitle)),
       frames(this, "chkGrat"), form_(context.inventory, frameCalls(), context.prompt) {
     setFrames({frames.fraAspect, frames.fraOptions});
     const ConverterOptions& o = form_.options; // 4:3, nothing checked

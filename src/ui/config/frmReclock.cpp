@@ -16,8 +16,7 @@ const char* const kRateNames[] = {"opt143", "opt177", "opt270", "opt360",
 } // namespace
 
 frmReclock::frmReclock(WindowContext& context)
-    : RangeWindow(context, QStringLiteral("frmReclock"),
-                  QStringLiteral("Output Reclock Rate Selection")),
+    : RangeWindow(context, QStringLiteral("frmReclock"), QString::fromUtf8(kReclockTitle)),
       form_(context.inventory, frameCalls(), context.prompt) {
     fraReclock = named(new QGroupBox(QStringLiteral("Reclock Selection"), this), "fraReclock");
     auto* rates = new QVBoxLayout(fraReclock);

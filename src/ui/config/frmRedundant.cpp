@@ -31,7 +31,7 @@ void showLamp(LedIndicator* led, const std::optional<Colour>& colour) {
 
 frmRedundant::frmRedundant(WindowContext& context)
     : ChildWindow(context, QStringLiteral("frmRedundant")), form_(frameCalls(), context.prompt) {
-    setWindowTitle(QStringLiteral("Matrix Watchdog Diagnostics"));
+    setWindowTitle(QString::fromUtf8(kWatchdogTitle));
 
     fraAll = named(new QGroupBox(QStringLiteral("Set All Matrix"), this), "fraAll");
     btnEntireMatrix =

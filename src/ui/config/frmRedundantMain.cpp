@@ -1,5 +1,7 @@
 #include "ui/config/frmRedundantMain.h"
 
+#include "config/frmRedundant.h"
+
 #include "ui/base/FrameWindows.h"
 #include "ui/base/WindowLayout.h"
 #include "ui/base/mdiMain.h"
@@ -15,7 +17,7 @@ namespace tessivar::ui {
 frmRedundantMain::frmRedundantMain(WindowContext& context)
     : ChildWindow(context, QStringLiteral("frmRedundantMain")),
       form_(frameCalls(), context.prompt) {
-    setWindowTitle(QStringLiteral("Matrix Watchdog"));
+    setWindowTitle(QString::fromUtf8(kWatchdogMainTitle));
 
     fraEntire = named(new QGroupBox(QStringLiteral("Switch Entire Matrix"), this), "fraEntire");
     chkWatchdog = named(new QCheckBox(QStringLiteral("Matrix Watchdog"), fraEntire), "chkWatchdog");

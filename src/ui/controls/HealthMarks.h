@@ -1,7 +1,8 @@
 #pragma once
-// The marks beside a card's name in the tree and the summaries, drawn once and shared: a red
-// disc with an exclamation mark for a card with a fault, a grey disc crossed out for a card
-// that was answering and has gone offline.
+// The marks beside a name in the tree, the summaries and the status bar, drawn once and
+// shared: an amber triangle for errors since they were last cleared, a red disc with an
+// exclamation mark for a fault, a red disc crossed out for a card that was answering and has
+// gone offline, a red disc with a chain pulled apart for the link to the frame lost.
 
 #include "common/Colours.h"
 

@@ -24,7 +24,8 @@ tessivar::frmCmdScreen::Switching switchingOf(WindowContext& context) {
             [&routing](std::int16_t output) { return outputListText({output}, &routing.names()); },
             [&routing](const TypedSwitch& typed) {
                 routing.tell({typed.output, std::to_string(typed.input), true});
-            }};
+            },
+            [&routing](std::int16_t output) { return routing.knownInput(output); }};
 }
 
 } // namespace
@@ -33,7 +34,7 @@ frmCmdScreen::frmCmdScreen(WindowContext& context, QWidget* parent)
     : ChildWindow(context, QStringLiteral("frmCmdScreen"), parent),
       form_(frameCalls(), switchingOf(context)) {
     form_.changed = [this] { txtResponse->setPlainText(displayText(form_.txtResponse())); };
-    setWindowTitle(QStringLiteral("Command Line Interface"));
+    setWindowTitle(QString::fromUtf8(kCmdScreenTitle));
     Label1 = new QLabel(QStringLiteral("Command:"), this);
     txtCommand = new QLineEdit(this);
     txtCommand->setObjectName(QStringLiteral("txtCommand"));

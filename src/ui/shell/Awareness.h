@@ -15,7 +15,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +57,8 @@ public:
         // Opens the window of the tree node with this text ("Output 3") of the frame with
         // this label (empty for a console of one frame).
         std::function<void(const std::string& frame, const std::string& nodeText)> openNode;
+        // The operating system's user, named with each acknowledgement in the history.
+        std::string user{};
     };
 
     explicit Awareness(Services services);
@@ -76,13 +80,17 @@ public:
 
     void setMode(AlertMode mode) { mode_ = mode; }
     AlertMode mode() const { return mode_; }
+    // Whether alerts whose cause has ended leave the panel by themselves.
+    void setAcknowledgeEnded(bool on);
     // Help > Tree Legend: what the tree's colours and marks mean, in a window that holds
     // nothing.
     void showLegend();
     QAction* mnuLegend = nullptr;
 
-    // The status bar: cards answering, offline and with faults; when the poll cycle last
-    // went all the way round; the alerts waiting, a click away from the panel.
+    // The status bar: the frame's worst as the tree's frame node marks it, then the cards
+    // offline, with faults, with errors and answering; when the poll cycle last went all the
+    // way round; the alerts waiting, a click away from the panel.
+    QLabel* lblWorst = nullptr;
     QLabel* lblCards = nullptr;
     QLabel* lblRound = nullptr;
     QToolButton* btnAlerts = nullptr;
@@ -91,9 +99,14 @@ public:
     void addFrame(FrameAwareness& frame);
     void removeFrame(FrameAwareness& frame);
 
-    // An alert for the operator, in the panel (it comes back if hidden); frame is the label
-    // of the frame it is about.
-    void raise(const std::string& card, const std::string& text, const std::string& frame = {});
+    // An alert for the operator, in the panel (it comes back if hidden); topic says what it
+    // is about, so that its end finds it. from: the frame it is about, whose label it carries
+    // while the console watches several and whose history keeps its acknowledgement.
+    void raise(const std::string& card, const std::string& text, const std::string& topic,
+               FrameAwareness* from = nullptr);
+    // What the alerts about this card and topic of that frame told of is over: they say since
+    // when.
+    void end(const std::string& card, const std::string& topic, FrameAwareness* from = nullptr);
     // The console stopped watching a frame: its alerts leave the panel.
     void forgetFrame(const std::string& frame);
     AlertBoxes& boxes() { return s_.boxes; }
@@ -106,6 +119,7 @@ signals:
 
 private:
     void alertsChanged();
+    void recordAcknowledged(const std::vector<ListedAlert>& alerts, const std::string& note);
 
     Services s_;
     AlertList alerts_;
@@ -113,6 +127,8 @@ private:
     QPointer<QDockWidget> dock_;
     QPointer<QDialog> legend_;
     std::vector<FrameAwareness*> frames_;
+    // The frame each listed alert came from, by the alert's id.
+    std::map<std::uint64_t, FrameAwareness*> origins_;
     // What a console with no frame yet has judged: nothing.
     FaultWatch none_;
     bool several_ = false;
@@ -129,13 +145,23 @@ public:
     // The engine's judgement, as last published.
     const FaultWatch& watch() const { return watch_; }
     const std::optional<LocalDateTime>& lastRound() const { return lastRound_; }
+    clsEventRecorder& events() { return events_; }
+    // The link to the frame is up or lost: lost outranks every card in the status bar.
+    void setLinkUp(bool up);
+    bool linkUp() const { return linkUp_; }
     // The frame's nodes draw the watch's states from now on; nullptr: none.
     void setTree(frmTree::Branch* branch);
     // The label the frame's alerts carry while the console watches several frames.
     void setLabel(const std::string& label) { label_ = label; }
     const std::string& label() const { return label_; }
+    // The label alerts carry: the frame's with several frames, none with one.
+    std::string alertFrame() const;
 
     // --- What the engine told, in its order ---
+    // The frame is connected and read, its fan controllers too: the cards found with errors
+    // since they were last cleared are listed once, in one alert and one event, so no card
+    // is red without a word why.
+    void frameStarted();
     void faultsChanged(const FaultWatch& judged);
     void pollEvent(const PollEvent& event);
     // An offline alert of the poll cycle in "notify" mode.
@@ -150,8 +176,8 @@ signals:
     void roundDone();
 
 private:
-    // The label alerts carry: the frame's with several frames, none with one.
-    std::string alertFrame() const;
+    // The start-up list's cards all answer with no errors: its alert has ended.
+    void checkStartupErrors();
     std::string boxCard(const std::string& card) const;
 
     Awareness& console_;
@@ -160,6 +186,10 @@ private:
     frmTree::Branch* branch_ = nullptr;
     std::string label_;
     std::optional<LocalDateTime> lastRound_;
+    bool linkUp_ = true;
+    bool startupListed_ = false;
+    // The keys of the cards the start-up list named, while its alert has not ended.
+    std::vector<std::string> startupErrorKeys_;
 };
 
 } // namespace tessivar::ui

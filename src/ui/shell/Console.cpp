@@ -2,6 +2,7 @@
 
 #include "common/OperatorPrompt.h"
 #include "model/clsQuorvelBoard.h"
+#include "platform/OperatingSystemUser.h"
 #include "ui/base/QtOperatorPrompt.h"
 #include "ui/base/mdiMain.h"
 #include "ui/shell/AlertBoxes.h"
@@ -106,7 +107,9 @@ Console::Console(Services services) : s_(std::move(services)), history_(s_.clock
             ConsoleFrame* f = frame.empty() ? &this->frame() : frameNamed(frame);
             if (f && f->branch())
                 f->branch()->openNode(node);
-        }});
+        },
+        operatingSystemUser()});
+    awareness_->setAcknowledgeEnded(readAcknowledgeEnded(s_.store));
     connect(awareness_.get(), &Awareness::changed, this, &Console::scheduleOverview);
     // The alerts panel and the event history share the bottom edge one above the other, each
     // as wide as the main window, rather than side by side with half the width for each
@@ -265,6 +268,19 @@ void Console::addAlertMenu() {
     }
     connect(mnuAlertBoxes, &QAction::triggered, this, [this] { setAlertMode(AlertMode::Boxes); });
     connect(mnuAlertNotify, &QAction::triggered, this, [this] { setAlertMode(AlertMode::Notify); });
+    menu->addSeparator();
+    mnuAcknowledgeEnded = menu->addAction(QStringLiteral("Acknowledge Alerts That &Ended"));
+    mnuAcknowledgeEnded->setObjectName(QStringLiteral("mnuAcknowledgeEnded"));
+    mnuAcknowledgeEnded->setCheckable(true);
+    mnuAcknowledgeEnded->setToolTip(QStringLiteral("An alert leaves the panel by itself once what "
+                                                   "it told of is over: the card answers again, "
+                                                   "the link is back, the fault has gone"));
+    menu->setToolTipsVisible(true);
+    mnuAcknowledgeEnded->setChecked(readAcknowledgeEnded(s_.store));
+    connect(mnuAcknowledgeEnded, &QAction::toggled, this, [this](bool on) {
+        writeAcknowledgeEnded(s_.store, on);
+        awareness_->setAcknowledgeEnded(on);
+    });
 }
 
 // File > Add Frame... and Close Frame; Window > Facility Overview; and, above the Settings

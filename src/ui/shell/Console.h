@@ -206,6 +206,9 @@ public:
     void setAlertMode(AlertMode mode);
     QAction* mnuAlertBoxes = nullptr;
     QAction* mnuAlertNotify = nullptr;
+    // Settings > Alerts > "Acknowledge Alerts That Ended" (settings "Options",
+    // "AcknowledgeEnded").
+    QAction* mnuAcknowledgeEnded = nullptr;
     // The status bar's link state.
     QLabel* lblLink = nullptr;
 

@@ -170,6 +170,7 @@ void ConsoleFrame::connected() {
     logFile_ = std::make_unique<clsLogFile>(s_.files, store_, s_.prompt, s_.clock, s_.formatter);
     logging_ = std::make_unique<clsLogging>(store_);
     host_.frameConnected(*this);
+    awareness_.frameStarted();
 }
 
 void ConsoleFrame::loggingChanged(std::optional<LogFileMark> mark) {
@@ -240,6 +241,7 @@ void ConsoleFrame::linkChanged(const LinkStatus& before) {
     const LinkStatus& now = follower_.link();
     if (branch_)
         branch_->setLinkUp(now.state != LinkState::Lost);
+    awareness_.setLinkUp(now.state != LinkState::Lost);
     host_.frameLinkChanged(*this, before);
 }
 

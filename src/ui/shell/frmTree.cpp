@@ -475,26 +475,25 @@ void frmTree::Branch::showHealthOf(std::size_t index) {
         return;
     const TreeNode& node = table_.nodes()[index];
     QTreeWidgetItem* item = items_[index];
-    std::optional<NodeLook> look;
+    // The tree draws the frame's ranking: its cards, its groups and its root.
+    const std::optional<NodeLook> look = rankedNodeLook(*health_, node.key, linkUp_);
+    if (!look)
+        return;
     std::string tip;
     const bool several = tree_.branchCount() > 1;
     if (node.isCard) {
-        look = cardNodeLook(health_->state(node.key));
         tip = formatter_ ? cardTip(*health_, node.key, node.text, *formatter_)
                          : cardNodeTip(node.text, health_->status(node.key), {});
     } else if (const auto prefix = groupPrefix(node.key)) {
         const bool frameRoot = node.key == "Root" && several;
-        look = frameRoot ? frameRootLook(health_->worst(*prefix), !linkUp_)
-                         : groupNodeLook(health_->worst(*prefix));
         tip = groupNodeTip(frameRoot ? label_ : node.text, health_->counts(*prefix));
         if (node.key == "Root")
             tip += "\n\n" + treeLegendText();
     } else if (node.key == "FCStatus") {
-        look = groupNodeLook(health_->controller().any() ? CardState::Fault : CardState::Ok);
         tip = controllerNodeTip(health_->controller(), health_->controllerReading());
     }
-    if (!look)
-        return;
+    if (!linkUp_ && !node.isCard)
+        tip = "The link to the frame controller is lost: nothing here is current.\n" + tip;
     // An unchanged colour or tooltip is no change to the item; an icon always is (icons cannot
     // be compared), so it is set only when the mark is another, and then the width may change.
     item->setForeground(0, colourOf(look->colour));
@@ -521,7 +520,8 @@ void frmTree::Branch::setLinkUp(bool up) {
         return;
     linkUp_ = up;
     showLink();
-    showHealthOf(0);
+    // The link lost outranks every card: the frame and its groups say so first.
+    showHealth();
 }
 
 // The nodes keep their colours and still answer clicks, so the operator can open windows to

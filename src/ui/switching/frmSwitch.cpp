@@ -40,7 +40,7 @@ frmSwitch::frmSwitch(WindowContext& context, QWidget* parent)
       host_(std::make_unique<SwitchingHost>(*this,
                                             [this](int n, int total) { showProgress(n, total); })),
       prompt_(std::make_unique<GuardedPrompt>(*this, context.prompt)) {
-    setWindowTitle(QStringLiteral("Router/Switch Status"));
+    setWindowTitle(QString::fromUtf8(tessivar::frmSwitch::kTitle));
     panel_ = std::make_unique<tessivar::frmSwitch>(
         tessivar::frmSwitch::Services{*calls_, *prompt_, context.files, context.clock,
                                       context.formatter, *host_, &context.routing});

@@ -145,6 +145,17 @@ QGroupBox* CardFrame::makeValueBoxes(const std::vector<Box>& boxes) {
         *b.box = box;
         ++row;
     }
+    if (lblErrors) {
+        lblErrorsNote = new QLabel(group);
+        lblErrorsNote->setObjectName(QStringLiteral("lblErrorsNote"));
+        lblErrorsNote->setWordWrap(true);
+        QPalette pal = lblErrorsNote->palette();
+        pal.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
+        lblErrorsNote->setPalette(pal);
+        lblErrorsNote->setToolTip(QStringLiteral("Clear Errors sets the count back to 0"));
+        lblErrorsNote->hide();
+        grid->addWidget(lblErrorsNote, row, 0, 1, 2);
+    }
     grid->setColumnStretch(1, 1);
     return group;
 }
@@ -229,6 +240,10 @@ void CardFrame::render() {
     if (lblErrors) {
         lblErrors->setText(q(f.errors));
         lblErrors->setBackground(f.errorsBackground);
+    }
+    if (lblErrorsNote) {
+        lblErrorsNote->setText(q(f.errorsNote));
+        lblErrorsNote->setVisible(!f.errorsNote.empty());
     }
     if (VIndicatorTemp) {
         VIndicatorTemp->setValue(f.temperature);

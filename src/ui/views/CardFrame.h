@@ -45,6 +45,9 @@ public:
     ValueBox* lblCtrlPort = nullptr;
     ValueBox* lblFPGA = nullptr;
     ValueBox* lblErrors = nullptr;
+    // Under the value boxes while the count is above 0: "2 errors since they were last
+    // cleared", as the alerts and the tree say it.
+    QLabel* lblErrorsNote = nullptr;
     VIndicator* VIndicatorTemp = nullptr;
     // The temperature as a number under the bar.
     QLabel* lblTemperature = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,10 +19,20 @@ frmAlerts::frmAlerts(AlertList& alerts, ITimeFormatter& formatter, QWidget* pare
     grdAlerts->setObjectName(QStringLiteral("grdAlerts"));
     grdAlerts->verticalHeader()->hide();
     grdAlerts->setToolTip(QStringLiteral("Alerts not yet acknowledged, newest first. Count: how "
-                                         "often an alert came again while listed. Double-click "
+                                         "often an alert came again while listed. Ended: when "
+                                         "what it told of was over (the card answers again, "
+                                         "the link is back, the fault has gone). Double-click "
                                          "a row to open its card."));
     grdAlerts->horizontalHeader()->setStretchLastSection(false);
     sizeColumns();
+
+    txtNote = new QLineEdit(this);
+    txtNote->setObjectName(QStringLiteral("txtNote"));
+    txtNote->setPlaceholderText(QStringLiteral("Note (optional)"));
+    txtNote->setToolTip(QStringLiteral("A note to go with the next acknowledgement (what was "
+                                       "done, who was called); the event history keeps it."));
+    txtNote->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Acknowledge A&ll")) +
+                             24);
 
     btnAcknowledge = new QPushButton(QStringLiteral("&Acknowledge"), this);
     btnAcknowledge->setObjectName(QStringLiteral("btnAcknowledge"));
@@ -33,6 +44,7 @@ frmAlerts::frmAlerts(AlertList& alerts, ITimeFormatter& formatter, QWidget* pare
                                                  "history keeps them."));
 
     auto* buttons = new QVBoxLayout;
+    buttons->addWidget(txtNote);
     buttons->addWidget(btnAcknowledge);
     buttons->addWidget(btnAcknowledgeAll);
     buttons->addStretch(1);
@@ -41,10 +53,20 @@ frmAlerts::frmAlerts(AlertList& alerts, ITimeFormatter& formatter, QWidget* pare
     row->addWidget(grdAlerts, 1);
     row->addLayout(buttons);
 
-    connect(btnAcknowledge, &QPushButton::clicked, this, [this] { form_.acknowledgeSelected(); });
-    connect(btnAcknowledgeAll, &QPushButton::clicked, this, [this] { form_.acknowledgeAll(); });
-    form_.acknowledged = [this] {
+    connect(btnAcknowledge, &QPushButton::clicked, this, [this] {
+        form_.note = txtNote->text().toStdString();
+        form_.acknowledgeSelected();
+    });
+    connect(btnAcknowledgeAll, &QPushButton::clicked, this, [this] {
+        form_.note = txtNote->text().toStdString();
+        form_.acknowledgeAll();
+    });
+    // The note went with what was acknowledged; one not used stays for the next.
+    form_.acknowledged = [this](const std::vector<ListedAlert>& gone, const std::string& note) {
+        txtNote->clear();
         enableButtons();
+        if (recordAcknowledged)
+            recordAcknowledged(gone, note);
         emit acknowledged();
     };
     refresh();
@@ -67,6 +89,8 @@ void frmAlerts::sizeColumns() {
     grdAlerts->setColumnWidth(1 + shift,
                               m.horizontalAdvance(QStringLiteral("Frame Controller Status")) + 16);
     grdAlerts->setColumnWidth(alert + 1, m.horizontalAdvance(QStringLiteral("Count")) + 20);
+    grdAlerts->setColumnWidth(alert + 2,
+                              m.horizontalAdvance(QStringLiteral("ended at 00:00:00 PM")) + 16);
 }
 
 void frmAlerts::setShowFrames(bool show) {

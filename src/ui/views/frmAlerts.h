@@ -7,6 +7,11 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLineEdit;
 class QPushButton;
 
 namespace tessivar::ui {
@@ -28,8 +33,14 @@ public:
     void setShowFrames(bool show);
 
     SpreadGridView* grdAlerts = nullptr;
+    // A note for the next acknowledgement, kept with it in the event history.
+    QLineEdit* txtNote = nullptr;
     QPushButton* btnAcknowledge = nullptr;
     QPushButton* btnAcknowledgeAll = nullptr;
+
+    // The alerts the operator acknowledged, with the note that went with them.
+    std::function<void(const std::vector<ListedAlert>& alerts, const std::string& note)>
+        recordAcknowledged;
 
 signals:
     // The operator took alerts off the list.

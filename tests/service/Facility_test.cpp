@@ -277,9 +277,10 @@ TEST(Facility, TheServiceManagerHearsOneVoiceForEveryFrame) {
 
 // The keep-alive proves every engine alive: while one frame's engine is held, none goes out.
 TEST(Facility, AKeepAliveNeedsEveryFramesEngine) {
+    // Before the facility: its engines keep answering keep-alives until it has gone.
+    std::atomic<int> beats{0};
     RunningFacility run({"small.json", "small.json"}, RunningFacility::stepped());
     ASSERT_TRUE(run.start(run.frames({0, 1})));
-    std::atomic<int> beats{0};
     run.facility->keepEnginesAlive(10ms, [&beats] { ++beats; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return beats.load() >= 3; }, 10000));
 

@@ -226,10 +226,11 @@ TEST(FrameMonitor, AFrameNotThereYetIsReadyAsBeingTriedAndAReloadTriesItAtOnce) 
 // The keep-alive is answered on the engine's own thread, and not at all while the engine is
 // held: a hung engine goes quiet and the service manager restarts the monitor.
 TEST(FrameMonitor, KeepAlivesComeFromTheEngineThreadAndStopWhileItIsHeld) {
-    RunningMonitor run;
-    ASSERT_TRUE(run.start());
+    // Before the monitor: its engine thread keeps calling in until the monitor has gone.
     std::mutex mutex;
     std::vector<std::thread::id> threads;
+    RunningMonitor run;
+    ASSERT_TRUE(run.start());
     const auto count = [&] {
         std::lock_guard lock(mutex);
         return threads.size();

@@ -87,6 +87,9 @@ mdiMain::mdiMain(IOperatorPrompt& prompt, QWidget* parent)
 
 mdiMain::~mdiMain() {
     delete about_;
+    // The viewport tells its own end to the filter while the area around it is half gone:
+    // nothing may ask the area anything then.
+    area_->viewport()->removeEventFilter(this);
     // The children go before the frame windows' bookkeeping does.
     delete area_;
 }
@@ -156,7 +159,7 @@ QMdiSubWindow* mdiMain::showChild(QWidget* window) {
 }
 
 bool mdiMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == area_->viewport() && event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize && watched == area_->viewport()) {
         const auto* resize = static_cast<QResizeEvent*>(event);
         keepChildrenFitted(resize->oldSize(), resize->size());
     }

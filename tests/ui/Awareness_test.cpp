@@ -334,11 +334,13 @@ TEST(StatusBar, CountsCardsTellsTheLastRoundAndOpensTheAlerts) {
     a.alertsDock()->hide();
     ASSERT_EQ(f.run.drill("offline matrix 1"), "OK");
     f.runRound();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.alertsPending(); }, 1000));
     EXPECT_EQ(text(a.btnAlerts), "1 alert");
     a.alertsDock()->hide();
     a.btnAlerts->click();
     EXPECT_TRUE(a.alertsDock()->isVisible());
     a.alertsWindow()->btnAcknowledgeAll->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.alertsPending(); }, 1000));
     EXPECT_EQ(text(a.btnAlerts), "No alerts");
 }
 

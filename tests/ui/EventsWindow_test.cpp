@@ -270,6 +270,11 @@ TEST(AlertStorm, NonBlockingAlertsNeverHoldTheTick) {
     ui::frmAlerts* panel = awareness.alertsWindow();
     ASSERT_NE(panel, nullptr);
     SpreadGrid& grid = panel->form().grid();
+    // The panel shows the alerts once the news that came with them has been taken in.
+    const auto shown = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !awareness.alertsPending(); }, 1000));
+    };
+    shown();
     ASSERT_EQ(grid.maxRows(), 8);
     EXPECT_EQ(grid.text(2, 1), "Output 8") << "newest first";
     EXPECT_EQ(grid.text(3, 8), "OUTPUT 1 has gone OFFLINE.");
@@ -278,11 +283,13 @@ TEST(AlertStorm, NonBlockingAlertsNeverHoldTheTick) {
     // Output 3 comes back (its alert ends) and drops out again while its alert waits.
     f.run.drill("online output 3");
     ASSERT_TRUE(f.run.tickUntil([&] { return f.valid("OUTPUT", 3); }));
+    shown();
     EXPECT_EQ(grid.text(5, 6).rfind("ended at ", 0), 0U) << grid.text(5, 6);
     EXPECT_EQ(grid.text(5, 5), "");
     EXPECT_EQ(f.run.console->awareness().btnAlerts->text().toStdString(), "8 alerts (1 ended)");
     f.run.drill("offline output 3");
     ASSERT_TRUE(f.run.tickUntil([&] { return !f.valid("OUTPUT", 3); }));
+    shown();
     ASSERT_EQ(grid.maxRows(), 8);
     EXPECT_EQ(grid.text(2, 1), "Output 3");
     EXPECT_EQ(grid.text(3, 1), "OUTPUT 3 has gone OFFLINE.");
@@ -291,6 +298,7 @@ TEST(AlertStorm, NonBlockingAlertsNeverHoldTheTick) {
     // Acknowledged, it leaves the panel; the next alert for the card is a new line.
     grid.operatorSelect({{-1, 1, -1, 1}}, 1, 1);
     panel->btnAcknowledge->click();
+    shown();
     EXPECT_EQ(grid.maxRows(), 7);
     EXPECT_TRUE(f.run.prompt.boxes.empty());
 
@@ -304,6 +312,7 @@ TEST(AlertStorm, NonBlockingAlertsNeverHoldTheTick) {
     f.run.drill("offline output 3");
     ASSERT_TRUE(f.run.tickUntil([&] { return !f.valid("OUTPUT", 3); }));
     EXPECT_EQ(f.run.prompt.messages(), std::vector<std::string>{"Output card 3 has gone offline"});
+    shown();
     EXPECT_EQ(grid.maxRows(), 7);
 }
 

@@ -28,6 +28,13 @@
 namespace tessivar::ui {
 
 Awareness::Awareness(Services services) : s_(std::move(services)), none_(s_.clock) {
+    alertsShown_.setSingleShot(true);
+    alertsShown_.setInterval(0);
+    connect(&alertsShown_, &QTimer::timeout, this, [this] {
+        if (frmAlerts* panel = alertsWindow())
+            panel->refresh();
+        emit changed();
+    });
     dock_ = new QDockWidget(QStringLiteral("Alerts"), &s_.main);
     dock_->setObjectName(QStringLiteral("dockAlerts"));
     dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea |
@@ -261,9 +268,8 @@ void Awareness::recordAcknowledged(const std::vector<ListedAlert>& alerts,
 }
 
 void Awareness::alertsChanged() {
-    if (frmAlerts* panel = alertsWindow())
-        panel->refresh();
-    emit changed();
+    if (!alertsShown_.isActive())
+        alertsShown_.start();
 }
 
 // --- One frame's share ---

@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -113,6 +114,10 @@ public:
     IClock& clock() { return s_.clock; }
     ITimeFormatter& formatter() { return s_.formatter; }
 
+    // Alerts changed and the panel and status have yet to show it (they do once the news of
+    // this pass of the event loop has been taken in).
+    bool alertsPending() const { return alertsShown_.isActive(); }
+
 signals:
     // The alerts, a frame's states or the time of its last round changed.
     void changed();
@@ -132,6 +137,10 @@ private:
     // What a console with no frame yet has judged: nothing.
     FaultWatch none_;
     bool several_ = false;
+    // The panel and the status are brought up to date once the news that came together has
+    // been taken in: a frame read with many faulty cards raises its alerts in one handover,
+    // and a fill of the panel measures its rows.
+    QTimer alertsShown_;
 };
 
 // One frame's share: what the engine judged of it, the alerts its events raise, its tree's

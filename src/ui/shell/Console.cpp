@@ -574,19 +574,27 @@ void Console::giveUp(ConsoleFrame& frame) {
     Slot* slot = slotOf(frame);
     if (!slot || frame.isConnected())
         return;
-    if (slot->dialog)
-        slot->dialog->deleteLater();
-    frame.events().unsubscribe(slot->subscription);
+    retire(*slot);
+    reapClosedFrames();
+    maybeStarted();
+}
+
+// The frame leaves the console's frames for the closed ones: its dialog goes, its history is
+// no longer followed, and its engine ends by itself (its close sequence, verbose-on when the
+// link is live); nothing here waits for it, whatever the frame's link is doing.
+void Console::retire(Slot& slot) {
+    ConsoleFrame& frame = *slot.frame;
+    if (slot.dialog)
+        slot.dialog->deleteLater();
+    frame.events().unsubscribe(slot.subscription);
     frame.engine().requestShutdown();
     if (current_ == &frame)
         current_ = nullptr;
-    closed_.push_back(std::move(slot->frame));
+    closed_.push_back(std::move(slot.frame));
     std::erase_if(frames_, [](const Slot& s) { return !s.frame; });
     if (!current_)
         setCurrent(&this->frame());
     severalChanged();
-    reapClosedFrames();
-    maybeStarted();
 }
 
 void Console::closeFrame(ConsoleFrame& frame) {
@@ -606,19 +614,7 @@ void Console::closeFrame(ConsoleFrame& frame) {
     frame.windows().closeAll();
     frame.detachTree();
     awareness_->forgetFrame(frame.label());
-    if (slot->dialog)
-        slot->dialog->deleteLater();
-    frame.events().unsubscribe(slot->subscription);
-    // Its close sequence, verbose-on when the link is live, then the thread ends; nothing
-    // here waits for it, whatever the frame's link is doing.
-    frame.engine().requestShutdown();
-    if (current_ == &frame)
-        current_ = nullptr;
-    closed_.push_back(std::move(slot->frame));
-    std::erase_if(frames_, [](const Slot& s) { return !s.frame; });
-    if (!current_)
-        setCurrent(&this->frame());
-    severalChanged();
+    retire(*slot);
     saveFrameList();
     scheduleOverview();
     reapClosedFrames();

@@ -283,6 +283,8 @@ private:
     // next start.
     void severalChanged();
     void saveFrameList();
+    // A frame given up or closed leaves the frames; its slot goes with it.
+    void retire(Slot& slot);
     void reapClosedFrames();
     void scheduleOverview();
     void refreshOverview();

@@ -72,6 +72,8 @@ unsigned railsReported(std::string_view kind, const clsQuorvelBoard& record) {
 // The kinds' labels in their order, which is the order of their cards' series.
 constexpr std::string_view kKinds[] = {"fan_controller", "input",         "matrix",       "output",
                                        "output_monitor", "output_option", "power_supply", ""};
+constexpr std::uint8_t kFirstKind = 0;
+constexpr std::uint8_t kLastKind = std::size(kKinds) - 1;
 constexpr std::uint8_t kFanController = 0;
 constexpr std::uint8_t kOutputOption = 5;
 constexpr std::uint8_t kPowerSupply = 6;
@@ -119,9 +121,27 @@ std::string formatSampleValue(double value) {
 
 namespace {
 
-char* put(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
+// A scrape of a facility is a hundred thousand samples, each a few copies of tens of bytes:
+// they are plain moves here, not calls to the C library's copy. Its widest (512-bit) copy made
+// the writing four times slower on a virtual machine than these.
+inline char* put(char* at, std::string_view text) {
+    const char* from = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; n -= 8, from += 8, at += 8)
+        std::memcpy(at, from, 8);
+    if (n & 4U) {
+        std::memcpy(at, from, 4);
+        at += 4;
+        from += 4;
+    }
+    if (n & 2U) {
+        std::memcpy(at, from, 2);
+        at += 2;
+        from += 2;
+    }
+    if (n & 1U)
+        *at++ = *from;
+    return at;
 }
 
 // A label value as the format writes it; at most twice its length.
@@ -154,23 +174,47 @@ char* putValue(char* at, double value) {
 
 } // namespace
 
-void ExpositionWriter::family(std::string_view name, std::string_view type, std::string_view help) {
-    text_ += "# HELP ";
-    text_ += name;
-    text_ += ' ';
-    for (char c : help) {
-        if (c == '\\')
-            text_ += "\\\\";
-        else if (c == '\n')
-            text_ += "\\n";
-        else
-            text_ += c;
+char* ExpositionWriter::room(std::size_t n) {
+    if (capacity_ - size_ < n) {
+        const std::size_t capacity = std::max({capacity_ * 2, size_ + n, std::size_t{4096}});
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0)
+            std::memcpy(data.get(), data_.get(), size_);
+        data_ = std::move(data);
+        capacity_ = capacity;
     }
-    text_ += "\n# TYPE ";
-    text_ += name;
-    text_ += ' ';
-    text_ += type;
-    text_ += '\n';
+    return data_.get() + size_;
+}
+
+std::string ExpositionWriter::take() {
+    std::string out(text());
+    clear();
+    return out;
+}
+
+void ExpositionWriter::family(std::string_view name, std::string_view type, std::string_view help) {
+    // The fixed words are 18 characters; help is at most doubled by its escapes.
+    char* at = room(2 * name.size() + type.size() + 2 * help.size() + 18);
+    at = put(at, "# HELP ");
+    at = put(at, name);
+    *at++ = ' ';
+    for (char c : help) {
+        if (c == '\\') {
+            *at++ = '\\';
+            *at++ = '\\';
+        } else if (c == '\n') {
+            *at++ = '\\';
+            *at++ = 'n';
+        } else {
+            *at++ = c;
+        }
+    }
+    at = put(at, "\n# TYPE ");
+    at = put(at, name);
+    *at++ = ' ';
+    at = put(at, type);
+    *at++ = '\n';
+    size_ = static_cast<std::size_t>(at - data_.get());
 }
 
 WrittenLabels writeLabels(const MetricLabels& labels) {
@@ -191,23 +235,25 @@ void ExpositionWriter::sample(std::string_view name, const WrittenLabels& labels
     sample(name, labels, {}, value);
 }
 
-// A facility's exposition is a hundred thousand samples: each is written in one piece, into
-// room made for the longest it can be, instead of a handful of appends.
 void ExpositionWriter::sample(
     std::string_view name, const WrittenLabels& labels,
     std::initializer_list<std::pair<std::string_view, std::string_view>> more, double value) {
-    std::size_t longest = name.size() + labels.text.size() + 3 + 32 + 1;
+    sample(name, std::string_view(labels.text), {}, more, value);
+}
+
+// Each sample is written in one piece, into room made for the longest it can be.
+void ExpositionWriter::sample(
+    std::string_view name, std::string_view written, std::string_view writtenTail,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> more, double value) {
+    std::size_t longest = name.size() + written.size() + writtenTail.size() + 3 + 32 + 1;
     for (const auto& [label, text] : more)
         longest += label.size() + 2 * text.size() + 4;
-    const std::size_t from = text_.size();
-    if (text_.capacity() - from < longest)
-        text_.reserve(std::max(text_.capacity() * 2, from + longest));
-    text_.resize(from + longest);
-    char* at = put(text_.data() + from, name);
-    if (!labels.text.empty() || more.size() != 0) {
+    char* at = put(room(longest), name);
+    if (!written.empty() || !writtenTail.empty() || more.size() != 0) {
         *at++ = '{';
-        at = put(at, labels.text);
-        bool first = labels.text.empty();
+        at = put(at, written);
+        at = put(at, writtenTail);
+        bool first = written.empty() && writtenTail.empty();
         for (const auto& [label, text] : more) {
             if (!first)
                 *at++ = ',';
@@ -222,7 +268,7 @@ void ExpositionWriter::sample(
     *at++ = ' ';
     at = putValue(at, value);
     *at++ = '\n';
-    text_.resize(static_cast<std::size_t>(at - text_.data()));
+    size_ = static_cast<std::size_t>(at - data_.get());
 }
 
 std::string cardKindLabel(const clsQuorvelBoard& record) {
@@ -247,52 +293,23 @@ std::string cardKindLabel(const clsQuorvelBoard& record) {
 
 FrameMetrics::FrameMetrics(std::string frame, UnixClock unixNow)
     : frame_(std::move(frame)), frameLabels_(writeLabels({{"frame", frame_}})),
-      unixNow_(unixNow ? std::move(unixNow) : UnixClock(systemUnixNow)) {}
-
-FrameMetrics::FrameMetrics(Shallow, const FrameMetrics& other)
-    : frame_(other.frame_), frameLabels_(other.frameLabels_), cards_(other.cards_),
-      errors_(other.errors_), link_(other.link_), stats_(other.stats_),
-      controllerState_(other.controllerState_), alarmText_(other.alarmText_),
-      controllerTemperature_(other.controllerTemperature_), sync_(other.sync_),
-      unixNow_(other.unixNow_), frameType_(other.frameType_), roundSeconds_(other.roundSeconds_),
-      roundEndedAt_(other.roundEndedAt_) {}
-
-FrameMetrics::FrameMetrics(const FrameMetrics& other) : FrameMetrics(Shallow{}, other) {
-    for (Card& c : cards_) {
-        c.state = std::make_shared<CardState>(*c.state);
-        c.shared = false;
-    }
+      unixNow_(unixNow ? std::move(unixNow) : UnixClock(systemUnixNow)) {
+    auto labels = std::make_shared<std::vector<std::string>>();
+    for (std::string_view kind : kKinds)
+        labels->push_back(frameLabels_.text + ",kind=\"" + std::string(kind) + "\",card=\"");
+    cardLabels_ = std::move(labels);
 }
 
-FrameMetrics& FrameMetrics::operator=(const FrameMetrics& other) {
-    if (this != &other)
-        *this = FrameMetrics(other);
-    return *this;
-}
-
-FrameMetrics::~FrameMetrics() = default;
-
-std::shared_ptr<const FrameMetrics> FrameMetrics::snapshot() {
-    // From here on the cards belong to the snapshot as well: the next change of one copies
-    // it first, and the snapshot's never changes.
-    for (Card& c : cards_)
-        c.shared = true;
-    return std::shared_ptr<const FrameMetrics>(new FrameMetrics(Shallow{}, *this));
+std::shared_ptr<const FrameMetrics> FrameMetrics::snapshot() const {
+    return std::make_shared<const FrameMetrics>(*this);
 }
 
 FrameMetrics::CardState& FrameMetrics::change(const Key& key) {
     auto it = std::lower_bound(cards_.begin(), cards_.end(), key,
                                [](const Card& c, const Key& k) { return c.key < k; });
-    if (it == cards_.end() || it->key != key) {
-        it = cards_.insert(it, {key, std::make_shared<CardState>(), false});
-        // A whole frame's text is written for each scrape: its thousands of samples share a
-        // few hundred label sets.
-        it->state->labels = std::make_shared<const WrittenLabels>(cardLabels(key));
-    } else if (it->shared) {
-        it->state = std::make_shared<CardState>(*it->state);
-        it->shared = false;
-    }
-    return *it->state;
+    if (it == cards_.end() || it->key != key)
+        it = cards_.insert(it, {key, {}});
+    return it->state;
 }
 
 FrameMetrics::ErrorCount& FrameMetrics::errors(const Key& key) {
@@ -321,22 +338,28 @@ void FrameMetrics::take(const Key& key, const clsQuorvelBoard& record) {
     c.temperature = record.temperature();
     c.subType = record.boardSubType();
     c.firmware = std::to_string(record.SWrevision());
-    c.railsCarried = railsReported(kKinds[key.first], record);
+    c.railsCarried = static_cast<std::uint8_t>(railsReported(kKinds[key.first], record));
     const RailFlags flags = railFlags(record);
     c.railsOk = 0;
     for (Rail rail : kRails)
         if (railOk(flags, rail))
-            c.railsOk |= rail;
+            c.railsOk = static_cast<std::uint8_t>(c.railsOk | rail);
     if (key.first == kPowerSupply) {
-        c.volts = record.outputPowerVoltage();
-        c.amperes = record.outputPowerCurrent();
-        c.fanVolts = {record.fanVoltage(1), record.fanVoltage(2)};
+        c.supply = {record.outputPowerVoltage(), record.outputPowerCurrent(), record.fanVoltage(1),
+                    record.fanVoltage(2)};
+        c.supplyRead = true;
     }
     if (key.first == kFanController) {
         std::vector<bool> fans;
-        if (record.getFanStatus(fans) && fans.size() > 1)
-            c.fans.assign(fans.begin() + 1, fans.end());
+        if (record.getFanStatus(fans) && fans.size() > 1) {
+            c.fanCount = static_cast<std::uint8_t>(std::min<std::size_t>(fans.size() - 1, 16));
+            c.fansOk = 0;
+            for (std::size_t fan = 0; fan < c.fanCount; ++fan)
+                if (fans[fan + 1])
+                    c.fansOk = static_cast<std::uint16_t>(c.fansOk | (1U << fan));
+        }
         c.active = record.fanControllerActive();
+        c.activeRead = true;
     }
     ErrorCount& e = errors(key);
     const std::int64_t total = record.errorCount();
@@ -413,10 +436,27 @@ void FrameMetrics::roundCompleted(double seconds) {
     roundEndedAt_ = unixNow_();
 }
 
-WrittenLabels FrameMetrics::cardLabels(const Key& key) const {
-    return writeLabels({{"frame", frame_},
-                        {"kind", std::string(kKinds[key.first])},
-                        {"card", std::to_string(key.second)}});
+// A card's labels are its frame's and kind's, written once for the frame, and its number.
+struct FrameMetrics::CardLabels {
+    std::string_view kind;
+    std::string_view number;
+};
+
+template <typename F>
+void FrameMetrics::eachCard(std::uint8_t first, std::uint8_t last, F f) const {
+    // The cards sort by kind first: the kinds asked for are one run of them.
+    auto it = std::lower_bound(cards_.begin(), cards_.end(), Key{first, INT16_MIN},
+                               [](const Card& c, const Key& k) { return c.key < k; });
+    for (; it != cards_.end() && it->key.first <= last; ++it) {
+        if (!it->state.answered)
+            continue;
+        char number[8];
+        char* end = std::to_chars(number, number + sizeof number - 1, it->key.second).ptr;
+        *end++ = '"';
+        f(it->key, it->state,
+          CardLabels{(*cardLabels_)[it->key.first],
+                     std::string_view(number, static_cast<std::size_t>(end - number))});
+    }
 }
 
 void FrameMetrics::sample(ExpositionWriter& w, std::string_view name, double value) const {
@@ -635,77 +675,89 @@ void FrameMetrics::write(Family family, ExpositionWriter& w) const {
         }
         return;
     case Family::CardOnline:
-        eachCard(
-            [&](const Key&, const CardState& c) { w.sample(name, *c.labels, c.online ? 1 : 0); });
+        eachCard(kFirstKind, kLastKind, [&](const Key&, const CardState& c, const CardLabels& l) {
+            w.sample(name, l.kind, l.number, {}, c.online ? 1 : 0);
+        });
         return;
     case Family::CardInfo:
-        eachCard([&](const Key&, const CardState& c) {
-            w.sample(name, *c.labels, {{"subtype", c.subType}, {"firmware", c.firmware}}, 1);
+        eachCard(kFirstKind, kLastKind, [&](const Key&, const CardState& c, const CardLabels& l) {
+            w.sample(name, l.kind, l.number, {{"subtype", c.subType}, {"firmware", c.firmware}}, 1);
         });
         return;
     case Family::CardLastSeen:
-        eachCard([&](const Key&, const CardState& c) { w.sample(name, *c.labels, c.lastSeen); });
-        return;
-    case Family::CardTemperature:
-        eachCard([&](const Key& key, const CardState& c) {
-            if (c.online && key.first != kOutputOption)
-                w.sample(name, *c.labels, c.temperature);
+        eachCard(kFirstKind, kLastKind, [&](const Key&, const CardState& c, const CardLabels& l) {
+            w.sample(name, l.kind, l.number, {}, c.lastSeen);
         });
         return;
+    case Family::CardTemperature:
+        eachCard(kFirstKind, kLastKind,
+                 [&](const Key& key, const CardState& c, const CardLabels& l) {
+                     if (c.online && key.first != kOutputOption)
+                         w.sample(name, l.kind, l.number, {}, c.temperature);
+                 });
+        return;
     case Family::CardRail:
-        eachCard([&](const Key&, const CardState& c) {
+        eachCard(kFirstKind, kLastKind, [&](const Key&, const CardState& c, const CardLabels& l) {
             for (Rail rail : kRails)
                 if (c.online && (c.railsCarried & rail))
-                    w.sample(name, *c.labels, {{"rail", railName(rail)}},
+                    w.sample(name, l.kind, l.number, {{"rail", railName(rail)}},
                              (c.railsOk & rail) ? 1 : 0);
         });
         return;
     case Family::CardErrors:
-        eachCard([&](const Key& key, const CardState& c) {
+        eachCard(kFirstKind, kLastKind, [&](const Key& key, const CardState&, const CardLabels& l) {
             if (const ErrorCount* e = errorsOf(key))
-                w.sample(name, *c.labels, static_cast<double>(e->counted));
+                w.sample(name, l.kind, l.number, {}, static_cast<double>(e->counted));
         });
         return;
     case Family::SupplyVolts:
     case Family::SupplyAmperes:
     case Family::SupplyWatts:
-        eachCard([&](const Key&, const CardState& c) {
-            if (!c.online || !c.volts || !c.amperes)
-                return;
-            const double value = family == Family::SupplyVolts     ? *c.volts
-                                 : family == Family::SupplyAmperes ? *c.amperes
-                                                                   : *c.volts * *c.amperes;
-            w.sample(name, *c.labels, value);
-        });
+        eachCard(kPowerSupply, kPowerSupply,
+                 [&](const Key&, const CardState& c, const CardLabels& l) {
+                     if (!c.online || !c.supplyRead)
+                         return;
+                     const double volts = c.supply[0];
+                     const double amperes = c.supply[1];
+                     const double value = family == Family::SupplyVolts     ? volts
+                                          : family == Family::SupplyAmperes ? amperes
+                                                                            : volts * amperes;
+                     w.sample(name, l.kind, l.number, {}, value);
+                 });
         return;
     case Family::FramePower: {
         double watts = 0;
         for (const Card& card : cards_) {
-            const CardState& c = *card.state;
-            if (c.online && c.volts && c.amperes)
-                watts += *c.volts * *c.amperes;
+            const CardState& c = card.state;
+            if (c.online && c.supplyRead)
+                watts += static_cast<double>(c.supply[0]) * static_cast<double>(c.supply[1]);
         }
         sample(w, name, watts);
         return;
     }
     case Family::FanOk:
-        eachCard([&](const Key&, const CardState& c) {
-            for (std::size_t fan = 0; c.online && fan < c.fans.size(); ++fan)
-                w.sample(name, *c.labels, {{"fan", fanNumber(fan, spare)}}, c.fans[fan] ? 1 : 0);
-        });
+        eachCard(kFanController, kFanController,
+                 [&](const Key&, const CardState& c, const CardLabels& l) {
+                     for (std::size_t fan = 0; c.online && fan < c.fanCount; ++fan)
+                         w.sample(name, l.kind, l.number, {{"fan", fanNumber(fan, spare)}},
+                                  (c.fansOk >> fan) & 1U ? 1 : 0);
+                 });
         return;
     // A supply's fan is judged by its voltage, as the console judges it: 0 V is a stopped fan.
     case Family::SupplyFanVolts:
-        eachCard([&](const Key&, const CardState& c) {
-            for (std::size_t fan = 0; c.online && c.fanVolts && fan < c.fanVolts->size(); ++fan)
-                w.sample(name, *c.labels, {{"fan", fanNumber(fan, spare)}}, (*c.fanVolts)[fan]);
-        });
+        eachCard(kPowerSupply, kPowerSupply,
+                 [&](const Key&, const CardState& c, const CardLabels& l) {
+                     for (std::size_t fan = 0; c.online && c.supplyRead && fan < 2; ++fan)
+                         w.sample(name, l.kind, l.number, {{"fan", fanNumber(fan, spare)}},
+                                  static_cast<double>(c.supply[2 + fan]));
+                 });
         return;
     case Family::FanControllerActive:
-        eachCard([&](const Key&, const CardState& c) {
-            if (c.online && c.active)
-                w.sample(name, *c.labels, *c.active ? 1 : 0);
-        });
+        eachCard(kFanController, kFanController,
+                 [&](const Key&, const CardState& c, const CardLabels& l) {
+                     if (c.online && c.activeRead)
+                         w.sample(name, l.kind, l.number, {}, c.active ? 1 : 0);
+                 });
         return;
     }
 }

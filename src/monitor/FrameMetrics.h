@@ -55,7 +55,7 @@ class ExpositionWriter {
 public:
     ExpositionWriter() = default;
     // Room for this many bytes, when the size is known from the last time.
-    explicit ExpositionWriter(std::size_t expected) { text_.reserve(expected); }
+    explicit ExpositionWriter(std::size_t expected) { room(expected); }
 
     // type: "gauge", "counter" or "histogram".
     void family(std::string_view name, std::string_view type, std::string_view help);
@@ -66,13 +66,24 @@ public:
     void sample(std::string_view name, const WrittenLabels& labels,
                 std::initializer_list<std::pair<std::string_view, std::string_view>> more,
                 double value);
-    const std::string& text() const { return text_; }
-    std::string take() { return std::move(text_); }
+    // written: labels already as the format writes them, without the braces, in two pieces
+    // (a card's: its frame's and kind's, then its number).
+    void sample(std::string_view name, std::string_view written, std::string_view writtenTail,
+                std::initializer_list<std::pair<std::string_view, std::string_view>> more,
+                double value);
+    std::string_view text() const { return {data_.get(), size_}; }
+    std::string take();
     // Empty again, keeping its room for the next text.
-    void clear() { text_.clear(); }
+    void clear() { size_ = 0; }
 
 private:
-    std::string text_;
+    // Where n more bytes go: the text's end, with room made for them.
+    char* room(std::size_t n);
+
+    // Not a std::string: making room in one would fill it with zeros first.
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 class FrameMetrics {
@@ -83,17 +94,12 @@ public:
     // frame labels every series: the name the facility knows the frame by. unixNow: the
     // system's clock unless given.
     explicit FrameMetrics(std::string frame, UnixClock unixNow = {});
-    // A copy of its own: nothing of it changes when the original does.
-    FrameMetrics(const FrameMetrics& other);
-    FrameMetrics& operator=(const FrameMetrics& other);
-    FrameMetrics(FrameMetrics&&) noexcept = default;
-    FrameMetrics& operator=(FrameMetrics&&) noexcept = default;
-    ~FrameMetrics();
 
-    // A copy for another thread to read while this one goes on changing: the cards that have
-    // not changed since are shared with this one, not copied, so a poll step's copy of a
-    // whole frame costs a card or two.
-    std::shared_ptr<const FrameMetrics> snapshot();
+    // A copy for another thread to read while this one goes on changing. The cards are held
+    // by value, side by side: a scrape reads every card of every frame, and a facility's
+    // cards each on a page of its own cost it a page walk each (four times the writing on a
+    // virtual machine), while a poll step's copy of a frame's few tens of kilobytes is cheap.
+    std::shared_ptr<const FrameMetrics> snapshot() const;
 
     // The frame as an inventory read it: the cards present now. A slot the inventory
     // remembers a card in has the card's series even when it does not answer (offline); anew
@@ -128,25 +134,26 @@ public:
     void writeFamily(std::size_t family, ExpositionWriter& w) const;
 
 private:
+    // What a card last said, small: a frame's cards are copied whole for each snapshot.
     struct CardState {
-        bool online = false;
-        int temperature = 0;
-        std::string subType;
-        unsigned railsCarried = 0;
-        unsigned railsOk = 0;
-        std::optional<double> volts;
-        std::optional<double> amperes;
-        std::vector<bool> fans;                        // fan controllers: fan 1.. ok
-        std::optional<std::array<double, 2>> fanVolts; // power supplies: fans 1 and 2
-        std::optional<bool> active;
-        std::string firmware;
         // When it last answered, in seconds since 1970.
         double lastSeen = 0;
-        // frame, kind and card: the same in every sample of the card, and never changed once
-        // written, so a card's copies share them.
-        std::shared_ptr<const WrittenLabels> labels;
+        // Power supplies: output volts and amperes, and the volts of fans 1 and 2.
+        std::array<float, 4> supply{};
+        std::string subType;
+        std::string firmware;
+        int temperature = 0;
+        std::uint8_t railsCarried = 0;
+        std::uint8_t railsOk = 0;
+        // Fan controllers: a bit per fan that runs, fan 1 the lowest.
+        std::uint16_t fansOk = 0;
+        std::uint8_t fanCount = 0;
+        bool online = false;
         // The card has answered since an inventory found its slot.
         bool answered = false;
+        bool supplyRead = false;
+        bool activeRead = false;
+        bool active = false;
     };
     struct ErrorCount {
         std::int64_t lastTotal = 0;
@@ -156,43 +163,35 @@ private:
     // The kind (its label's place among the kinds' labels, which sort as the labels do) and
     // the number: small, as a facility's frames hold tens of thousands of them.
     using Key = std::pair<std::uint8_t, std::int16_t>;
-    // A card in the order of its key. Its state is shared with the snapshots taken since it
-    // last changed; shared, it is copied before it changes.
+    // A card in the order of its key.
     struct Card {
         Key key;
-        std::shared_ptr<CardState> state;
-        bool shared = false;
+        CardState state;
     };
     struct Errors {
         Key key;
         ErrorCount count;
     };
     enum class Family : int;
-    struct Shallow {};
-    // A copy that shares the cards' states (snapshot).
-    FrameMetrics(Shallow, const FrameMetrics& other);
-
-    // The card's state to change (added when new, copied when a snapshot shares it).
+    // The card's state to change (added when new).
     CardState& change(const Key& key);
     void take(const Key& key, const clsQuorvelBoard& record);
     ErrorCount& errors(const Key& key);
     const ErrorCount* errorsOf(const Key& key) const;
-    // The cards that have answered, in their order.
-    template <typename F> void eachCard(F f) const {
-        for (const Card& c : cards_)
-            if (c.state->answered)
-                f(c.key, *c.state);
-    }
+    struct CardLabels;
+    // The cards of the kinds from first to last that have answered, in their order, with
+    // their labels as written (valid for the call).
+    template <typename F> void eachCard(std::uint8_t first, std::uint8_t last, F f) const;
     void write(Family family, ExpositionWriter& w) const;
     void sample(ExpositionWriter& w, std::string_view name, double value) const;
     void sample(ExpositionWriter& w, std::string_view name,
                 std::initializer_list<std::pair<std::string_view, std::string_view>> more,
                 double value) const;
-    WrittenLabels cardLabels(const Key& key) const;
-
     std::string frame_;
     // frame="...": every frame-wide sample's labels.
     WrittenLabels frameLabels_;
+    // frame="...",kind="...",card=" for each kind: a card's labels but for its number.
+    std::shared_ptr<const std::vector<std::string>> cardLabels_;
     std::vector<Card> cards_;
     std::vector<Errors> errors_;
     std::optional<LinkStatus> link_;

@@ -120,7 +120,7 @@ std::string monitorSeries(const MonitorIdentity& identity, const ProcessSample& 
         w.family(s.name, s.type, s.help);
         w.sample(s.name, MetricLabels{}, s.value);
     }
-    return w.text();
+    return w.take();
 }
 
 } // namespace tessivar::service

@@ -68,6 +68,39 @@ TEST(Exposition, LabelValuesAndNumbersAreWrittenAsTheFormatReadsThem) {
                         "tessivar_e{x=\"\\n\"} -7\n");
 }
 
+// The writer copies its pieces itself, in words of eight bytes and the rest: every length of
+// name, labels and label value comes out whole, also across the many times its room grows.
+TEST(Exposition, EveryLengthOfEveryPieceIsWrittenWhole) {
+    ExpositionWriter w;
+    std::string expected;
+    for (int round = 0; round < 40; ++round)
+        for (std::size_t n = 0; n <= 40; ++n) {
+            const std::string name = "m" + std::string(n, 'a');
+            const std::string written = "frame=\"" + std::string(n, 'b');
+            const std::string tail = std::string(n % 11, 'c') + "\"";
+            const std::string more(n, static_cast<char>('d' + round % 20));
+            w.sample(name, written, tail, {{"x", more}}, static_cast<double>(n));
+            expected +=
+                name + "{" + written + tail + ",x=\"" + more + "\"} " + std::to_string(n) + "\n";
+        }
+    ASSERT_EQ(w.text().size(), expected.size());
+    EXPECT_EQ(w.text(), expected);
+    EXPECT_EQ(w.take(), expected);
+    EXPECT_TRUE(w.text().empty());
+
+    // A first family whose help is all escapes: the room made is exactly what it takes (the
+    // address sanitizer sees a byte past it).
+    ExpositionWriter first;
+    std::string help;
+    for (int i = 0; i < 2100; ++i)
+        help += i % 2 ? "\\" : "\n";
+    first.family("tessivar_x", "gauge", help);
+    std::string escaped;
+    for (int i = 0; i < 2100; ++i)
+        escaped += i % 2 ? "\\\\" : "\\n";
+    EXPECT_EQ(first.text(), "# HELP tessivar_x " + escaped + "\n# TYPE tessivar_x gauge\n");
+}
+
 // The samples of one exposition: series (name with labels) to value, checking on the way
 // that every sample follows its own family's HELP and TYPE and that no family comes twice.
 std::map<std::string, std::string> samples(const std::string& text) {

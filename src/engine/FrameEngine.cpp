@@ -33,7 +33,7 @@ void FrameEngine::start() {
     engineBox_->moveToThread(&thread_);
     QObject::connect(&thread_, &QThread::finished, engineBox_, &QObject::deleteLater);
     thread_.start();
-    toEngine([this](FrameWorker&) {});
+    toEngine([](FrameWorker&) {});
 }
 
 void FrameEngine::toEngine(std::function<void(FrameWorker&)> work) {

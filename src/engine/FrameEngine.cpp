@@ -136,6 +136,10 @@ void FrameEngine::requestShutdown() {
             worker_ = nullptr;
         }
         thread_.quit();
+        // Work the worker posted behind this one (its next step, from a timer that fired
+        // meanwhile) would read this object, which its owner deletes as soon as it sees the
+        // flag below.
+        engineBox_->shut();
         workerGone_.store(true, std::memory_order_release);
     });
 }

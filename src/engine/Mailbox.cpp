@@ -32,8 +32,16 @@ void Mailbox::drain() {
         std::lock_guard lock(mutex_);
         now.swap(queue_);
     }
-    for (auto& work : now)
+    for (auto& work : now) {
+        // The work that shuts the box may be the last that is allowed to touch what posted
+        // it: the engine's teardown is, and its owner may be gone the moment it has run.
+        {
+            std::lock_guard lock(mutex_);
+            if (shut_)
+                return;
+        }
         work();
+    }
 }
 
 } // namespace tessivar::engine

@@ -19,7 +19,8 @@ public:
 
     // Any thread.
     void post(std::function<void()> work);
-    // Work posted from now on is dropped; what is queued is thrown away unrun.
+    // Work posted from now on is dropped; what is queued is thrown away unrun, also what is
+    // queued behind the work that shuts it in the batch being drained.
     void shut();
 
 public slots:

@@ -296,7 +296,8 @@ FrameMetrics::FrameMetrics(std::string frame, UnixClock unixNow)
       unixNow_(unixNow ? std::move(unixNow) : UnixClock(systemUnixNow)) {
     auto labels = std::make_shared<std::vector<std::string>>();
     for (std::string_view kind : kKinds)
-        labels->push_back(frameLabels_.text + ",kind=\"" + std::string(kind) + "\",card=\"");
+        labels->push_back(writeLabels({{"frame", frame_}, {"kind", std::string(kind)}}).text +
+                          ",card=\"");
     cardLabels_ = std::move(labels);
 }
 
